@@ -3,6 +3,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <shared_mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -42,6 +43,9 @@ class Localization final {
   static std::string SystemLanguage();
 
  private:
+  // Guards the tables and the language, so that a background task may call Localize()
+  // while the main thread switches the language.
+  mutable std::shared_mutex tablesMutex_;
   std::map<std::string, Table, std::less<>> tables_;
   std::string language_ = "en";
   mutable std::mutex missingMutex_;

@@ -28,6 +28,12 @@ using FormatArg = std::variant<int64_t, double, std::string>;
 // decimals), "F2", "D3", "P0". Rounding is half away from zero. Text arguments ignore
 // the pattern. An item whose index has no argument, or an unbalanced brace, is left in
 // the output as written (the text is shown rather than lost).
+//
+// Without a pattern an integer prints its plain digits and a double its shortest
+// round-trip text ("0.3"). A float argument arrives widened to double; a value that is
+// not whole and that a float holds exactly prints with the float's shortest digits, so
+// 0.3f prints "0.3" as the float would. Before a pattern rounds, a double is taken to 15
+// significant digits. A value that rounds to zero never prints as "-0".
 class TextFormat final {
  public:
   static std::string Format(std::string_view format, std::initializer_list<FormatArg> args);
@@ -37,6 +43,10 @@ class TextFormat final {
   // A single number through one pattern ("0.##", "n0").
   static std::string FormatNumber(double value, std::string_view pattern, const Culture& culture);
   static std::string FormatNumber(int64_t value, std::string_view pattern, const Culture& culture);
+  // Settles the choice between the two above for the game's 32-bit counters.
+  static std::string FormatNumber(int32_t value, std::string_view pattern, const Culture& culture) {
+    return FormatNumber(static_cast<int64_t>(value), pattern, culture);
+  }
 
   // The culture used when none is given (follows the current language).
   static const Culture& CurrentCulture();
