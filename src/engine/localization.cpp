@@ -68,7 +68,8 @@ bool Localization::SetLanguage(std::string_view language) {
     known = tables_.contains(language);
     language_ = known ? std::string(language) : std::string(kFallbackLanguage);
   }
-  TextFormat::SetCurrentCulture(Culture::ForLanguage(language_));
+  // Numbers follow the language the game shows, not that of a table set built aside.
+  if (this == &Instance()) TextFormat::SetCurrentCulture(Culture::ForLanguage(language_));
   return known;
 }
 
