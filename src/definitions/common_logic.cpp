@@ -1,7 +1,8 @@
 #include "definitions/common_logic.h"
 
 #include <cassert>
-#include <charconv>
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 
@@ -21,19 +22,14 @@ std::string LowerKey(std::string_view prefix, std::string_view name) {
   return key;
 }
 
-// Amounts are 32-bit floats; handing the float's widened binary value to the formatter
-// would print 0.1f as 0.100000001490116. The shortest decimal that reads back as the same
-// float is what the author wrote, so that is the number that gets formatted.
-double AsWrittenDouble(float value) {
-  char buffer[32];
-  const auto written = std::to_chars(buffer, buffer + sizeof buffer, value);
-  double result = value;
-  std::from_chars(buffer, written.ptr, result);
-  return result;
-}
-
-float DisplayAmount(PassiveType type, float value) {
-  return CommonLogic::IsPercentPassive(type) ? value * 100.0f : value;
+// The amount is multiplied in 32-bit float, as the game always has, and 0.3f x 100 comes
+// out as 30.000002. A float carries about seven significant digits; rounding the amount
+// to seven keeps a plain "{0}" placeholder from showing the player that noise.
+double DisplayAmount(PassiveType type, float value) {
+  const float amount = CommonLogic::IsPercentPassive(type) ? value * 100.0f : value;
+  char digits[32];
+  std::snprintf(digits, sizeof digits, "%.7g", static_cast<double>(amount));
+  return std::strtod(digits, nullptr);
 }
 
 // Decodes one code point at `pos` and advances past it; none for malformed UTF-8
@@ -88,13 +84,12 @@ std::string CommonLogic::GetGradeString(int32_t grade) {
 }
 
 std::string CommonLogic::GetPassiveString(PassiveType type, float value) {
-  return TextFormat::Format(Localize(ToString(type)),
-                            {AsWrittenDouble(DisplayAmount(type, value))});
+  return TextFormat::Format(Localize(ToString(type)), {DisplayAmount(type, value)});
 }
 
 std::string CommonLogic::GetBuffString(PassiveType type, float value) {
   return TextFormat::Format(IsPercentPassive(type) ? "{0:0.##}%" : "{0:0.##}",
-                            {AsWrittenDouble(DisplayAmount(type, value))});
+                            {DisplayAmount(type, value)});
 }
 
 bool CommonLogic::CheckString(std::string_view text) {

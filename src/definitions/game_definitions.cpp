@@ -180,8 +180,8 @@ const ModelTemplate* ResolveModel(const std::string& file, const std::string& fi
   if (model == nullptr) throw ResourceError(file, field, "names no model \"" + name + "\"");
   if (model->kind != kind) {
     throw ResourceError(file, field,
-                        "model \"" + name + "\" is a " + std::string(ToString(model->kind)) +
-                            " model, not a " + std::string(ToString(kind)) + " model");
+                        "model \"" + name + "\" is of kind " + std::string(ToString(model->kind)) +
+                            ", not " + std::string(ToString(kind)));
   }
   return model;
 }
