@@ -1,0 +1,54 @@
+#include "engine/memory_preferences_store.h"
+
+#include <utility>
+
+namespace vanguard {
+
+template <typename T>
+const T* MemoryPreferencesStore::Find(std::string_view key) const {
+  const auto it = values_.find(key);
+  return it == values_.end() ? nullptr : std::get_if<T>(&it->second);
+}
+
+void MemoryPreferencesStore::Put(std::string_view key, Value value) {
+  const auto it = values_.find(key);
+  if (it == values_.end()) {
+    values_.emplace(std::string(key), std::move(value));
+  } else {
+    it->second = std::move(value);
+  }
+}
+
+int32_t MemoryPreferencesStore::GetInt(std::string_view key, int32_t defaultValue) const {
+  const int32_t* value = Find<int32_t>(key);
+  return value ? *value : defaultValue;
+}
+
+void MemoryPreferencesStore::SetInt(std::string_view key, int32_t value) {
+  Put(key, value);
+}
+
+float MemoryPreferencesStore::GetFloat(std::string_view key, float defaultValue) const {
+  const float* value = Find<float>(key);
+  return value ? *value : defaultValue;
+}
+
+void MemoryPreferencesStore::SetFloat(std::string_view key, float value) {
+  Put(key, value);
+}
+
+std::string MemoryPreferencesStore::GetString(std::string_view key,
+                                              std::string_view defaultValue) const {
+  const std::string* value = Find<std::string>(key);
+  return value ? *value : std::string(defaultValue);
+}
+
+void MemoryPreferencesStore::SetString(std::string_view key, std::string_view value) {
+  Put(key, std::string(value));
+}
+
+bool MemoryPreferencesStore::HasKey(std::string_view key) const {
+  return values_.contains(key);
+}
+
+}  // namespace vanguard

@@ -1,0 +1,507 @@
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <random>
+#include <string>
+#include <thread>
+#include <variant>
+#include <vector>
+
+#include "engine/memory_preferences_store.h"
+#include "engine/save_error.h"
+#include "engine/sqlite_preferences_store.h"
+
+extern char** environ;
+
+namespace vanguard {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TempDir final {
+ public:
+  TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "vanguard-prefs-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+  }
+  ~TempDir() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  fs::path operator/(const std::string& name) const { return path_ / name; }
+
+ private:
+  fs::path path_;
+};
+
+std::string ReadBytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteBytes(const fs::path& file, const std::string& bytes) {
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// A plain SQLite connection, for making other programs' files and looking inside ours.
+class RawDatabase final {
+ public:
+  explicit RawDatabase(const fs::path& file) {
+    if (sqlite3_open(file.c_str(), &database_) != SQLITE_OK)
+      ADD_FAILURE() << "cannot open " << file;
+  }
+  ~RawDatabase() { sqlite3_close(database_); }
+  RawDatabase(const RawDatabase&) = delete;
+  RawDatabase& operator=(const RawDatabase&) = delete;
+
+  void Execute(const std::string& sql) {
+    char* error = nullptr;
+    if (sqlite3_exec(database_, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+      ADD_FAILURE() << sql << ": " << (error ? error : "?");
+    }
+    sqlite3_free(error);
+  }
+  // Every row's columns joined by '|', rows by '\n'.
+  std::string Query(const std::string& sql) {
+    std::string text;
+    auto collect = [](void* out, int columns, char** values, char**) {
+      auto& result = *static_cast<std::string*>(out);
+      if (!result.empty()) result += '\n';
+      for (int i = 0; i < columns; ++i)
+        result += (i ? "|" : "") + std::string(values[i] ? values[i] : "NULL");
+      return 0;
+    };
+    char* error = nullptr;
+    if (sqlite3_exec(database_, sql.c_str(), collect, &text, &error) != SQLITE_OK) {
+      ADD_FAILURE() << sql << ": " << (error ? error : "?");
+    }
+    sqlite3_free(error);
+    return text;
+  }
+
+ private:
+  sqlite3* database_ = nullptr;
+};
+
+// ---- one table of cases for both stores ------------------------------------------------
+
+using Written = std::variant<int32_t, float, std::string>;
+
+struct ValueCase {
+  const char* name;
+  std::string key;
+  std::vector<Written> writes;
+  std::optional<Written> holds;
+};
+
+const ValueCase kValueCases[] = {
+    {"Absent", "gold", {}, std::nullopt},
+    {"Integer", "gold", {100}, 100},
+    {"SmallestInteger",
+     "gold",
+     {std::numeric_limits<int32_t>::min()},
+     std::numeric_limits<int32_t>::min()},
+    {"LargestInteger",
+     "gold",
+     {std::numeric_limits<int32_t>::max()},
+     std::numeric_limits<int32_t>::max()},
+    {"Float", "sfxvolume", {0.3f}, 0.3f},
+    {"InfiniteFloat",
+     "sfxvolume",
+     {-std::numeric_limits<float>::infinity()},
+     -std::numeric_limits<float>::infinity()},
+    {"Text", "nickname", {std::string("Player")}, std::string("Player")},
+    {"EmptyTextIsAValue", "nickname", {std::string()}, std::string()},
+    {"UnicodeText",
+     "nickname",
+     {std::string("용사 \xF0\x9F\x97\xA1")},
+     std::string("용사 \xF0\x9F\x97\xA1")},
+    {"TextWithNul", "nickname", {std::string("a\0b", 3)}, std::string("a\0b", 3)},
+    {"LongText", "nickname", {std::string(100'000, 'x')}, std::string(100'000, 'x')},
+    {"OverwriteSameType", "gold", {1, 2}, 2},
+    {"OverwriteWithText", "gold", {1, std::string("one")}, std::string("one")},
+    {"OverwriteWithFloat", "gold", {5, 1.5f}, 1.5f},
+    {"OverwriteFloatWithInteger", "bgmvolume", {1.5f, 5}, 5},
+    {"SqlInTheKey", "x'); DROP TABLE prefs; --", {7}, 7},
+    {"EmptyKey", "", {3}, 3},
+};
+
+void PrintTo(const ValueCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+enum class StoreKind { Memory, Sqlite, SqliteReopened };
+
+class PreferencesStoreTest : public ::testing::TestWithParam<std::tuple<StoreKind, ValueCase>> {
+ protected:
+  // Writes the case and hands back the store to read it from.
+  std::unique_ptr<PreferencesStore> Written(const ValueCase& c) {
+    const StoreKind kind = std::get<0>(GetParam());
+    std::unique_ptr<PreferencesStore> store;
+    if (kind == StoreKind::Memory) {
+      store = std::make_unique<MemoryPreferencesStore>();
+    } else {
+      store = std::make_unique<SqlitePreferencesStore>(dir_ / "save.db");
+    }
+    store->SetInt("neighbour", 99);
+    for (const auto& value : c.writes) {
+      std::visit(
+          [&](const auto& v) {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, int32_t>) store->SetInt(c.key, v);
+            if constexpr (std::is_same_v<T, float>) store->SetFloat(c.key, v);
+            if constexpr (std::is_same_v<T, std::string>) store->SetString(c.key, v);
+          },
+          value);
+    }
+    if (kind == StoreKind::SqliteReopened) {
+      store.reset();
+      store = std::make_unique<SqlitePreferencesStore>(dir_ / "save.db");
+    }
+    return store;
+  }
+
+  TempDir dir_;
+};
+
+TEST_P(PreferencesStoreTest, ReadsFollowTheTypeRule) {
+  const ValueCase& c = std::get<1>(GetParam());
+  const std::unique_ptr<PreferencesStore> store = Written(c);
+
+  const int32_t* asInt = c.holds ? std::get_if<int32_t>(&*c.holds) : nullptr;
+  const float* asFloat = c.holds ? std::get_if<float>(&*c.holds) : nullptr;
+  const std::string* asText = c.holds ? std::get_if<std::string>(&*c.holds) : nullptr;
+  EXPECT_EQ(store->HasKey(c.key), c.holds.has_value());
+  EXPECT_EQ(store->GetInt(c.key, -7), asInt ? *asInt : -7);
+  EXPECT_EQ(store->GetInt(c.key), asInt ? *asInt : 0);
+  EXPECT_EQ(store->GetFloat(c.key, 2.5f), asFloat ? *asFloat : 2.5f);
+  EXPECT_EQ(store->GetFloat(c.key), asFloat ? *asFloat : 0.0f);
+  EXPECT_EQ(store->GetString(c.key, "none"), asText ? *asText : "none");
+  EXPECT_EQ(store->GetString(c.key), asText ? *asText : "");
+  if (c.key != "neighbour") {
+    EXPECT_EQ(store->GetInt("neighbour"), 99);
+  }
+}
+
+std::string CaseName(const ::testing::TestParamInfo<std::tuple<StoreKind, ValueCase>>& info) {
+  static const char* const kKinds[] = {"Memory", "Sqlite", "SqliteReopened"};
+  return std::string(kKinds[static_cast<int>(std::get<0>(info.param))]) + "_" +
+         std::get<1>(info.param).name;
+}
+
+INSTANTIATE_TEST_SUITE_P(AllStores, PreferencesStoreTest,
+                         ::testing::Combine(::testing::Values(StoreKind::Memory, StoreKind::Sqlite,
+                                                              StoreKind::SqliteReopened),
+                                            ::testing::ValuesIn(kValueCases)),
+                         CaseName);
+
+// ---- the SQLite file ---------------------------------------------------------------------
+
+TEST(SqlitePreferencesStoreTest, KeepsEachTypeInItsOwnColumnTypeInAWalFile) {
+  TempDir dir;
+  const fs::path file = dir / "save.db";
+  {
+    SqlitePreferencesStore store(file);
+    store.SetInt("gold", 5);
+    store.SetFloat("bgmvolume", 0.5f);
+    store.SetString("lastplayingtime", "637450560000000000");
+    store.SetFloat("broken", std::nanf(""));
+  }
+  RawDatabase raw(file);
+  EXPECT_EQ(raw.Query("PRAGMA journal_mode"), "wal");
+  EXPECT_EQ(raw.Query("SELECT key, kind, typeof(value), value FROM prefs ORDER BY key"),
+            "bgmvolume|1|real|0.5\n"
+            "broken|1|null|NULL\n"
+            "gold|0|integer|5\n"
+            "lastplayingtime|2|text|637450560000000000");
+
+  SqlitePreferencesStore reopened(file);
+  EXPECT_TRUE(reopened.HasKey("broken"));
+  EXPECT_TRUE(std::isnan(reopened.GetFloat("broken")));
+}
+
+TEST(SqlitePreferencesStoreTest, EmptyFilesAreNewSaves) {
+  TempDir dir;
+  // A zero-byte file, and a database that a run killed during creation left without a table.
+  WriteBytes(dir / "zero.db", "");
+  RawDatabase(dir / "tableless.db").Execute("PRAGMA journal_mode=WAL");
+  for (const char* name : {"zero.db", "tableless.db"}) {
+    {
+      SqlitePreferencesStore store(dir / name);
+      EXPECT_FALSE(store.HasKey("gold"));
+      store.SetInt("gold", 12);
+    }
+    EXPECT_EQ(SqlitePreferencesStore(dir / name).GetInt("gold"), 12) << name;
+  }
+}
+
+struct NotASaveCase {
+  const char* name;
+  std::function<void(const fs::path&)> make;
+};
+
+void MakeSave(const fs::path& file, int keys) {
+  SqlitePreferencesStore store(file);
+  for (int i = 0; i < keys; ++i)
+    store.SetString("c_level_" + std::to_string(i), std::string(40, 'v'));
+}
+
+int32_t PageSize(const std::string& bytes) {
+  return (static_cast<unsigned char>(bytes[16]) << 8) | static_cast<unsigned char>(bytes[17]);
+}
+
+const NotASaveCase kNotASaveCases[] = {
+    {"TextFile", [](const fs::path& f) { WriteBytes(f, "gold=100\nnickname=Player\n"); }},
+    {"RandomBytes",
+     [](const fs::path& f) {
+       std::mt19937 engine(5);
+       std::string bytes(8192, '\0');
+       for (char& byte : bytes) byte = static_cast<char>(engine());
+       WriteBytes(f, bytes);
+     }},
+    {"ShortHeader",
+     [](const fs::path& f) { WriteBytes(f, std::string("SQLite format 3\0", 16) + "xx"); }},
+    {"TruncatedSave",
+     [](const fs::path& f) {
+       MakeSave(f, 400);
+       fs::resize_file(f, fs::file_size(f) / 2);
+     }},
+    {"DamagedPage",
+     [](const fs::path& f) {
+       MakeSave(f, 400);
+       std::string bytes = ReadBytes(f);
+       // The header of the table's root page.
+       bytes.replace(static_cast<size_t>(PageSize(bytes)), 12, 12, '\xEE');
+       WriteBytes(f, bytes);
+     }},
+    {"OtherProgramsDatabase",
+     [](const fs::path& f) {
+       RawDatabase raw(f);
+       raw.Execute(
+           "CREATE TABLE notes(id INTEGER PRIMARY KEY, body TEXT); INSERT INTO notes(body) "
+           "VALUES('hi')");
+     }},
+    {"OtherProgramsWalDatabase",
+     [](const fs::path& f) {
+       RawDatabase raw(f);
+       raw.Execute(
+           "PRAGMA journal_mode=WAL; CREATE TABLE notes(body TEXT); INSERT INTO notes "
+           "VALUES('hi')");
+     }},
+    {"PrefsTableOfAnotherShape",
+     [](const fs::path& f) {
+       RawDatabase raw(f);
+       raw.Execute(
+           "CREATE TABLE prefs(key TEXT PRIMARY KEY, value TEXT); INSERT INTO prefs VALUES('gold', "
+           "'5')");
+     }},
+    {"OurTableBesideAnother",
+     [](const fs::path& f) {
+       MakeSave(f, 1);
+       RawDatabase(f).Execute("CREATE TABLE extra(x)");
+     }},
+    {"ValueOfTheWrongKind",
+     [](const fs::path& f) {
+       MakeSave(f, 1);
+       RawDatabase(f).Execute("INSERT INTO prefs VALUES('gold', 0, 'lots')");
+     }},
+    {"IntegerBeyond32Bits",
+     [](const fs::path& f) {
+       MakeSave(f, 1);
+       RawDatabase(f).Execute("INSERT INTO prefs VALUES('gold', 0, 5000000000)");
+     }},
+    {"BadValueStillInTheLog",
+     // Closing must not copy the log of a file we refuse into it.
+     [](const fs::path& f) {
+       const fs::path source = f.parent_path() / "source.db";
+       RawDatabase raw(source);
+       raw.Execute(
+           "PRAGMA journal_mode=WAL; CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, kind "
+           "INTEGER "
+           "NOT NULL, value) WITHOUT ROWID; INSERT INTO prefs VALUES('gold', 9, 1)");
+       fs::copy_file(source, f);
+       fs::copy_file(source.string() + "-wal", f.string() + "-wal");
+     }},
+};
+
+void PrintTo(const NotASaveCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class NotASaveTest : public ::testing::TestWithParam<NotASaveCase> {};
+
+TEST_P(NotASaveTest, OpenThrowsNamingTheFileAndLeavesItAsItWas) {
+  TempDir dir;
+  const fs::path file = dir / "not-a-save.db";
+  GetParam().make(file);
+  const std::string before = ReadBytes(file);
+  ASSERT_FALSE(before.empty());
+  try {
+    SqlitePreferencesStore store(file);
+    ADD_FAILURE() << "opened " << GetParam().name << " as a save";
+  } catch (const SaveError& error) {
+    EXPECT_NE(std::string(error.what()).find(file.string()), std::string::npos) << error.what();
+    EXPECT_EQ(error.File(), file);
+  }
+  EXPECT_TRUE(ReadBytes(file) == before) << "the file was changed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, NotASaveTest, ::testing::ValuesIn(kNotASaveCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SqlitePreferencesStoreTest, ADirectoryOrAMissingFolderIsASaveError) {
+  TempDir dir;
+  fs::create_directory(dir / "folder.db");
+  EXPECT_THROW(SqlitePreferencesStore(dir / "folder.db"), SaveError);
+  EXPECT_THROW(SqlitePreferencesStore(dir / "missing" / "save.db"), SaveError);
+}
+
+// ---- a writer killed at random moments --------------------------------------------------
+
+struct ChildResult {
+  std::vector<long long> acks;
+  std::vector<std::string> otherLines;
+  int status = 0;
+};
+
+// Runs prefs_writer with `args`. It is killed after `killAfter` from its start when given,
+// else once it has acknowledged `killAtAck` writes (never when 0). Lines still in the pipe
+// after the kill are acknowledgements too, so the pipe is read to its end.
+ChildResult RunWriter(const std::vector<std::string>& args,
+                      std::optional<std::chrono::microseconds> killAfter, size_t killAtAck) {
+  ChildResult result;
+  int pipeEnds[2];
+  if (pipe2(pipeEnds, O_CLOEXEC) != 0) throw std::runtime_error("pipe2 failed");
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+  std::vector<std::string> argvText{VANGUARD_PROGRAM_prefs_writer};
+  argvText.insert(argvText.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& arg : argvText) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  pid_t child = 0;
+  const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(pipeEnds[1]);
+  if (spawned != 0) {
+    close(pipeEnds[0]);
+    throw std::runtime_error("cannot start prefs_writer");
+  }
+  bool killed = false;
+  if (killAfter) {
+    std::this_thread::sleep_for(*killAfter);
+    kill(child, SIGKILL);
+    killed = true;
+  }
+  std::string pending;
+  char buffer[4096];
+  ssize_t length = 0;
+  while ((length = read(pipeEnds[0], buffer, sizeof buffer)) > 0) {
+    pending.append(buffer, static_cast<size_t>(length));
+    size_t end = 0;
+    while ((end = pending.find('\n')) != std::string::npos) {
+      const std::string line = pending.substr(0, end);
+      pending.erase(0, end + 1);
+      if (line.rfind("ack ", 0) == 0) {
+        result.acks.push_back(std::stoll(line.substr(4)));
+      } else {
+        result.otherLines.push_back(line);
+      }
+      if (!killed && killAtAck > 0 && result.acks.size() >= killAtAck) {
+        kill(child, SIGKILL);
+        killed = true;
+      }
+    }
+  }
+  close(pipeEnds[0]);
+  waitpid(child, &result.status, 0);
+  return result;
+}
+
+TEST(SqlitePreferencesStoreTest, EveryAcknowledgedWriteSurvivesAKillAtAnyMoment) {
+  TempDir dir;
+  const fs::path file = dir / "save.db";
+  const uint32_t seed = std::random_device{}();
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 engine(seed);
+  std::vector<long long> acknowledged;
+  int runsWithAcks = 0;
+  for (int run = 0; run < 10; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    // Every third run dies after a random moment (the first one likely while creating the
+    // file), the others after a random number of acknowledged writes.
+    std::optional<std::chrono::microseconds> killAfter;
+    size_t killAtAck = 0;
+    if (run % 3 == 0) {
+      killAfter = std::chrono::microseconds(std::uniform_int_distribution<int>(0, 8000)(engine));
+    } else {
+      killAtAck = std::uniform_int_distribution<size_t>(1, 1500)(engine);
+    }
+    const long long first = run * 1'000'000LL;
+    const ChildResult child =
+        RunWriter({file.string(), "loop", std::to_string(first)}, killAfter, killAtAck);
+    ASSERT_TRUE(WIFSIGNALED(child.status) && WTERMSIG(child.status) == SIGKILL)
+        << "the writer ended on its own, status " << child.status;
+    ASSERT_TRUE(child.otherLines.empty()) << child.otherLines.front();
+    acknowledged.insert(acknowledged.end(), child.acks.begin(), child.acks.end());
+    runsWithAcks += !child.acks.empty();
+
+    if (!fs::exists(file)) {
+      ASSERT_TRUE(acknowledged.empty());
+      continue;
+    }
+    EXPECT_EQ(RawDatabase(file).Query("PRAGMA integrity_check"), "ok");
+    const SqlitePreferencesStore store(file);
+    for (long long i : acknowledged) {
+      ASSERT_EQ(store.GetInt("k" + std::to_string(i), -1), i)
+          << "acknowledged write " << i << " is lost";
+    }
+    if (!child.acks.empty()) {
+      EXPECT_GE(std::stoll(store.GetString("last")), child.acks.back());
+    }
+  }
+  EXPECT_GE(runsWithAcks, 6);
+}
+
+TEST(SqlitePreferencesStoreTest, AWriteThatCannotReachTheDiskIsNotReportedAsDone) {
+  TempDir dir;
+  const fs::path file = dir / "save.db";
+  // Files capped at 256 KiB: the log fills up after a few dozen 4 KiB texts.
+  const ChildResult child =
+      RunWriter({file.string(), "fill", std::to_string(256 * 1024)}, std::nullopt, 0);
+  ASSERT_TRUE(WIFEXITED(child.status) && WEXITSTATUS(child.status) == 0)
+      << "status " << child.status;
+  ASSERT_FALSE(child.acks.empty());
+  ASSERT_EQ(child.otherLines.size(), 1u);
+  EXPECT_EQ(child.otherLines[0], "failed " + std::to_string(child.acks.back() + 1) + " kept");
+
+  EXPECT_EQ(RawDatabase(file).Query("PRAGMA integrity_check"), "ok");
+  const SqlitePreferencesStore store(file);
+  const long long last = child.acks.back();
+  EXPECT_EQ(store.GetString("big"),
+            std::string(4096, static_cast<char>('a' + last % 26)) + std::to_string(last));
+}
+
+}  // namespace
+}  // namespace vanguard
