@@ -1,8 +1,7 @@
 #include "definitions/common_logic.h"
 
 #include <cassert>
-#include <cstdio>
-#include <cstdlib>
+#include <charconv>
 #include <optional>
 #include <string>
 
@@ -28,8 +27,11 @@ std::string LowerKey(std::string_view prefix, std::string_view name) {
 double DisplayAmount(PassiveType type, float value) {
   const float amount = CommonLogic::IsPercentPassive(type) ? value * 100.0f : value;
   char digits[32];
-  std::snprintf(digits, sizeof digits, "%.7g", static_cast<double>(amount));
-  return std::strtod(digits, nullptr);
+  const auto written = std::to_chars(digits, digits + sizeof digits, static_cast<double>(amount),
+                                     std::chars_format::general, 7);
+  double rounded = amount;
+  std::from_chars(digits, written.ptr, rounded);
+  return rounded;
 }
 
 // Decodes one code point at `pos` and advances past it; none for malformed UTF-8
