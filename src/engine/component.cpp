@@ -1,0 +1,74 @@
+#include "engine/component.h"
+
+#include "engine/debug_log.h"
+#include "engine/game_object.h"
+#include "engine/routine_scheduler.h"
+#include "engine/world.h"
+
+namespace vanguard {
+
+Component::~Component() = default;
+
+Transform& Component::transform() const {
+  return gameObject_->transform();
+}
+
+void Component::SetEnabled(bool value) {
+  if (enabled_ == value) return;
+  enabled_ = value;
+  if (gameObject_) Refresh();
+}
+
+bool Component::isActiveAndEnabled() const {
+  return gameObject_ && enabled_ && gameObject_->activeInHierarchy() && !destroyRequested_ &&
+         !removing_ && !gameObject_->IsDestroyed();
+}
+
+RoutineHandle Component::StartRoutine(Routine routine) {
+  if (!isActiveAndEnabled()) {
+    Debug::LogError("Routine couldn't be started because " +
+                    (gameObject_ ? gameObject_->name() : std::string("a detached component")) +
+                    " is inactive, disabled or destroyed");
+    return {};
+  }
+  return gameObject_->world().routines().Start(*this, std::move(routine));
+}
+
+void Component::StopRoutine(RoutineHandle handle) {
+  if (gameObject_) gameObject_->world().routines().Stop(*this, handle);
+}
+
+void Component::StopAllRoutines() {
+  if (gameObject_) gameObject_->world().routines().StopAll(*this);
+}
+
+bool Component::IsRoutineRunning(RoutineHandle handle) const {
+  return gameObject_ && gameObject_->world().routines().IsRunning(*this, handle);
+}
+
+bool Component::WantsLive() const {
+  return enabled_ && !removing_ && gameObject_->activeInHierarchy();
+}
+
+bool Component::Updatable() const {
+  return started_ && live_ && !destroyRequested_ && !gameObject_->IsDestroyed();
+}
+
+void Component::Refresh() {
+  if (!awoken_ && !removing_ && gameObject_->activeInHierarchy()) {
+    awoken_ = true;
+    Awake();
+  }
+  // Awake may itself have disabled or deactivated; read the state again.
+  if (WantsLive() && !live_ && awoken_) {
+    live_ = true;
+    if (!started_) gameObject_->world().QueueStart(*this);
+    OnEnable();
+  } else if (!WantsLive() && live_) {
+    live_ = false;
+    StopAllRoutines();
+    OnDisable();
+  }
+}
+
+}  // namespace vanguard

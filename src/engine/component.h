@@ -1,0 +1,80 @@
+#pragma once
+
+#include <memory>
+
+#include "engine/routine.h"
+
+namespace vanguard {
+
+class GameObject;
+class Transform;
+
+// A behaviour attached to a scene object. The engine calls the hooks in this order:
+// Awake once, when the object is first active in the hierarchy (even if this component
+// is disabled); OnEnable each time the component becomes enabled on an active object;
+// Start once, before its first FixedUpdate or Update; then FixedUpdate, Update and
+// LateUpdate every frame while enabled and active; OnDisable when it or its object stops
+// being enabled and active (its routines stop there); OnDestroy once, when it is destroyed.
+class Component {
+ public:
+  virtual ~Component();
+  Component& operator=(const Component&) = delete;
+
+  GameObject& gameObject() const { return *gameObject_; }
+  Transform& transform() const;
+
+  bool enabled() const { return enabled_; }
+  void SetEnabled(bool value);
+  // Enabled and on an object that is active in the hierarchy and not being destroyed.
+  bool isActiveAndEnabled() const;
+
+  // Runs the routine at once up to its first wait; afterwards it advances once per frame
+  // after Update. A component that is not active and enabled refuses it (logged, empty
+  // handle). Routines stop when this component is disabled, deactivated or destroyed.
+  RoutineHandle StartRoutine(Routine routine);
+  // Stops a routine of this component; harmless for a finished or foreign handle.
+  void StopRoutine(RoutineHandle handle);
+  void StopAllRoutines();
+  bool IsRoutineRunning(RoutineHandle handle) const;
+
+  // Copy hook for templates: returns a copy of this component's settings, not yet attached
+  // to any object, or null for a component that cannot be copied. The engine-managed state
+  // (owner, life-cycle progress) is never copied; the protected copy constructor sees to it.
+  virtual std::unique_ptr<Component> Clone() const { return nullptr; }
+
+ protected:
+  Component() = default;
+  Component(const Component& other) : enabled_(other.enabled_) {}
+
+  virtual void Awake() {}
+  virtual void OnEnable() {}
+  virtual void Start() {}
+  virtual void FixedUpdate() {}
+  virtual void Update() {}
+  virtual void LateUpdate() {}
+  virtual void OnDisable() {}
+  virtual void OnDestroy() {}
+
+ private:
+  friend class GameObject;
+  friend class World;
+
+  // Brings Awake/OnEnable/OnDisable in line with the current enabled and active state.
+  void Refresh();
+  bool WantsLive() const;
+  // True once Start ran and while the component takes part in the frame.
+  bool Updatable() const;
+  // Still visible to lookups: not on its way out.
+  bool Findable() const { return !destroyRequested_ && !removing_; }
+
+  GameObject* gameObject_ = nullptr;
+  bool enabled_ = true;
+  bool awoken_ = false;
+  bool live_ = false;  // between OnEnable and the matching OnDisable
+  bool started_ = false;
+  bool destroyRequested_ = false;
+  bool removing_ = false;   // being destroyed: OnDisable/OnDestroy run or ran
+  bool destroyed_ = false;  // OnDestroy has run; only removal is left
+};
+
+}  // namespace vanguard

@@ -1,0 +1,243 @@
+#include "engine/world.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "engine/component.h"
+#include "engine/debug_log.h"
+#include "engine/game_object.h"
+
+namespace vanguard {
+namespace {
+
+World* currentWorld = nullptr;
+
+// Callbacks that keep asking for destroys while destroys are carried out would never let
+// a frame end; what is still asked for after this many rounds waits for the next frame.
+constexpr int kMaxDestroyRounds = 64;
+// Scene teardown repeats for objects that teardown callbacks create, up to this often.
+constexpr int kMaxUnloadRounds = 8;
+
+}  // namespace
+
+World::World() {
+  if (currentWorld)
+    Debug::LogError("A World was created while another is current; the new one replaces it");
+  currentWorld = this;
+}
+
+World::~World() {
+  DestroyAllIn(sceneManager_.activeScene());
+  DestroyAllIn(sceneManager_.persistentScene());
+  // Whatever the last callbacks made still has to go, without further callbacks.
+  FreeWithoutCallbacks(sceneManager_.activeScene());
+  FreeWithoutCallbacks(sceneManager_.persistentScene());
+  if (currentWorld == this) currentWorld = nullptr;
+}
+
+World* World::Current() {
+  return currentWorld;
+}
+
+void World::Step(float unscaledDeltaSeconds) {
+  if (inFrame_) {
+    Debug::LogError("World::Step was called from inside a frame; ignored");
+    return;
+  }
+  inFrame_ = true;
+  float delta = std::isfinite(unscaledDeltaSeconds) ? std::max(0.0f, unscaledDeltaSeconds) : 0.0f;
+  delta = std::min(delta, std::max(0.0f, time_.maximumDeltaTime));
+
+  time_.frameCount += 1;
+  time_.unscaledDeltaTime = delta;
+  time_.deltaTime = delta * time_.timeScale;
+  time_.time += time_.deltaTime;
+  time_.unscaledTime += delta;
+
+  RunStarts();
+  if (time_.fixedDeltaTime > 0.0f) {
+    time_.fixedAccumulator += time_.deltaTime;
+    // The tolerance lets five float steps of 0.02 s make the five fixed steps they are.
+    while (time_.fixedAccumulator + 1e-7 >= time_.fixedDeltaTime) {
+      time_.fixedAccumulator = std::max(0.0, time_.fixedAccumulator - time_.fixedDeltaTime);
+      time_.inFixedStep = true;
+      RunPhase(&Component::FixedUpdate);
+      time_.inFixedStep = false;
+    }
+  }
+  RunStarts();
+  RunPhase(&Component::Update);
+  routines_.Advance();
+  tweens_.Advance();
+  RunPhase(&Component::LateUpdate);
+  ProcessDestroys();
+  sceneManager_.ApplyPendingLoad();
+  inFrame_ = false;
+}
+
+void World::Register(Component& component) {
+  components_.push_back(&component);
+}
+
+void World::QueueStart(Component& component) {
+  pendingStart_.push_back(&component);
+}
+
+void World::RequestDestroy(GameObject& object) {
+  if (object.destroyRequested_ || object.tornDown_) return;
+  object.destroyRequested_ = true;
+  pendingObjectDestroys_.push_back(&object);
+}
+
+void World::RequestDestroy(Component& component) {
+  if (component.destroyRequested_ || component.removing_) return;
+  component.destroyRequested_ = true;
+  pendingComponentDestroys_.push_back(&component);
+}
+
+void World::RunStarts() {
+  // Components that Start creates are started in the same pass.
+  for (size_t i = 0; i < pendingStart_.size(); ++i) {
+    Component& component = *pendingStart_[i];
+    if (component.started_ || !component.live_ || component.destroyRequested_ ||
+        component.gameObject_->IsDestroyed()) {
+      continue;  // one that is enabled again later queues itself again
+    }
+    component.started_ = true;
+    component.Start();
+  }
+  pendingStart_.clear();
+}
+
+void World::RunPhase(void (Component::*hook)()) {
+  // Components added during the pass join from the next pass on; nothing is removed
+  // before the frame ends, so the pointers stay valid throughout.
+  const size_t count = components_.size();
+  for (size_t i = 0; i < count; ++i) {
+    Component& component = *components_[i];
+    if (component.Updatable()) (component.*hook)();
+  }
+}
+
+void World::ProcessDestroys() {
+  if (processingDestroys_) return;
+  processingDestroys_ = true;
+  for (int round = 0; round < kMaxDestroyRounds &&
+                      (!pendingObjectDestroys_.empty() || !pendingComponentDestroys_.empty());
+       ++round) {
+    const std::vector<GameObject*> objects = std::exchange(pendingObjectDestroys_, {});
+    for (GameObject* object : objects) {
+      // One whose parent went earlier in this pass went with it.
+      if (!object->tornDown_) TearDown(*object, true);
+    }
+    const std::vector<Component*> components = std::exchange(pendingComponentDestroys_, {});
+    for (Component* component : components) {
+      if (!component->removing_ && !component->gameObject_->tornDown_) TearDown(*component);
+    }
+  }
+  // Everything torn down is still allocated here, so these reads are safe; the frees
+  // come last, when no list refers to the dead any more.
+  const auto gone = [](const Component* c) { return c->removing_ || c->gameObject_->tornDown_; };
+  std::erase_if(components_, gone);
+  std::erase_if(pendingStart_, gone);
+  std::vector<std::unique_ptr<Component>> removed;
+  for (GameObject* object : std::exchange(withRemovedComponents_, {})) {
+    if (object->tornDown_) continue;
+    auto& owned = object->components_;
+    for (auto& component : owned) {
+      if (component->removing_) removed.push_back(std::move(component));
+    }
+    std::erase_if(owned, [](const auto& component) { return !component; });
+  }
+  removed.clear();
+  std::vector<std::unique_ptr<GameObject>> doomed = std::exchange(doomed_, {});
+  doomed.clear();
+  processingDestroys_ = false;
+}
+
+void World::DestroyAllIn(Scene& scene) {
+  for (int round = 0; round < kMaxUnloadRounds && scene.rootCount() > 0; ++round) {
+    for (GameObject* root : scene.GetRootGameObjects()) RequestDestroy(*root);
+    ProcessDestroys();
+  }
+  if (scene.rootCount() > 0) {
+    Debug::LogWarning("Objects kept being created while scene '" + scene.name() +
+                      "' was unloading; the rest is freed without callbacks");
+    FreeWithoutCallbacks(scene);
+  }
+}
+
+void World::FreeWithoutCallbacks(Scene& scene) {
+  if (scene.rootCount() == 0) return;
+  for (GameObject* root : scene.GetRootGameObjects()) TearDown(*root, false);
+  ProcessDestroys();
+}
+
+void World::TearDown(GameObject& object, bool runCallbacks) {
+  struct Walk {
+    static void Mark(GameObject& node) {
+      node.tornDown_ = true;
+      for (size_t i = 0; i < node.children_.size(); ++i) Mark(*node.children_[i]);
+    }
+    static void Destroy(GameObject& node) {
+      // Parent first, in the order components were added; indices because the hooks
+      // may add components or children (which are born dead under a dying parent).
+      for (size_t i = 0; i < node.components_.size(); ++i) {
+        Component& component = *node.components_[i];
+        component.removing_ = true;
+        if (component.awoken_ && !component.destroyed_) {
+          component.destroyed_ = true;
+          component.OnDestroy();
+        }
+      }
+      for (size_t i = 0; i < node.children_.size(); ++i) Destroy(*node.children_[i]);
+    }
+  };
+  Walk::Mark(object);
+  if (runCallbacks) {
+    object.RefreshActive();  // OnDisable down the tree
+    Walk::Destroy(object);
+  } else {
+    // Without callbacks the flags still have to say that nothing here lives any more.
+    struct Silence {
+      static void Apply(GameObject& node) {
+        node.activeInHierarchy_ = false;
+        for (auto& component : node.components_) {
+          component->removing_ = true;
+          component->live_ = false;
+        }
+        for (auto& child : node.children_) Apply(*child);
+      }
+    };
+    Silence::Apply(object);
+  }
+  ForgetTree(object);
+  doomed_.push_back(object.Detach());
+  object.parent_ = nullptr;
+  object.scene_ = nullptr;
+}
+
+void World::TearDown(Component& component) {
+  component.removing_ = true;
+  component.Refresh();  // OnDisable
+  if (component.awoken_ && !component.destroyed_) {
+    component.destroyed_ = true;
+    component.OnDestroy();
+  }
+  ForgetComponent(component);
+  withRemovedComponents_.push_back(component.gameObject_);
+}
+
+void World::ForgetTree(GameObject& object) {
+  tweens_.OnObjectDestroyed(object);
+  for (auto& component : object.components_) ForgetComponent(*component);
+  for (size_t i = 0; i < object.children_.size(); ++i) ForgetTree(*object.children_[i]);
+}
+
+void World::ForgetComponent(Component& component) {
+  routines_.StopAll(component);
+  tweens_.OnComponentDestroyed(component);
+}
+
+}  // namespace vanguard

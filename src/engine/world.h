@@ -1,0 +1,94 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/routine_scheduler.h"
+#include "engine/scene_manager.h"
+#include "engine/tween_runner.h"
+
+namespace vanguard {
+
+class Component;
+class GameObject;
+
+// One running game: its scenes, clock, routines and tweens. Exactly one world is current
+// at a time, from its construction to its destruction, so each test builds its own and
+// nothing carries over. The core never reads a clock: the front end (or a headless run)
+// measures the frame and hands the delta to Step.
+class World final {
+ public:
+  struct TimeState {
+    double time = 0.0;          // scaled seconds since the world began
+    double unscaledTime = 0.0;  // unscaled seconds since the world began
+    float deltaTime = 0.0f;     // this frame, scaled
+    float unscaledDeltaTime = 0.0f;
+    float timeScale = 1.0f;
+    float fixedDeltaTime = 0.02f;   // of scaled time
+    float maximumDeltaTime = 0.1f;  // a longer frame counts as this long
+    int targetFrameRate = -1;       // for the front end; -1 leaves it to the platform
+    int64_t frameCount = 0;         // frames begun; the first Step is frame 1
+    double fixedAccumulator = 0.0;
+    bool inFixedStep = false;
+  };
+
+  World();
+  ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  static World* Current();
+
+  // One frame. The delta is clamped to maximumDeltaTime (negative or non-finite counts
+  // as 0), so one stall cannot make the game skip ahead. In order: time advances; Start
+  // runs for new components; fixed steps of fixedDeltaTime run for the scaled time that
+  // has built up; Start again for components made there; Update; routines; tweens;
+  // LateUpdate; deferred destroys; a requested scene load.
+  void Step(float unscaledDeltaSeconds);
+  bool inFrame() const { return inFrame_; }
+
+  TimeState& time() { return time_; }
+  const TimeState& time() const { return time_; }
+  SceneManager& sceneManager() { return sceneManager_; }
+  RoutineScheduler& routines() { return routines_; }
+  TweenRunner& tweens() { return tweens_; }
+
+ private:
+  friend class Component;
+  friend class GameObject;
+  friend class SceneManager;
+
+  void Register(Component& component);
+  void QueueStart(Component& component);
+  void RequestDestroy(GameObject& object);
+  void RequestDestroy(Component& component);
+
+  void RunStarts();
+  void RunPhase(void (Component::*hook)());
+  // Carries out every requested destroy, including those that the callbacks ask for.
+  void ProcessDestroys();
+  // Destroys every root of a scene, callbacks and all, until it is empty.
+  void DestroyAllIn(Scene& scene);
+  void FreeWithoutCallbacks(Scene& scene);
+  void TearDown(GameObject& object, bool runCallbacks);
+  void TearDown(Component& component);
+  void ForgetTree(GameObject& object);
+  void ForgetComponent(Component& component);
+
+  TimeState time_;
+  bool inFrame_ = false;
+  bool processingDestroys_ = false;
+  std::vector<Component*> components_;  // every live component, in the order added
+  std::vector<Component*> pendingStart_;
+  std::vector<GameObject*> pendingObjectDestroys_;
+  std::vector<Component*> pendingComponentDestroys_;
+  std::vector<std::unique_ptr<GameObject>> doomed_;
+  std::vector<GameObject*> withRemovedComponents_;
+  // The destructor empties the scenes first, while routines and tweens can still be told.
+  RoutineScheduler routines_{*this};
+  TweenRunner tweens_{*this};
+  SceneManager sceneManager_{*this};
+};
+
+}  // namespace vanguard
