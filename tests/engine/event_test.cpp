@@ -13,8 +13,10 @@ namespace {
 
 using ::testing::ElementsAre;
 
+// constinit proves the event needs no dynamic initialization, so another static's
+// initializer may subscribe to it whatever the order of initialization.
 struct Wallet {
-  static inline Event<int32_t> GoldChanged;
+  static constinit inline Event<int32_t> GoldChanged;
 };
 
 TEST(EventTest, CallsSubscribersInSubscriptionOrderWithTheArguments) {
