@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/game_object.h"
 #include "engine/localization.h"
 #include "engine/text_format.h"
 
@@ -106,6 +107,13 @@ bool CommonLogic::CheckString(std::string_view text) {
 bool CommonLogic::CheckStringLenth(std::string_view text, int32_t min, int32_t max) {
   const auto bytes = static_cast<int64_t>(text.size());
   return min <= bytes && bytes <= max;
+}
+
+void CommonLogic::ChangeLayersRecursively(GameObject& object, int layer) {
+  object.SetLayer(layer);
+  for (size_t i = 0; i < object.childCount(); ++i) {
+    ChangeLayersRecursively(*object.GetChild(i), layer);
+  }
 }
 
 float CommonLogic::GetMoveSpeed(ClassType type) {

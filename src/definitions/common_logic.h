@@ -8,6 +8,8 @@
 
 namespace vanguard {
 
+class GameObject;
+
 // Display texts and small rules over the shared enumerations.
 class CommonLogic final {
  public:
@@ -29,6 +31,10 @@ class CommonLogic final {
   static bool CheckString(std::string_view text);
   // min <= the text's length in UTF-8 bytes <= max.
   static bool CheckStringLenth(std::string_view text, int32_t min, int32_t max);
+
+  // Sets the drawing layer of a node and all its descendants, depth first; a hero model
+  // placed inside a screen then draws with that screen.
+  static void ChangeLayersRecursively(GameObject& object, int layer);
 
   // Units per second before bonuses; 1 for a value outside the classes.
   static float GetMoveSpeed(ClassType type);

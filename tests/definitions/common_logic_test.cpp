@@ -6,7 +6,9 @@
 #include <tuple>
 
 #include "engine/debug_log.h"
+#include "engine/game_object.h"
 #include "engine/localization.h"
+#include "engine/world.h"
 
 namespace vanguard {
 namespace {
@@ -178,6 +180,29 @@ TEST(CommonLogicTest, PassiveVariantsOfAFamily) {
                 family + "_Grade" + std::to_string(grade));
     }
   }
+}
+
+TEST(CommonLogicTest, ChangeLayersRecursivelyReachesEveryDescendant) {
+  World world;
+  GameObject& root = GameObject::Create("model");
+  GameObject& body = GameObject::Create("body", &root);
+  GameObject& weapon = GameObject::Create("weapon", &body);
+  GameObject& inactive = GameObject::Create("shadow", &root);
+  inactive.SetActive(false);
+  GameObject& outside = GameObject::Create("other");
+  outside.SetLayer(2);
+
+  CommonLogic::ChangeLayersRecursively(root, 5);
+
+  EXPECT_EQ(root.layer(), 5);
+  EXPECT_EQ(body.layer(), 5);
+  EXPECT_EQ(weapon.layer(), 5);
+  EXPECT_EQ(inactive.layer(), 5);
+  EXPECT_EQ(outside.layer(), 2);
+  // Only the given subtree changes, even when started below the root.
+  CommonLogic::ChangeLayersRecursively(body, 8);
+  EXPECT_EQ(root.layer(), 5);
+  EXPECT_EQ(weapon.layer(), 8);
 }
 
 }  // namespace
