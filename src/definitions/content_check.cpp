@@ -31,12 +31,13 @@ std::string Indexed(std::string_view field, size_t index, std::string_view membe
   return std::string(field) + "[" + std::to_string(index) + "]." + std::string(member);
 }
 
-// The grade weights of an offer as the draw uses them: thousandths, truncated.
+// The grade weights of an offer as the draw uses them: thousandths in 32-bit float,
+// truncated, so a weight below 0.001 draws nothing.
 std::array<int64_t, 4> DrawWeights(const CharacterDropData& offer) {
   const std::array<float, 4> weights{offer.grade_1, offer.grade_2, offer.grade_3, offer.grade_4};
   std::array<int64_t, 4> result{};
   for (size_t i = 0; i < weights.size(); ++i) {
-    result[i] = static_cast<int64_t>(static_cast<double>(weights[i]) * 1000.0);
+    result[i] = static_cast<int64_t>(weights[i] * 1000.0f);
   }
   return result;
 }

@@ -31,7 +31,9 @@ struct ContentFault {
 // reported; none stops the check.
 class ContentCheck final {
  public:
-  // A new player owns these heroes and starts with them in the party.
+  // A new player owns these heroes and starts with them in the party. (Hero ids read
+  // CGNNN: the class as its ClassType value + 1, the grade, a serial; 51001 is the first
+  // grade-1 Priest, 33002 the second grade-3 Witch.)
   static constexpr std::array<int32_t, 3> kStarterHeroIds{51001, 41002, 33002};
   static constexpr std::array<std::string_view, 2> kLanguages{"en", "ko"};
 
