@@ -1,6 +1,102 @@
-#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
 
-int main() {
-  std::puts("Endless Vanguard: the window is not built yet; running headless.");
+#include <CLI/CLI.hpp>
+
+#include "definitions/content_check.h"
+#include "definitions/game_definitions.h"
+#include "engine/localization.h"
+#include "engine/random.h"
+#include "engine/resources.h"
+#include "engine/save_error.h"
+#include "engine/seeded_random.h"
+#include "engine/sqlite_preferences_store.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The player's data folder: XDG first, then the home folder, so the save lands where
+// desktop users expect it and a test can point it anywhere with --data-dir.
+fs::path DefaultDataDir() {
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && *xdg != '\0') {
+    return fs::path(xdg) / "endless-vanguard";
+  }
+  if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
+    return fs::path(home) / ".local" / "share" / "endless-vanguard";
+  }
+  return fs::current_path() / "endless-vanguard-data";
+}
+
+fs::path DefaultContentDir() {
+  if (const char* env = std::getenv("VANGUARD_CONTENT_DIR"); env != nullptr && *env != '\0') {
+    return env;
+  }
+  return VANGUARD_CONTENT_DIR;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace vanguard;
+
+  CLI::App app{"Endless Vanguard: an idle role-playing game.", "vanguard"};
+  bool headless = false;
+  bool checkData = false;
+  std::string dataDir = DefaultDataDir().string();
+  std::string contentDir = DefaultContentDir().string();
+  std::string language;
+  std::optional<uint32_t> seed;
+  app.add_flag("--headless", headless,
+               "Run without a window (the only mode until the window exists)");
+  app.add_flag("--check-data", checkData,
+               "Validate the authored content and exit (0 when it is sound)");
+  app.add_option("--data-dir", dataDir, "Folder of the save and other player files")
+      ->capture_default_str();
+  app.add_option("--content-dir", contentDir, "Folder of the authored content")
+      ->capture_default_str();
+  app.add_option("--lang", language, "Language of the texts (default: the system's)")
+      ->check(CLI::IsMember({"en", "ko"}));
+  app.add_option("--seed", seed, "Seed of the random source, for repeatable runs");
+  CLI11_PARSE(app, argc, argv);
+
+  if (checkData) {
+    return ContentCheck::Run(contentDir, std::cout);
+  }
+
+  try {
+    if (seed) Random::SetSource(std::make_unique<SeededRandom>(*seed));
+
+    Resources resources(contentDir);
+    auto definitions = GameDefinitions::Load(resources);
+    Localization& localization = Localization::Instance();
+    localization.Load(resources, {"en", "ko"});
+    localization.SetLanguage(language.empty() ? Localization::SystemLanguage() : language);
+
+    fs::create_directories(dataDir);
+    const fs::path savePath = fs::path(dataDir) / "save.db";
+    SqlitePreferencesStore save(savePath);
+
+    std::cout << "Endless Vanguard: the window is not built yet, so the game runs headless.\n"
+              << "  content: " << contentDir << " (" << definitions->CharacterDataList().size()
+              << " heroes, " << definitions->TreasureDataList().size() << " treasures, "
+              << definitions->StageDataList().size() << " stage bands, "
+              << definitions->Quests().list.size() << " quests)\n"
+              << "  language: " << localization.Language() << "\n"
+              << "  save: " << savePath.string() << "\n";
+  } catch (const ResourceError& error) {
+    std::cerr << "error: " << error.what() << '\n';
+    return 2;
+  } catch (const SaveError& error) {
+    std::cerr << "error: " << error.what() << '\n';
+    return 2;
+  } catch (const fs::filesystem_error& error) {
+    std::cerr << "error: " << error.what() << '\n';
+    return 2;
+  }
   return 0;
 }
