@@ -224,6 +224,10 @@ void ContentCheck::CheckTreasures() {
     if (treasure->maxLevel < 1) {
       Fault(file, "maxLevel", "must be at least 1");
     }
+    // The grade picks one of the four cell backgrounds.
+    if (treasure->grade < 1 || treasure->grade > CharacterData::kGradeCount) {
+      Fault(file, "grade", std::to_string(treasure->grade) + " is outside 1..4");
+    }
     if (IsSelfOrMarker(treasure->type)) {
       Fault(file, "type",
             std::string(ToString(treasure->type)) +

@@ -168,6 +168,7 @@ TEST_F(ContentCheckFixture, TreasureFaultsNameTheTreasureAndField) {
       {"201", {{"dropMaxStage", 50}, {"drop", 5}}, "dropMaxStage", "attendance treasure"},
       {"301", {{"levelUpType", "AD"}}, "levelUpType", "no balance"},
       {"301", {{"maxLevel", 0}}, "maxLevel", "at least 1"},
+      {"303", {{"grade", 5}}, "grade", "outside 1..4"},
       {"302", {{"levelUpCost_add", -10}}, "levelUpCost_add", "negative price"},
       {"401", {{"openCost", -1}}, "openCost", "negative price"},
       {"401", {{"type", "AttackRate_Self"}}, "type", "would apply to no hero"},
