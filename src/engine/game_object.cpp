@@ -216,6 +216,10 @@ GameObject* GameObject::Find(std::string_view path) const {
 }
 
 Component& GameObject::AddComponent(std::unique_ptr<Component> component) {
+  if (!component) {
+    Debug::LogError("GameObject::AddComponent on " + name_ + " was given no component");
+    std::abort();
+  }
   Component& added = *component;
   added.gameObject_ = this;
   added.awoken_ = added.live_ = added.started_ = false;
