@@ -63,7 +63,8 @@ class Tween {
   // Runs when the tween reaches its end, or when it is killed with completion.
   Tween& OnComplete(std::function<void()> callback);
 
-  // Stops it; with `complete` it first jumps to its end and runs its completion.
+  // Stops it; with `complete` it first jumps to its end and runs its completion. A tween
+  // inside a sequence is not stopped alone: it goes with its sequence.
   void Kill(bool complete = false);
   bool IsActive() const;
   uint64_t id() const { return id_; }
