@@ -138,7 +138,8 @@ int64_t DateTime::ToUnixMilliseconds() const {
 
 std::string DateTime::ToString() const {
   const Civil civil = ToCivil();
-  char text[40];
+  // Room for the widest values the compiler can imagine, not just the valid ones.
+  char text[96];
   std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%07lldZ", civil.year, civil.month,
                 civil.day, Hour(), Minute(), Second(),
                 static_cast<long long>(ticks_ % TimeSpan::TicksPerSecond));

@@ -18,9 +18,15 @@ Debug::Sink& CurrentSink() {
 
 }  // namespace
 
-void Debug::Log(std::string_view message) { Write(LogLevel::Info, message); }
-void Debug::LogWarning(std::string_view message) { Write(LogLevel::Warning, message); }
-void Debug::LogError(std::string_view message) { Write(LogLevel::Error, message); }
+void Debug::Log(std::string_view message) {
+  Write(LogLevel::Info, message);
+}
+void Debug::LogWarning(std::string_view message) {
+  Write(LogLevel::Warning, message);
+}
+void Debug::LogError(std::string_view message) {
+  Write(LogLevel::Error, message);
+}
 
 void Debug::Write(LogLevel level, std::string_view message) {
   // The analytics dependency check logs from a background task, so the sink is guarded.
@@ -41,11 +47,14 @@ Debug::Sink Debug::SetSink(Sink sink) {
 }
 
 LogCapture::LogCapture() {
-  previous_ = Debug::SetSink(
-      [this](LogLevel level, std::string_view text) { lines_.push_back({level, std::string(text)}); });
+  previous_ = Debug::SetSink([this](LogLevel level, std::string_view text) {
+    lines_.push_back({level, std::string(text)});
+  });
 }
 
-LogCapture::~LogCapture() { Debug::SetSink(std::move(previous_)); }
+LogCapture::~LogCapture() {
+  Debug::SetSink(std::move(previous_));
+}
 
 bool LogCapture::Contains(std::string_view text) const {
   for (const Line& line : lines_) {
