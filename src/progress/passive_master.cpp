@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "definitions/common_logic.h"
-#include "engine/debug_log.h"
 
 namespace vanguard {
 namespace {
@@ -35,9 +34,8 @@ PassiveMaster* PassiveMaster::instance = nullptr;
 
 // The instance is published from the constructor rather than from Awake: the record's
 // treasure registration may run before the scene object is first active, and the
-// registry has to be reachable by then.
+// registry has to be reachable by then. The newest registry is the one in use.
 PassiveMaster::PassiveMaster() {
-  if (instance) Debug::LogWarning("A second PassiveMaster was created; it replaces the first");
   instance = this;
   for (size_t value = 0; value < EnumNames(PassiveType{}).size(); ++value) {
     passives[static_cast<PassiveType>(value)];
