@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "engine/platform.h"
 #include "engine/resources.h"
 
 namespace vanguard {
@@ -218,6 +219,25 @@ GameDefinitions::GameDefinitions(const Resources& resources) {
 
 std::unique_ptr<GameDefinitions> GameDefinitions::Load(const Resources& resources) {
   return std::make_unique<GameDefinitions>(resources);
+}
+
+namespace {
+
+std::unique_ptr<GameDefinitions>& SharedDefinitions() {
+  static std::unique_ptr<GameDefinitions> shared;
+  return shared;
+}
+
+}  // namespace
+
+const GameDefinitions& GameDefinitions::Shared() {
+  auto& shared = SharedDefinitions();
+  if (!shared) shared = Load(Platform::Content());
+  return *shared;
+}
+
+void GameDefinitions::SetShared(std::unique_ptr<GameDefinitions> definitions) {
+  SharedDefinitions() = std::move(definitions);
 }
 
 const ModelTemplate* GameDefinitions::FindModel(std::string_view assetName) const {

@@ -45,6 +45,13 @@ class GameDefinitions final {
   explicit GameDefinitions(const Resources& resources);
   static std::unique_ptr<GameDefinitions> Load(const Resources& resources);
 
+  // The definitions the whole process plays with: loaded from Platform::Content() on first
+  // use and kept, so every record built over them keeps its addresses. Main thread only.
+  static const GameDefinitions& Shared();
+  // Replaces the shared definitions (tests). Call it before anything holds records of the
+  // previous ones; null makes the next Shared() load from Platform::Content() again.
+  static void SetShared(std::unique_ptr<GameDefinitions> definitions);
+
   GameDefinitions(const GameDefinitions&) = delete;
   GameDefinitions& operator=(const GameDefinitions&) = delete;
 

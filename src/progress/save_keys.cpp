@@ -1,0 +1,19 @@
+#include "progress/save_keys.h"
+
+namespace vanguard {
+
+std::string SaveKeys::Of(std::string_view pattern, int32_t id) {
+  return Of(pattern, std::to_string(id));
+}
+
+std::string SaveKeys::Of(std::string_view pattern, std::string_view name) {
+  std::string key(pattern);
+  if (const auto at = key.find("{0}"); at != std::string::npos) key.replace(at, 3, name);
+  return key;
+}
+
+std::string SaveKeys::PartyMember(int32_t slotIndex) {
+  return std::string(partyMemberPrefix) + std::to_string(slotIndex + 1);
+}
+
+}  // namespace vanguard
