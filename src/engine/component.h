@@ -8,6 +8,7 @@ namespace vanguard {
 
 class GameObject;
 class Transform;
+struct Contact;
 
 // A behaviour attached to a scene object. The engine calls the hooks in this order:
 // Awake once, when the object is first active in the hierarchy (even if this component
@@ -54,6 +55,16 @@ class Component {
   virtual void LateUpdate() {}
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
+
+  // Physics contacts, trigger overlaps and the animation IK pass. Nothing raises these
+  // yet; they are declared here so that behaviours can already forward them.
+  virtual void OnCollisionEnter(const Contact& /*contact*/) {}
+  virtual void OnCollisionStay(const Contact& /*contact*/) {}
+  virtual void OnCollisionExit(const Contact& /*contact*/) {}
+  virtual void OnTriggerEnter(const Contact& /*contact*/) {}
+  virtual void OnTriggerStay(const Contact& /*contact*/) {}
+  virtual void OnTriggerExit(const Contact& /*contact*/) {}
+  virtual void OnAnimatorIK(int /*layerIndex*/) {}
 
  private:
   friend class GameObject;
