@@ -121,7 +121,11 @@ TEST_F(UserDataTest, FreshSaveReadsTheNewPlayerState) {
   EXPECT_EQ(user.QuestCount().size(), 8u);
 }
 
-TEST_F(UserDataTest, UnsetDateTimesDefaultFromTheServerClockAndStayInMemory) {
+// The tables of member pointers below run outside the fixture: GCC 12 with the sanitizers
+// loses the fixture's `this` when a member pointer is called through one of its members.
+TEST(UserDataRules, UnsetDateTimesDefaultFromTheServerClockAndStayInMemory) {
+  TestWorld world;
+  UserData& user = UserData::Instance();
   const DateTime now = TestWorld::StartTime();
   EXPECT_EQ(user.LastADGemTime(), now.AddDays(-1));
   EXPECT_EQ(user.LastAttendanceReceivedTime(), now.AddDays(-2));
@@ -254,7 +258,9 @@ TEST_F(UserDataTest, GoldKeepsItsRangeWhileTheEventCarriesTheGivenChange) {
   }
 }
 
-TEST_F(UserDataTest, EachBalanceSetterRaisesItsOwnEventWithTheChangeThenSaves) {
+TEST(UserDataRules, EachBalanceSetterRaisesItsOwnEventWithTheChangeThenSaves) {
+  TestWorld world;
+  UserData& user = UserData::Instance();
   struct Balance {
     std::string_view key;
     int32_t (UserData::*get)();
@@ -340,7 +346,9 @@ TEST(UserDataRules, FlagsAreTrueExactlyWhenTheSavedIntegerIsOne) {
   }
 }
 
-TEST_F(UserDataTest, PassSettersSaveAndRaiseTheirEvents) {
+TEST(UserDataRules, PassSettersSaveAndRaiseTheirEvents) {
+  TestWorld world;
+  UserData& user = UserData::Instance();
   struct Pass {
     std::string_view key;
     void (UserData::*set)(bool);
