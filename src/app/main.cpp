@@ -7,6 +7,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "app/platform_services.h"
 #include "definitions/content_check.h"
 #include "definitions/game_definitions.h"
 #include "engine/localization.h"
@@ -15,6 +16,7 @@
 #include "engine/save_error.h"
 #include "engine/seeded_random.h"
 #include "engine/sqlite_preferences_store.h"
+#include "engine/system_clock.h"
 
 namespace {
 
@@ -71,21 +73,18 @@ int main(int argc, char** argv) {
   try {
     if (seed) Random::SetSource(std::make_unique<SeededRandom>(*seed));
 
-    Resources resources(contentDir);
-    auto definitions = GameDefinitions::Load(resources);
+    PlatformServices services(dataDir, contentDir, std::make_unique<SystemClock>());
+    const GameDefinitions& definitions = GameDefinitions::Shared();
     Localization& localization = Localization::Instance();
-    localization.Load(resources, {"en", "ko"});
+    localization.Load(services.Content(), {"en", "ko"});
     localization.SetLanguage(language.empty() ? Localization::SystemLanguage() : language);
-
-    fs::create_directories(dataDir);
-    const fs::path savePath = fs::path(dataDir) / "save.db";
-    SqlitePreferencesStore save(savePath);
+    const fs::path savePath = services.SavePath();
 
     std::cout << "Endless Vanguard: the window is not built yet, so the game runs headless.\n"
-              << "  content: " << contentDir << " (" << definitions->CharacterDataList().size()
-              << " heroes, " << definitions->TreasureDataList().size() << " treasures, "
-              << definitions->StageDataList().size() << " stage bands, "
-              << definitions->Quests().list.size() << " quests)\n"
+              << "  content: " << contentDir << " (" << definitions.CharacterDataList().size()
+              << " heroes, " << definitions.TreasureDataList().size() << " treasures, "
+              << definitions.StageDataList().size() << " stage bands, "
+              << definitions.Quests().list.size() << " quests)\n"
               << "  language: " << localization.Language() << "\n"
               << "  save: " << savePath.string() << "\n";
   } catch (const ResourceError& error) {

@@ -236,18 +236,18 @@ TEST_F(ProgressionTest, AdvertCountsRestartEachServerDay) {
 
 TEST_F(ProgressionTest, AnalyticsEventsGoToTheClientAndFailuresOnlyToTheLog) {
   user.SendAnalyticsLog("RV_Gem");
-  EXPECT_THAT(world.analytics().events, ElementsAre("RV_Gem"));
+  EXPECT_THAT(world.analytics().Events(), ElementsAre("RV_Gem"));
 
   LogCapture log;
-  world.analytics().failWith = "quota exceeded";
+  world.analytics().failingCalls = {"LogEvent"};
   EXPECT_NO_THROW(user.SendAnalyticsLog("RewardedVideo Done"));
-  EXPECT_TRUE(log.Contains("quota exceeded"));
+  EXPECT_TRUE(log.Contains("LogEvent refused"));
   EXPECT_TRUE(log.Contains("RewardedVideo Done"));
 
   Platform::SetAnalytics(nullptr);
   EXPECT_NO_THROW(user.SendAnalyticsLog("RV_Reset"));
   EXPECT_TRUE(log.Contains("RV_Reset"));
-  EXPECT_THAT(world.analytics().events, ElementsAre("RV_Gem"));
+  EXPECT_THAT(world.analytics().Events(), ElementsAre("RV_Gem"));
 }
 
 }  // namespace

@@ -44,35 +44,6 @@ TempFolder::~TempFolder() {
   fs::remove_all(path_, ignored);
 }
 
-void RecordingAnalytics::MaybeFail() const {
-  if (!failWith.empty()) throw std::runtime_error(failWith);
-}
-
-void RecordingAnalytics::CheckDependencies(std::function<void(bool, std::string)> done) {
-  MaybeFail();
-  done(true, "Available");
-}
-
-void RecordingAnalytics::LogEvent(std::string_view name) {
-  MaybeFail();
-  events.emplace_back(name);
-}
-
-void RecordingAnalytics::SetUserId(std::string_view id) {
-  MaybeFail();
-  userId = id;
-}
-
-void RecordingAnalytics::SetCrashUserId(std::string_view id) {
-  MaybeFail();
-  crashUserId = id;
-}
-
-void RecordingAnalytics::SetCrashCustomKey(std::string_view key, std::string_view value) {
-  MaybeFail();
-  crashKeys.emplace_back(key, value);
-}
-
 DateTime TestWorld::StartTime() {
   return DateTime(2024, 3, 15, 12, 0, 0);
 }
@@ -91,6 +62,8 @@ TestWorld::TestWorld(Options options) : clock_(options.now) {
   Platform::SetPreferences(store_.get());
   Platform::SetClock(&clock_);
   Platform::SetContent(&Content());
+  // Answers at once so that tests need not wait on a check thread.
+  analytics_.answer = RecordingAnalyticsClient::Answer::Immediately;
   Platform::SetAnalytics(&analytics_);
   ServerTime::Register(nullptr);
   Toasts::Register(&toasts_);

@@ -7,13 +7,13 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/analytics_client.h"
 #include "engine/date_time.h"
 #include "engine/manual_clock.h"
 #include "engine/preferences_store.h"
 #include "engine/random_source.h"
 #include "engine/world.h"
 #include "progress/toasts.h"
+#include "support/recording_analytics_client.h"
 
 namespace vanguard {
 
@@ -38,25 +38,6 @@ class RecordingToasts final : public Toasts {
   void ShowNormal(std::string_view text) override { normal.emplace_back(text); }
 
   std::vector<std::string> normal;
-};
-
-// Keeps every analytics call; set `failWith` to make each call throw that message.
-class RecordingAnalytics final : public AnalyticsClient {
- public:
-  void CheckDependencies(std::function<void(bool available, std::string status)> done) override;
-  void LogEvent(std::string_view name) override;
-  void SetUserId(std::string_view id) override;
-  void SetCrashUserId(std::string_view id) override;
-  void SetCrashCustomKey(std::string_view key, std::string_view value) override;
-
-  std::vector<std::string> events;
-  std::string userId;
-  std::string crashUserId;
-  std::vector<std::pair<std::string, std::string>> crashKeys;
-  std::string failWith;
-
- private:
-  void MaybeFail() const;
 };
 
 // One fresh game world per test, so that no test depends on another: a new World, a new
@@ -92,7 +73,7 @@ class TestWorld final {
   PreferencesStore& store() { return *store_; }
   ManualClock& clock() { return clock_; }
   RecordingToasts& toasts() { return toasts_; }
-  RecordingAnalytics& analytics() { return analytics_; }
+  RecordingAnalyticsClient& analytics() { return analytics_; }
 
   // Runs frames of the given unscaled length.
   void Step(int frames = 1, float seconds = 1.0f / 60.0f);
@@ -101,7 +82,7 @@ class TestWorld final {
   ManualClock clock_;
   std::unique_ptr<PreferencesStore> store_;
   RecordingToasts toasts_;
-  RecordingAnalytics analytics_;
+  RecordingAnalyticsClient analytics_;
   std::unique_ptr<RandomSource> previousRandom_;
   std::unique_ptr<World> world_;
 };

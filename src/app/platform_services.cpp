@@ -1,0 +1,27 @@
+#include "app/platform_services.h"
+
+#include "engine/platform.h"
+
+namespace vanguard {
+
+PlatformServices::PlatformServices(const std::filesystem::path& dataDir,
+                                   const std::filesystem::path& contentDir,
+                                   std::unique_ptr<DeviceClock> clock)
+    : savePath_(dataDir / saveFileName), content_(contentDir), clock_(std::move(clock)) {
+  std::filesystem::create_directories(dataDir);
+  save_ = std::make_unique<SqlitePreferencesStore>(savePath_);
+  device_ = std::make_unique<DesktopDevice>(dataDir, VANGUARD_VERSION);
+  analytics_ = std::make_unique<JsonLinesAnalyticsClient>(dataDir);
+
+  Platform::SetContent(&content_);
+  Platform::SetClock(clock_.get());
+  Platform::SetPreferences(save_.get());
+  Platform::SetDevice(device_.get());
+  Platform::SetAnalytics(analytics_.get());
+}
+
+PlatformServices::~PlatformServices() {
+  Platform::Reset();
+}
+
+}  // namespace vanguard

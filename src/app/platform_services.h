@@ -1,0 +1,42 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+
+#include "engine/desktop_device.h"
+#include "engine/device_clock.h"
+#include "engine/resources.h"
+#include "engine/sqlite_preferences_store.h"
+#include "online/json_lines_analytics_client.h"
+
+namespace vanguard {
+
+// The program's process-wide services, owned here and registered with Platform for as long
+// as this object lives: the save in the data folder, the device clock, the device, the
+// authored content and the analytics client. Opening the save is the fatal step: a file
+// that is not our save throws SaveError and nothing else is registered.
+class PlatformServices final {
+ public:
+  PlatformServices(const std::filesystem::path& dataDir, const std::filesystem::path& contentDir,
+                   std::unique_ptr<DeviceClock> clock);
+  ~PlatformServices();
+  PlatformServices(const PlatformServices&) = delete;
+  PlatformServices& operator=(const PlatformServices&) = delete;
+
+  const std::filesystem::path& SavePath() const { return savePath_; }
+  SqlitePreferencesStore& Save() { return *save_; }
+  DesktopDevice& GetDevice() { return *device_; }
+  const Resources& Content() const { return content_; }
+
+  static constexpr const char* saveFileName = "save.db";
+
+ private:
+  std::filesystem::path savePath_;
+  Resources content_;
+  std::unique_ptr<DeviceClock> clock_;
+  std::unique_ptr<SqlitePreferencesStore> save_;
+  std::unique_ptr<DesktopDevice> device_;
+  std::unique_ptr<JsonLinesAnalyticsClient> analytics_;
+};
+
+}  // namespace vanguard
