@@ -6,6 +6,7 @@
 
 namespace vanguard {
 
+class CloneContext;
 class GameObject;
 class Transform;
 struct Contact;
@@ -42,6 +43,10 @@ class Component {
   // to any object, or null for a component that cannot be copied. The engine-managed state
   // (owner, life-cycle progress) is never copied; the protected copy constructor sees to it.
   virtual std::unique_ptr<Component> Clone() const { return nullptr; }
+  // Second step of copying a template, on the copy: every part of the template has its
+  // copy by now, so references into the template are re-aimed with context.Map(...).
+  // Runs before the copy is activated, so no Awake sees a reference into the template.
+  virtual void RemapReferences(const CloneContext& /*context*/) {}
 
  protected:
   Component() = default;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "engine/clone_context.h"
 #include "engine/debug_log.h"
 #include "engine/rect_transform.h"
 #include "engine/scene.h"
@@ -66,6 +67,73 @@ GameObject& GameObject::Create(std::string name, GameObject* parent) {
   }
   object.RefreshActive();
   return object;
+}
+
+GameObject& GameObject::Instantiate(const GameObject& original, GameObject* parent,
+                                    bool worldPositionStays, bool active) {
+  // Built apart from any scene and attached only when whole, so that a parent inside the
+  // template itself never sees the copy among the children being copied.
+  std::unique_ptr<GameObject> built(new GameObject(original.world_, original.name_));
+  GameObject& copy = *built;
+  copy.activeSelf_ = false;
+  CloneContext context;
+  std::vector<Component*> copies;
+  copy.CopyContentsFrom(original, context, copies);
+  for (Component* component : copies) component->RemapReferences(context);
+
+  if (parent && &parent->world_ != &copy.world_) {
+    Debug::LogError("Can't place the copy of " + original.name_ + " under " + parent->name_ +
+                    ", which belongs to another world; it becomes a root");
+    parent = nullptr;
+  }
+  if (parent) {
+    copy.parent_ = parent;
+    copy.tornDown_ = parent->tornDown_;
+    parent->children_.push_back(std::move(built));
+  } else {
+    Scene& scene = copy.world_.sceneManager().activeScene();
+    copy.scene_ = &scene;
+    scene.roots_.push_back(std::move(built));
+  }
+  const Transform& from = original.transform_;
+  if (worldPositionStays) {
+    copy.transform_.SetPosition(from.position());
+    copy.transform_.SetRotation(from.rotation());
+    const Vector3 scale = from.lossyScale();
+    const Vector3 parentScale = parent ? parent->transform_.lossyScale() : Vector3::one();
+    copy.transform_.SetLocalScale({SafeDivide(scale.x, parentScale.x),
+                                   SafeDivide(scale.y, parentScale.y),
+                                   SafeDivide(scale.z, parentScale.z)});
+  }
+  copy.SetActive(active);
+  return copy;
+}
+
+void GameObject::CopyContentsFrom(const GameObject& original, CloneContext& context,
+                                  std::vector<Component*>& copies) {
+  context.Add(original, *this);
+  layer_ = original.layer_;
+  transform_.SetLocalPosition(original.transform_.localPosition());
+  transform_.SetLocalRotation(original.transform_.localRotation());
+  transform_.SetLocalScale(original.transform_.localScale());
+  for (const auto& component : original.components_) {
+    if (!component->Findable()) continue;
+    std::unique_ptr<Component> cloned = component->Clone();
+    if (!cloned) {
+      Debug::LogWarning("The copy of " + original.name_ +
+                        " leaves out a component that cannot be copied");
+      continue;
+    }
+    Component& added = AddComponent(std::move(cloned));
+    context.Add(*component, added);
+    copies.push_back(&added);
+  }
+  for (const auto& child : original.children_) {
+    if (child->IsDestroyed()) continue;
+    GameObject& childCopy = Create(child->name_, this);
+    childCopy.activeSelf_ = child->activeSelf_;
+    childCopy.CopyContentsFrom(*child, context, copies);
+  }
 }
 
 void GameObject::Destroy(GameObject* object) {

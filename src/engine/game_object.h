@@ -12,6 +12,7 @@
 
 namespace vanguard {
 
+class CloneContext;
 class RectTransform;
 class Scene;
 class World;
@@ -35,6 +36,16 @@ class GameObject final {
   // and by the lookups. Null and repeated calls are harmless.
   static void Destroy(GameObject* object);
   static void Destroy(Component* component);
+  // A deep copy of `original` (name, active flags, layer, placement, children, and every
+  // component through Component::Clone), as the last child of `parent` or as a root of
+  // the active scene. With worldPositionStays the copy takes the original's world
+  // placement, otherwise its local one. The copy is built inactive, references inside it
+  // are re-aimed (Component::RemapReferences), and only then is it activated, so every
+  // Awake sees all of its siblings. Descendants keep the original's active flags; the
+  // copy itself is active when `active` is set, whatever the template's own flag (a
+  // template is usually kept inactive).
+  static GameObject& Instantiate(const GameObject& original, GameObject* parent = nullptr,
+                                 bool worldPositionStays = false, bool active = true);
   // Keeps the object through scene loads. A child is first made a root, keeping its
   // world placement, since persistence belongs to a whole tree.
   static void DontDestroyOnLoad(GameObject& object);
@@ -145,6 +156,10 @@ class GameObject final {
     for (const auto& child : children_) child->CollectComponents(found, true, includeInactive);
   }
 
+  // Fills this (inactive, fresh) object with copies of the children and components of
+  // `original`, noting every pair in the context and every component copy made.
+  void CopyContentsFrom(const GameObject& original, CloneContext& context,
+                        std::vector<Component*>& copies);
   // Brings activeInHierarchy, and with it every component's life cycle, up to date.
   void RefreshActive();
   // Takes this object out of its parent's children or its scene's roots.
