@@ -1,0 +1,82 @@
+#pragma once
+
+#include <memory>
+
+#include "battle/machine_behaviour.h"
+#include "definitions/enums.h"
+#include "engine/vector3.h"
+
+namespace vanguard {
+
+class AnimationStatePlayer;
+class CloneContext;
+class GameObject;
+class Monster;
+struct CharacterData;
+struct CharacterInfo;
+
+// One hero of the battle party on the field. It stands idle, runs to its monster, attacks
+// it on a fixed rhythm, walks on when there is nothing to fight and is thrown back by a
+// boss's special blow. Everything but info, data and target comes with its model template.
+class Character final : public MachineBehaviour {
+ public:
+  // The outcome of one damage roll: melee blows and projectiles share it.
+  struct Damage {
+    float amount = 0.0f;
+    bool isCritical = false;
+  };
+
+  Character();
+  Character(const Character& other);
+  ~Character() override;
+  std::unique_ptr<Component> Clone() const override;
+
+  GameObject* shadowTemplate = nullptr;
+  AnimationStatePlayer* animator = nullptr;
+  bool isMelee = false;
+  float attackTiming = 0.5f;
+  float attackDelay = 1.0f;
+  float attackRange = 1.0f;
+  GameObject* projectile = nullptr;
+  SoundType attackSound = SoundType::nothing;
+  GameObject* hitEffect = nullptr;
+  SoundType hitSound = SoundType::nothing;
+  // The owned hero and its definition; records keep their address for the whole process.
+  const CharacterInfo* info = nullptr;
+  const CharacterData* data = nullptr;
+  Monster* target = nullptr;
+
+  // Fight `monster` (none: drop the target); the attack state sorts out range itself.
+  void AttackTarget(Monster* monster);
+  // A boss's special blow. The hero's knockback resistance may shrug it off; the power
+  // of the blow does not change how far it throws.
+  void Knockback(float power);
+  void PlayAnimation(AnimationType state);
+  // Stretched or squeezed so that the clip lasts exactly `duration` seconds.
+  void PlayAnimation(AnimationType state, float duration);
+
+  // This hero's total of one bonus family (pass the family's _Total value): party-wide,
+  // class, grade and own bonuses. 0 without a registry or a definition.
+  float GetBuffValue(PassiveType familyTotal) const;
+  // Attack power with level, attack rate, the power buff and a critical roll.
+  Damage RollDamage() const;
+  // Lands one rolled blow on `monster`: the damage number with this hero's face at
+  // textPosition, the damage itself, and the hit effect at hitPosition. The hit sound is
+  // the caller's, since a projectile plays it even when it deals nothing.
+  void HitTarget(Monster& monster, Vector3 textPosition, Vector3 hitPosition);
+
+  // Distance to the target in the x-y plane; the largest float without a target.
+  float PlanarDistanceToTarget() const;
+  bool HasReadyTarget() const;
+  // Moves toward (point x, point y, own z) by `step` units, never past it.
+  void MoveToward(Vector3 point, float step);
+  // Drawn in front of whatever stands higher on the field.
+  void FollowDepth();
+
+ protected:
+  void Awake() override;
+  void AddStates() override;
+  void Update() override;
+};
+
+}  // namespace vanguard

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "battle/machine_behaviour.h"
+#include "definitions/enums.h"
+#include "engine/vector3.h"
+
+namespace vanguard {
+
+class AnimationStatePlayer;
+class Character;
+class GameObject;
+class MonsterHealthPointSlider;
+class SkeletalAnimationPlayer;
+
+// The one enemy on the field, a normal monster or its stage's boss. Its blows are only
+// animations, except the boss's special blow that throws the party back. It takes the
+// heroes' damage, shows it on the shared health bar, counts down the boss timer and tells
+// the stage controller when it has died or its time is up. A pooled monster is reused:
+// each placement resets it through SetHealthPoint, SetCharacters, AttachSlider, SetTime
+// and ChangeAppearState.
+class Monster final : public MachineBehaviour {
+ public:
+  static constexpr int32_t specialBlowPercent = 10;
+  static constexpr int32_t shakePercent = 30;
+
+  Monster();
+  Monster(const Monster& other);
+  ~Monster() override;
+  std::unique_ptr<Component> Clone() const override;
+
+  // The authored local rotation (degrees), applied at each placement.
+  Vector3 rotation;
+  GameObject* shadowTemplate = nullptr;
+  float maxHealthPoint = 0.0f;
+  float currentHealthPoint = 0.0f;
+  AnimationStatePlayer* animator = nullptr;
+  SkeletalAnimationPlayer* animation = nullptr;
+  std::string namekey;
+  MonsterHealthPointSlider* slider = nullptr;
+  // The stage controller's own party list (not a copy); null or empty: nobody to fight.
+  const std::vector<Character*>* characters = nullptr;
+  // Seconds left of a boss fight; 0: no timer. Negative once time ran out.
+  float time = 0.0f;
+
+  void ChangeAppearState();
+  void SetHealthPoint(float hp);
+  void SetCharacters(const std::vector<Character*>& list);
+  // Keeps the bar, labels it with the stage (a boss stage during a boss fight) and fills it.
+  void AttachSlider(int32_t stage, MonsterHealthPointSlider& healthBar);
+  // The fight timer; t > 0 shows the bar's timer instead of the monster icon.
+  void SetTime(float t);
+  // Always true. Health below 1 (again) starts the death over.
+  bool GetDamage(float damage);
+  // In its idle, run or attack state: the heroes only fight a ready monster.
+  bool IsReady() const;
+  bool IsDie() const;
+  // The nearest hero in the x-y plane, the first of the list among equals; null with the
+  // largest float as distance when there is none.
+  Character* GetTarget(float& distance) const;
+  // The length of the blow now playing: the animator's state, else the skeletal track 0,
+  // else one second.
+  float GetAttackDelay() const;
+  void PlayAnimation(AnimationType state);
+  void TimeOver();
+
+ protected:
+  void Awake() override;
+  void AddStates() override;
+  void Update() override;
+};
+
+}  // namespace vanguard

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/component.h"
+
+namespace vanguard {
+
+class GameObject;
+class Slider;
+class Text;
+
+// The one health bar that every monster shows itself on: the stage label, the bar and,
+// in a boss fight, the seconds left in place of the monster icon.
+class MonsterHealthPointSlider final : public Component {
+ public:
+  MonsterHealthPointSlider() = default;
+  MonsterHealthPointSlider(const MonsterHealthPointSlider&) = default;
+  ~MonsterHealthPointSlider() override;
+  std::unique_ptr<Component> Clone() const override;
+
+  Slider* slider = nullptr;
+  Text* textName = nullptr;
+  Text* textTime = nullptr;
+  GameObject* objectTime = nullptr;
+  GameObject* objectMonsterIcon = nullptr;
+  // The localized seconds suffix, read once when the bar is created.
+  std::string sec;
+
+  void SetSlider(std::string_view text);
+  void UpdateSlider(float value);
+  // Whole seconds followed by the suffix.
+  void UpdateTime(float remainingTime);
+  void SetTimer(bool enable);
+
+ protected:
+  void Awake() override;
+};
+
+}  // namespace vanguard
