@@ -1,0 +1,43 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "engine/component.h"
+
+namespace vanguard {
+
+class GameObject;
+class Text;
+
+// A modal box with a title, a message and one or two buttons, each running an optional
+// callback. It is not on the back-button stack: an alert is answered with its buttons.
+class UIAlertPopup final : public Component {
+ public:
+  // Builds the popup, hidden, as a full-screen child of `parent` (a canvas or an
+  // element filling one) and answers its component.
+  static UIAlertPopup& Create(GameObject& parent);
+
+  // `title` and `message` are shown as given (the caller localizes them); the keys name
+  // the button captions, "ui.okay" and "ui.cancel" when empty.
+  void Show(std::string title, std::string message, bool useTwoButton,
+            std::function<void()> okayButton = {}, std::function<void()> cancelButton = {},
+            std::string okayKey = {}, std::string cancelKey = {});
+
+  void OnClickOkayButton();
+  void OnClickCancelButton();
+
+  Text* textTitle = nullptr;
+  Text* textMessage = nullptr;
+  Text* textOkay = nullptr;
+  Text* textCancel = nullptr;
+  GameObject* objectOkay = nullptr;
+  GameObject* objectCancel = nullptr;
+  std::function<void()> okayButton;
+  std::function<void()> cancelButton;
+
+ private:
+  void Answer(std::function<void()>& callback);
+};
+
+}  // namespace vanguard
