@@ -16,6 +16,7 @@ namespace vanguard {
 class Camera final : public Component {
  public:
   Camera() = default;
+  ~Camera() override;
 
   // The enabled camera marked main of the current world, on an active object (the first
   // one enabled when there are several), or null.
@@ -48,7 +49,6 @@ class Camera final : public Component {
  protected:
   void OnEnable() override;
   void OnDisable() override;
-  void OnDestroy() override;
 
  private:
   Camera(const Camera& other);

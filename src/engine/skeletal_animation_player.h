@@ -23,7 +23,7 @@ class SkeletalAnimationPlayer final : public Component {
     std::string animationName;  // empty: the track is clear
     bool loop = false;
     float animationEnd = 0.0f;  // the animation's duration: where one play of it ends
-    float trackTime = 0.0f;     // seconds played, time scales applied
+    double trackTime = 0.0;     // seconds played, time scales applied
     float timeScale = 1.0f;
     int completions = 0;  // plays completed: loops done, or 1 once a single play ends
 
