@@ -128,7 +128,7 @@ class StageMaster final : public Component {
   void ChangeMonster(Placement placement, std::function<void()> afterAttack = {});
   void GenerateStageMonster();
   void GenerateBossMonster();
-  Monster& SpawnMonster(float healthPoint, float bossTime);
+  Monster& SpawnMonster(float healthPoint, bool boss);
   void WalkCharacterPassives(const CharacterInfo& info, const CharacterData& data, bool add);
 
   Tween blindTween_;
