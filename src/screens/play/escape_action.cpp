@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "engine/ui/event_system.h"
+
 namespace vanguard {
 
 void EscapeAction::AddEscapeAction(Callback action) {
@@ -25,7 +27,9 @@ void EscapeAction::OnBackKey() {
   top();
 }
 
-void EscapeAction::OnEnable() {}
+void EscapeAction::OnEnable() {
+  backKey_ = EventSystem::BackKeyPressed.Subscribe([this] { OnBackKey(); });
+}
 
 void EscapeAction::OnDisable() {
   backKey_.Reset();

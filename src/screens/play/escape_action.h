@@ -56,7 +56,7 @@ class EscapeAction final : public SingletonComponent<EscapeAction> {
   // True while fewer than two entries are registered.
   bool IsMainView() const;
 
-  // Runs the top entry, if any. The back key calls this on the frame it goes down.
+  // Runs the top entry, if any; the back key does this on the frame it goes down.
   void OnBackKey();
 
   // Oldest first; the last entry is the top.

@@ -26,6 +26,9 @@ class MessageMaster final : public SingletonComponent<MessageMaster> {
 
   // Asks the platform's review service for its flow; a failed request ends silently.
   void ShowReviewPopup();
+  // The callers' rule in one place: asks only while the save has no "inappreview" key and
+  // then writes it, so an installation is asked at most once. Answers whether it asked.
+  bool ShowReviewPopupOnce();
 
   // Built with the component: a full-screen canvas over everything else, hidden.
   GameObject* objectLoading = nullptr;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/component.h"
+#include "engine/subscription.h"
 
 namespace vanguard {
 
@@ -21,7 +22,7 @@ class UIAlertPopup final : public Component {
   // `title` and `message` are shown as given (the caller localizes them); the keys name
   // the button captions, "ui.okay" and "ui.cancel" when empty.
   void Show(std::string title, std::string message, bool useTwoButton,
-            std::function<void()> okayButton = {}, std::function<void()> cancelButton = {},
+            std::function<void()> okayCallback = {}, std::function<void()> cancelCallback = {},
             std::string okayKey = {}, std::string cancelKey = {});
 
   void OnClickOkayButton();
@@ -37,7 +38,10 @@ class UIAlertPopup final : public Component {
   std::function<void()> cancelButton;
 
  private:
-  void Answer(std::function<void()>& callback);
+  void Answer(bool okay);
+
+  Subscription okayClicked_;
+  Subscription cancelClicked_;
 };
 
 }  // namespace vanguard

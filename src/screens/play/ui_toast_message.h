@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "battle/battle_toasts.h"
 #include "engine/component.h"
 #include "engine/date_time.h"
 #include "progress/toasts.h"
@@ -20,8 +21,9 @@ class Text;
 // input. The normal toast is one centred banner; the colour toasts are three banners
 // that sweep across for battle announcements, each on its own so that two colours can
 // show at once; the drop toast is a ticker fed from a short queue (highlighted chat).
-// While it lives it is also the presenter of the player record's notices.
-class UIToastMessage final : public Component, public Toasts {
+// While it lives it is also the presenter of the player record's notices and of the
+// battle's announcements.
+class UIToastMessage final : public Component, public Toasts, public BattleToasts {
  public:
   enum class ColorType : int32_t { Red = 0, Yellow = 1, Purple = 2 };
 
@@ -52,6 +54,7 @@ class UIToastMessage final : public Component, public Toasts {
   // Sweeps `message` across in the banner of that colour (any value but Red and Yellow
   // gives the purple one); `taskDone`, when given, runs once the banner has left.
   void ShowColor(ColorType type, std::string message, std::function<void()> taskDone = {});
+  void ShowColor(BattleToasts::ColorType type, std::string_view message) override;
   // Queues a ticker line; lost without notice in the scene's first minute or while the
   // queue is full.
   void AddShowDropList(std::string message);
@@ -82,8 +85,9 @@ class UIToastMessage final : public Component, public Toasts {
  private:
   void Forget();
 
-  // The presenter that was registered before this one, put back when this one goes.
+  // The presenters that were registered before this one, put back when this one goes.
   Toasts* previousPresenter_ = nullptr;
+  BattleToasts* previousBattlePresenter_ = nullptr;
 };
 
 }  // namespace vanguard

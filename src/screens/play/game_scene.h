@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string_view>
+
+namespace vanguard {
+
+class Scene;
+class SceneManager;
+
+// The builder of the "Game" scene: the battle (stage controller, party and monster
+// anchors, health bar, blind, camera, backdrop, pools) with the services the battle
+// speaks to (passive registry, model templates, toasts, sound). It sits above the battle
+// because it also lays out the screens' services.
+class GameScene final {
+ public:
+  static constexpr std::string_view sceneName = "Game";
+  // Drawing layer of the heroes (anchor 0 carries it) and of the monsters.
+  static constexpr int characterLayer = 8;
+  static constexpr int monsterLayer = 9;
+  static constexpr int partyAnchorCount = 5;
+  // Damage numbers made when the scene starts; the pool grows past it on demand.
+  static constexpr int damageTextPreload = 16;
+
+  GameScene() = delete;
+
+  static void Register(SceneManager& scenes);
+  static void Build(Scene& scene);
+};
+
+}  // namespace vanguard

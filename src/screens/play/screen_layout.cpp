@@ -1,0 +1,56 @@
+#include "screens/play/screen_layout.h"
+
+#include <utility>
+
+#include "engine/game_object.h"
+#include "engine/rect_transform.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
+
+namespace vanguard {
+
+Canvas& ScreenLayout::CreateCanvas(std::string name, int32_t sortingOrder, GameObject* parent) {
+  GameObject& object = GameObject::Create(std::move(name), parent);
+  RectTransform& rect = object.AddComponent<RectTransform>();
+  rect.SetSizeDelta(Canvas::designResolution);
+  Canvas& canvas = object.AddComponent<Canvas>();
+  canvas.SetSortingOrder(sortingOrder);
+  return canvas;
+}
+
+GameObject& ScreenLayout::CreateElement(std::string name, GameObject& parent, Vector2 position,
+                                        Vector2 size) {
+  GameObject& object = GameObject::Create(std::move(name), &parent);
+  RectTransform& rect = object.AddComponent<RectTransform>();
+  rect.SetAnchoredPosition(position);
+  rect.SetSizeDelta(size);
+  return object;
+}
+
+GameObject& ScreenLayout::CreateStretched(std::string name, GameObject& parent) {
+  GameObject& object = GameObject::Create(std::move(name), &parent);
+  RectTransform& rect = object.AddComponent<RectTransform>();
+  rect.SetAnchorMin(Vector2::zero());
+  rect.SetAnchorMax(Vector2::one());
+  rect.SetSizeDelta(Vector2::zero());
+  return object;
+}
+
+Image& ScreenLayout::AddPanel(GameObject& element, Color color, bool blocksTouches) {
+  Image& image = element.AddComponent<Image>();
+  image.SetColor(color);
+  image.SetRaycastTarget(blocksTouches);
+  return image;
+}
+
+Text& ScreenLayout::AddLabel(GameObject& element, int32_t fontSize, Color color,
+                             TextAnchor alignment) {
+  Text& text = element.AddComponent<Text>();
+  text.SetFontSize(fontSize);
+  text.SetColor(color);
+  text.SetAlignment(alignment);
+  text.SetRaycastTarget(false);
+  return text;
+}
+
+}  // namespace vanguard

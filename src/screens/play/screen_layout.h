@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/color.h"
+#include "engine/ui/text.h"
+#include "engine/vector2.h"
+
+namespace vanguard {
+
+class Canvas;
+class GameObject;
+class Image;
+
+// The few shapes the play screens build their widget trees from, in the units of the
+// 750 x 1334 portrait design canvas.
+class ScreenLayout final {
+ public:
+  ScreenLayout() = delete;
+
+  // A root object with a screen canvas drawn at `sortingOrder` (higher is on top).
+  static Canvas& CreateCanvas(std::string name, int32_t sortingOrder, GameObject* parent = nullptr);
+  // An element of `size` whose centre sits `position` away from the centre of its parent.
+  static GameObject& CreateElement(std::string name, GameObject& parent, Vector2 position,
+                                   Vector2 size);
+  // An element that fills its parent.
+  static GameObject& CreateStretched(std::string name, GameObject& parent);
+  // A plain coloured panel; `blocksTouches` makes it swallow the taps on it.
+  static Image& AddPanel(GameObject& element, Color color, bool blocksTouches);
+  // A label that never takes touches and shows its text as it stands.
+  static Text& AddLabel(GameObject& element, int32_t fontSize, Color color,
+                        TextAnchor alignment = TextAnchor::MiddleCenter);
+};
+
+}  // namespace vanguard
