@@ -25,7 +25,7 @@ class PoolManager final : public Component {
 
   // Registers a pool under its template; refuses (logged) a pool without a template and
   // a template that already has one.
-  static void Add(Pools* pool);
+  static void Add(vanguard::Pools* pool);
   // A pool object "Pool " + template name under `parent`, at the identity placement,
   // started with these settings; refused (logged) when the template has a pool already.
   static void CreatePool(GameObject* templateObject, int32_t preLoad, bool limit, int32_t maxCount,
@@ -39,7 +39,7 @@ class PoolManager final : public Component {
   // The same after `time` seconds of game time.
   static void Despawn(GameObject* instance, float time);
   // The pool that has this copy out, or null (waiting copies are not found).
-  static Pools* GetPool(const GameObject* instance);
+  static vanguard::Pools* GetPool(const GameObject* instance);
   static void DestroyAllInactive(bool limitToPreLoad);
   // Destroys the pool's object with all its copies and forgets the pool.
   static void DestroyPool(GameObject* templateObject);

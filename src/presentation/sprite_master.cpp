@@ -1,0 +1,181 @@
+#include "presentation/sprite_master.h"
+
+#include <algorithm>
+#include <array>
+
+#include "engine/debug_log.h"
+#include "engine/game_object.h"
+#include "engine/rect_transform.h"
+#include "engine/ui/image.h"
+
+namespace vanguard {
+
+namespace {
+
+constexpr Vector2 kIcon{128.0f, 128.0f};
+constexpr Vector2 kPanel{256.0f, 256.0f};
+
+// The grade colours run from common grey to legendary gold.
+constexpr Color kGrade1{0.62f, 0.66f, 0.70f};
+constexpr Color kGrade2{0.30f, 0.69f, 0.31f};
+constexpr Color kGrade3{0.40f, 0.45f, 0.95f};
+constexpr Color kGrade4{1.00f, 0.70f, 0.15f};
+
+using Asset = SpriteMaster::SpriteAsset;
+
+constexpr std::array kClassSprites{
+    Asset{"class_fighter", "👊", kIcon},     Asset{"class_knight", "🛡️", kIcon},
+    Asset{"class_witch", "🔮", kIcon},       Asset{"class_archer", "🏹", kIcon},
+    Asset{"class_priest", "✝️", kIcon}, Asset{"class_theif", "🗡️", kIcon},
+    Asset{"class_lancer", "🔱", kIcon},
+};
+constexpr std::array kGradeMarkSprites{
+    Asset{"grade_mark_1", "🥉", kIcon},
+    Asset{"grade_mark_2", "🥈", kIcon},
+    Asset{"grade_mark_3", "🥇", kIcon},
+    Asset{"grade_mark_4", "👑", kIcon},
+};
+constexpr std::array kGradeBackgroundSprites{
+    Asset{"grade_background_1", "", kPanel, kGrade1},
+    Asset{"grade_background_2", "", kPanel, kGrade2},
+    Asset{"grade_background_3", "", kPanel, kGrade3},
+    Asset{"grade_background_4", "", kPanel, kGrade4},
+};
+constexpr std::array kGradeMarkBackgroundSprites{
+    Asset{"grade_mark_background_1", "", kIcon, kGrade1},
+    Asset{"grade_mark_background_2", "", kIcon, kGrade2},
+    Asset{"grade_mark_background_3", "", kIcon, kGrade3},
+    Asset{"grade_mark_background_4", "", kIcon, kGrade4},
+};
+constexpr std::array kCostSprites{
+    Asset{"cost_gold", "🪙", kIcon},       Asset{"cost_resetpoint", "🌀", kIcon},
+    Asset{"cost_gem", "💎", kIcon},           Asset{"cost_ncoupon", "🎫", kIcon},
+    Asset{"cost_pcoupon", "🎟️", kIcon}, Asset{"cost_adskip", "⏩", kIcon},
+    Asset{"cost_premiumticket", "🎁", kIcon}, Asset{"cost_ad", "📺", kIcon},
+};
+constexpr std::array kTreasureBackgroundSprites{
+    Asset{"treasure_background_1", "", kPanel, kGrade1},
+    Asset{"treasure_background_2", "", kPanel, kGrade2},
+    Asset{"treasure_background_3", "", kPanel, kGrade3},
+    Asset{"treasure_background_4", "", kPanel, kGrade4},
+};
+
+template <size_t... N>
+constexpr auto Join(const std::array<Asset, N>&... lists) {
+  std::array<Asset, (N + ...)> all{};
+  size_t next = 0;
+  ((std::copy(lists.begin(), lists.end(), all.begin() + next), next += N), ...);
+  return all;
+}
+
+constexpr auto kAllSprites =
+    Join(kClassSprites, kGradeMarkSprites, kGradeBackgroundSprites, kGradeMarkBackgroundSprites,
+         kCostSprites, kTreasureBackgroundSprites);
+
+template <size_t N>
+std::vector<std::string> Names(const std::array<Asset, N>& list) {
+  std::vector<std::string> names;
+  names.reserve(N);
+  for (const Asset& asset : list) names.emplace_back(asset.name);
+  return names;
+}
+
+// An index outside a list is a caller's mistake; it gets an empty entry and a log line
+// rather than a read past the end.
+template <typename T>
+const T& At(const std::vector<T>& list, int64_t index, std::string_view what) {
+  static const T none{};
+  if (index < 0 || index >= static_cast<int64_t>(list.size())) {
+    Debug::LogError("SpriteMaster has no " + std::string(what) + " at index " +
+                    std::to_string(index));
+    return none;
+  }
+  return list[static_cast<size_t>(index)];
+}
+
+}  // namespace
+
+SpriteMaster::SpriteMaster()
+    : classList(Names(kClassSprites)),
+      gradeMarkList(Names(kGradeMarkSprites)),
+      gradeBackgroundList(Names(kGradeBackgroundSprites)),
+      gradeMarkBackgroundList(Names(kGradeMarkBackgroundSprites)),
+      gradeColorList{kGrade1, kGrade2, kGrade3, kGrade4},
+      costList(Names(kCostSprites)),
+      treasureBackgroundGradeSprites(Names(kTreasureBackgroundSprites)) {
+  instance = this;
+  Image::SetSpriteSizeLookup(&SpriteMaster::SpriteSize);
+}
+
+SpriteMaster::~SpriteMaster() {
+  if (instance == this) instance = nullptr;
+}
+
+void SpriteMaster::OnDestroy() {
+  if (instance == this) instance = nullptr;
+}
+
+const std::string& SpriteMaster::GetClass(ClassType type) const {
+  return At(classList, static_cast<int64_t>(type), "class icon");
+}
+
+const std::string& SpriteMaster::GetCost(CostType type) const {
+  return At(costList, static_cast<int64_t>(type), "currency icon");
+}
+
+const std::string& SpriteMaster::GetGradeMark(int32_t grade) const {
+  return At(gradeMarkList, int64_t{grade} - 1, "grade mark");
+}
+
+const std::string& SpriteMaster::GetGradeBackground(int32_t grade) const {
+  return At(gradeBackgroundList, int64_t{grade} - 1, "grade background");
+}
+
+const std::string& SpriteMaster::GetGradeMarkBackground(int32_t grade) const {
+  return At(gradeMarkBackgroundList, int64_t{grade} - 1, "grade mark background");
+}
+
+Color SpriteMaster::GetGradeColor(int32_t grade) const {
+  return At(gradeColorList, int64_t{grade} - 1, "grade colour");
+}
+
+const std::string& SpriteMaster::GetTreasureBackgroundGradeSprites(int32_t grade) const {
+  return At(treasureBackgroundGradeSprites, int64_t{grade} - 1, "treasure background");
+}
+
+void SpriteMaster::SetImageSprite(Image& image, const std::string& sprite, float size) {
+  image.SetSprite(sprite);
+  const std::optional<Vector2> native = SpriteSize(sprite);
+  if (!native || !image.SetNativeSize()) return;
+  const float longer = std::max(native->x, native->y);
+  if (longer <= 0.0f) return;
+  RectTransform& rect = *image.rectTransform();
+  rect.SetSizeDelta(rect.sizeDelta() * (size / longer));
+}
+
+void SpriteMaster::SetImageSprite(Image& image, CostType type, float size) const {
+  SetImageSprite(image, GetCost(type), size);
+}
+
+std::span<const SpriteMaster::SpriteAsset> SpriteMaster::Sprites() {
+  return kAllSprites;
+}
+
+const SpriteMaster::SpriteAsset* SpriteMaster::Find(std::string_view sprite) {
+  const auto found = std::find_if(kAllSprites.begin(), kAllSprites.end(),
+                                  [&](const Asset& asset) { return asset.name == sprite; });
+  return found != kAllSprites.end() ? &*found : nullptr;
+}
+
+std::optional<Vector2> SpriteMaster::SpriteSize(std::string_view sprite) {
+  if (sprite.empty()) return std::nullopt;
+  const SpriteAsset* asset = Find(sprite);
+  return asset != nullptr ? asset->size : defaultSpriteSize;
+}
+
+std::string_view SpriteMaster::Glyph(std::string_view sprite) {
+  const SpriteAsset* asset = Find(sprite);
+  return asset != nullptr ? asset->glyph : std::string_view{};
+}
+
+}  // namespace vanguard
