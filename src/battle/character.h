@@ -26,10 +26,17 @@ class Character final : public MachineBehaviour {
     bool isCritical = false;
   };
 
+  // Where a blow's number and effect appear, above the monster's feet.
+  static constexpr Vector3 damageTextOffset{0.0f, 2.5f, 0.0f};
+  static constexpr Vector3 hitOffset{0.0f, 1.5f, 0.0f};
+  static constexpr float attackSoundVolume = 0.5f;
+  static constexpr float hitSoundVolume = 0.7f;
+
   Character();
   Character(const Character& other);
   ~Character() override;
   std::unique_ptr<Component> Clone() const override;
+  void RemapReferences(const CloneContext& context) override;
 
   GameObject* shadowTemplate = nullptr;
   AnimationStatePlayer* animator = nullptr;
@@ -65,13 +72,15 @@ class Character final : public MachineBehaviour {
   // the caller's, since a projectile plays it even when it deals nothing.
   void HitTarget(Monster& monster, Vector3 textPosition, Vector3 hitPosition);
 
+  // The point a blow aims at on a monster standing there: hitOffset plus a random offset
+  // of up to damageTargetScope on x and y (x drawn first).
+  static Vector3 AimPoint(Vector3 monsterPosition);
+
   // Distance to the target in the x-y plane; the largest float without a target.
   float PlanarDistanceToTarget() const;
+  // An effect at that volume, when the sound service is up (it is not in every test).
+  static void PlaySound(SoundType type, float volume);
   bool HasReadyTarget() const;
-  // Moves toward (point x, point y, own z) by `step` units, never past it.
-  void MoveToward(Vector3 point, float step);
-  // Drawn in front of whatever stands higher on the field.
-  void FollowDepth();
 
  protected:
   void Awake() override;

@@ -11,6 +11,7 @@
 
 namespace vanguard {
 
+class CloneContext;
 class AnimationStatePlayer;
 class Character;
 class GameObject;
@@ -32,6 +33,7 @@ class Monster final : public MachineBehaviour {
   Monster(const Monster& other);
   ~Monster() override;
   std::unique_ptr<Component> Clone() const override;
+  void RemapReferences(const CloneContext& context) override;
 
   // The authored local rotation (degrees), applied at each placement.
   Vector3 rotation;
@@ -67,6 +69,12 @@ class Monster final : public MachineBehaviour {
   float GetAttackDelay() const;
   void PlayAnimation(AnimationType state);
   void TimeOver();
+
+  // The current stage band's attack range and move speed (the band defaults without a
+  // stage controller).
+  float BandAttackRange() const;
+  float BandMoveSpeed() const;
+  bool IsBossFight() const;
 
  protected:
   void Awake() override;

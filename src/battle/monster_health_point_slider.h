@@ -8,6 +8,7 @@
 
 namespace vanguard {
 
+class CloneContext;
 class GameObject;
 class Slider;
 class Text;
@@ -17,9 +18,10 @@ class Text;
 class MonsterHealthPointSlider final : public Component {
  public:
   MonsterHealthPointSlider() = default;
-  MonsterHealthPointSlider(const MonsterHealthPointSlider&) = default;
+  MonsterHealthPointSlider(const MonsterHealthPointSlider& other);
   ~MonsterHealthPointSlider() override;
   std::unique_ptr<Component> Clone() const override;
+  void RemapReferences(const CloneContext& context) override;
 
   Slider* slider = nullptr;
   Text* textName = nullptr;
@@ -37,6 +39,12 @@ class MonsterHealthPointSlider final : public Component {
 
  protected:
   void Awake() override;
+
+ private:
+  // The whole seconds now on the label: the boss timer asks every frame, and the label is
+  // only written again when the shown number changes.
+  double shownSeconds_ = -1.0;
+  bool timeShown_ = false;
 };
 
 }  // namespace vanguard

@@ -9,6 +9,7 @@
 
 namespace vanguard {
 
+class CloneContext;
 class Character;
 class Monster;
 class ParticleEffect;
@@ -24,6 +25,7 @@ class Projectile final : public Component {
   Projectile(const Projectile& other);
   ~Projectile() override;
   std::unique_ptr<Component> Clone() const override;
+  void RemapReferences(const CloneContext& context) override;
 
   // Carried by the template; the flight always takes flightSeconds.
   float speed = 10.0f;

@@ -11,6 +11,7 @@
 
 namespace vanguard {
 
+class CloneContext;
 class Camera;
 class Canvas;
 class CanvasGroup;
@@ -28,6 +29,7 @@ class UIDamageText final : public Component {
   UIDamageText(const UIDamageText&) = default;
   ~UIDamageText() override;
   std::unique_ptr<Component> Clone() const override;
+  void RemapReferences(const CloneContext& context) override;
 
   Text* text = nullptr;
   RectTransform* mainRect = nullptr;
