@@ -9,7 +9,7 @@ namespace vanguard {
 
 // A pressable control. onPointerDown fires when an interactable button is pressed;
 // onPointerUp fires at the end of every press that was accepted, even if the button has
-// become non-interactable meanwhile (so a hold always ends); onClick fires on a release
+// become non-interactable or hidden meanwhile (so a hold always ends); onClick fires on a release
 // over the same button while it is interactable, and not when a drag took the pointer
 // away (a scroll view under a list row).
 class Button final : public Selectable {

@@ -32,14 +32,19 @@ struct CanvasRect {
 // fills that canvas's reference resolution; any other root is placed inside the design
 // resolution as if that were its parent.
 CanvasRect RectInCanvas(const RectTransform& element);
+// The element's own width and height, before any scale: what its children's anchors
+// divide. Agrees with RectInCanvas, canvas roots included.
+Vector2 LocalSize(const RectTransform& element);
 
 enum class RenderMode : int32_t { ScreenSpaceOverlay = 0, ScreenSpaceCamera = 1, WorldSpace = 2 };
 
-// The root of an interface tree. Root canvases are drawn, and take the pointer, in
-// sortingOrder (higher on top; equal orders keep the order they were enabled in); inside
-// one canvas, later siblings are on top of earlier ones and children on top of parents.
-// A canvas below another canvas is only an element of that tree. World-space canvases
-// are drawn through the battle camera and never take the pointer.
+// The root of an interface tree. Root canvases, and canvases below them that override
+// the sorting, are drawn and take the pointer in sortingOrder (higher on top; equal
+// orders keep the order they were enabled in), each as a tree of its own that leaves out
+// the sorted canvases below it; inside one tree, later siblings are on top of earlier
+// ones and children on top of parents. A canvas below another without overrideSorting is
+// only an element of that tree. World-space canvases are drawn through the battle camera
+// and never take the pointer.
 class Canvas final : public Component {
  public:
   static constexpr Vector2 designResolution{750.0f, 1334.0f};
@@ -52,8 +57,14 @@ class Canvas final : public Component {
   void SetRenderMode(RenderMode mode) { renderMode_ = mode; }
   int32_t sortingOrder() const { return sortingOrder_; }
   void SetSortingOrder(int32_t order) { sortingOrder_ = order; }
+  // A canvas below another that is drawn on its own, by its own sortingOrder (a popup
+  // list that must cover everything).
+  bool overrideSorting() const { return overrideSorting_; }
+  void SetOverrideSorting(bool value) { overrideSorting_ = value; }
+  // A root canvas, or one that overrides the sorting: the canvases drawn as trees.
+  bool isSortedOnItsOwn() const { return overrideSorting_ || isRootCanvas(); }
 
-  // The canvas's size in canvas units; the canvas scaler sets it, the design size unless.
+  // The canvas's size in canvas units: the design size unless the canvas scaler changes it.
   Vector2 referenceResolution() const { return referenceResolution_; }
   // Non-positive sizes are refused (logged).
   void SetReferenceResolution(Vector2 resolution);
@@ -70,8 +81,8 @@ class Canvas final : public Component {
   static Canvas* Of(const GameObject& element);
 
   // Fills `out` (cleared first; its storage is reused, so a frame allocates nothing once
-  // it has grown) with the current world's active, enabled root canvases that draw in
-  // screen space, bottom first.
+  // it has grown) with the current world's active, enabled, screen-space canvases that
+  // are sorted on their own, bottom first.
   static void CollectScreenCanvases(std::vector<Canvas*>& out);
 
   std::unique_ptr<Component> Clone() const override { return std::make_unique<Canvas>(*this); }
@@ -85,9 +96,9 @@ class Canvas final : public Component {
 
   RenderMode renderMode_ = RenderMode::ScreenSpaceOverlay;
   int32_t sortingOrder_ = 0;
+  bool overrideSorting_ = false;
   Vector2 referenceResolution_ = designResolution;
   float scaleFactor_ = 1.0f;
-  uint64_t enableSerial_ = 0;  // when it was last enabled, for ties in sortingOrder
 };
 
 }  // namespace vanguard

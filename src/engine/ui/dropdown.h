@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/event.h"
+#include "engine/subscription.h"
 #include "engine/ui/selectable.h"
 
 namespace vanguard {
@@ -27,7 +28,6 @@ class Dropdown final : public Selectable {
 
   Dropdown() = default;
   Dropdown(const Dropdown& other);
-  ~Dropdown() override;
 
   Event<int32_t> onValueChanged;
 
@@ -47,8 +47,8 @@ class Dropdown final : public Selectable {
   // Shows the chosen option's text on the caption again.
   void RefreshShownValue();
 
-  // The open list: a top-most canvas with a full-screen shield and one row per option,
-  // built below the dropdown while it is open.
+  // The open list: a child canvas sorted above everything, with a full-screen shield and
+  // one row per option hanging below the dropdown, built while the list is open.
   bool IsExpanded() const { return list_ != nullptr; }
   void Show();
   void Hide();
@@ -67,11 +67,14 @@ class Dropdown final : public Selectable {
 
  private:
   void Set(int32_t index, bool notify);
+  // The option's row in the open list.
+  void AddRow(GameObject& list, int32_t index, float height);
 
   std::vector<OptionData> options_;
   int32_t value_ = 0;
   Text* captionText_ = nullptr;
   GameObject* list_ = nullptr;
+  std::vector<Subscription> listSubscriptions_;
 };
 
 }  // namespace vanguard

@@ -98,6 +98,9 @@ class EventSystem final : public Component {
   PointerHandler* press_ = nullptr;
   PointerHandler* drag_ = nullptr;  // the drag candidate, dragging once past the threshold
   InputField* focused_ = nullptr;
+  PointerHandler* focusedHandler_ = nullptr;  // the same field, as Forget sees it
+
+  static inline EventSystem* current_ = nullptr;
 };
 
 }  // namespace vanguard
