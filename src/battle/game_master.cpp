@@ -1,6 +1,7 @@
 #include "battle/game_master.h"
 
 #include "battle/ranking_reporter.h"
+#include "battle/screen_sleep.h"
 #include "battle/stage_master.h"
 #include "engine/debug_log.h"
 #include "progress/user_data.h"
@@ -8,6 +9,7 @@
 namespace vanguard {
 
 void GameMaster::Start() {
+  ScreenSleep::NeverSleep();
   StageMaster* stage = StageMaster::instance;
   if (stage == nullptr) {
     Debug::LogError("GameMaster: the scene has no stage controller");
