@@ -82,7 +82,7 @@ void Dropdown::Show() {
   if (!rect) return;
   const CanvasRect own = RectInCanvas(*rect);
   if (own.scale.x == 0.0f || own.scale.y == 0.0f) return;
-  const float rowHeight = rect->size().y;
+  const float rowHeight = LocalSize(*rect).y;
 
   GameObject& list = GameObject::Create("Dropdown List", &gameObject());
   AddRect(list, {0.0f, 0.0f}, {1.0f, 0.0f}, {0.5f, 1.0f}, Vector2::zero(),
