@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "engine/debug_log.h"
 #include "engine/game_object.h"
@@ -104,15 +105,17 @@ SpriteMaster::SpriteMaster()
       costList(Names(kCostSprites)),
       treasureBackgroundGradeSprites(Names(kTreasureBackgroundSprites)) {
   instance = this;
-  Image::SetSpriteSizeLookup(&SpriteMaster::SpriteSize);
+  previousLookup_ = Image::SetSpriteSizeLookup(&SpriteMaster::SpriteSize);
 }
 
 SpriteMaster::~SpriteMaster() {
-  if (instance == this) instance = nullptr;
+  OnDestroy();
 }
 
 void SpriteMaster::OnDestroy() {
-  if (instance == this) instance = nullptr;
+  if (instance != this) return;
+  instance = nullptr;
+  Image::SetSpriteSizeLookup(std::move(previousLookup_));
 }
 
 const std::string& SpriteMaster::GetClass(ClassType type) const {
@@ -145,7 +148,8 @@ const std::string& SpriteMaster::GetTreasureBackgroundGradeSprites(int32_t grade
 
 void SpriteMaster::SetImageSprite(Image& image, const std::string& sprite, float size) {
   image.SetSprite(sprite);
-  const std::optional<Vector2> native = SpriteSize(sprite);
+  // The same lookup as the native size, so that both agree on the sprite's rectangle.
+  const std::optional<Vector2> native = Image::SpriteSize(sprite);
   if (!native || !image.SetNativeSize()) return;
   const float longer = std::max(native->x, native->y);
   if (longer <= 0.0f) return;

@@ -9,11 +9,10 @@
 #include "definitions/enums.h"
 #include "engine/color.h"
 #include "engine/component.h"
+#include "engine/ui/image.h"
 #include "engine/vector2.h"
 
 namespace vanguard {
-
-class Image;
 
 // The shared icons and colours, handed out by enumeration value or grade (grades start
 // at 1), and the sizing of an icon into a box. Sprites are asset names; this service is
@@ -74,6 +73,10 @@ class SpriteMaster final : public Component {
 
  protected:
   void OnDestroy() override;
+
+ private:
+  // Put back when this service goes, so that sizes never outlive the scene that set them.
+  Image::SpriteSizeLookup previousLookup_;
 };
 
 }  // namespace vanguard
