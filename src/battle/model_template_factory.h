@@ -22,8 +22,9 @@ class ModelTemplateFactory final : public Component {
   // Set while a factory exists (one per battle scene).
   static ModelTemplateFactory* instance;
 
-  // Length of each animation state (seconds); the attack clip lasts one second so that
-  // stretching it over an attack cycle is a plain ratio.
+  // Length of each animation state (seconds). A hero's attack state lasts its attack
+  // cycle before bonuses, so a faster cycle only plays it faster; attackLength is a
+  // monster's blow (and a hero's without a cycle).
   static constexpr float idleLength = 1.0f;
   static constexpr float runLength = 0.6f;
   static constexpr float walkLength = 0.8f;

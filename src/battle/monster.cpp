@@ -56,12 +56,14 @@ void Monster::AddStates() {
 
 void Monster::Update() {
   MachineBehaviour::Update();
-  // The clock stands still while the monster comes in and once it dies; after it ran out
-  // it is negative and stays stopped, so time-over is told once per placement.
+  // The clock stands still while the monster comes in and once it dies. Running out means
+  // reaching 0, not only passing it: frame times can sum to the limit exactly, and a clock
+  // stopped at 0 would never end the fight. Once out it stays stopped, so time-over is
+  // told once per placement.
   if (time > 0.0f && !IsCurrentState<MonsterAppearState>() && !IsCurrentState<MonsterDieState>()) {
     time -= Time::deltaTime();
     if (slider != nullptr) slider->UpdateTime(time);
-    if (time < 0.0f) TimeOver();
+    if (time <= 0.0f) TimeOver();
   }
 }
 

@@ -46,7 +46,7 @@ class Monster final : public MachineBehaviour {
   MonsterHealthPointSlider* slider = nullptr;
   // The stage controller's own party list (not a copy); null or empty: nobody to fight.
   const std::vector<Character*>* characters = nullptr;
-  // Seconds left of a boss fight; 0: no timer. Negative once time ran out.
+  // Seconds left of a boss fight; 0: no timer. 0 or less once time ran out.
   float time = 0.0f;
 
   void ChangeAppearState();

@@ -1,6 +1,5 @@
 #include "battle/ui_damage_text.h"
 
-#include <algorithm>
 #include <string>
 
 #include "battle/pool_manager.h"
@@ -15,6 +14,7 @@
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
+#include "presentation/sprite_master.h"
 
 namespace vanguard {
 namespace {
@@ -55,12 +55,7 @@ void UIDamageText::Play(std::string_view face, Vector3 position, std::string_vie
                         Color color, bool isCritical) {
   Begin(position, message, color, isCritical);
   if (imageFace != nullptr) {
-    imageFace->SetSprite(std::string(face));
-    RectTransform* faceRect = imageFace->rectTransform();
-    if (const auto size = Image::SpriteSize(face); size && faceRect != nullptr) {
-      const float longer = std::max(size->x, size->y);
-      if (longer > 0.0f) faceRect->SetSizeDelta(*size * (kFaceSize / longer));
-    }
+    SpriteMaster::SetImageSprite(*imageFace, std::string(face), kFaceSize);
     imageFace->gameObject().SetActive(true);
   }
   Animate(1.3f, 100.0f, 80.0f, 0.5f, false);
