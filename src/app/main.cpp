@@ -7,10 +7,12 @@
 
 #include <CLI/CLI.hpp>
 
+#include "app/headless_runner.h"
 #include "app/platform_services.h"
 #include "definitions/content_check.h"
 #include "definitions/game_definitions.h"
 #include "engine/localization.h"
+#include "engine/manual_clock.h"
 #include "engine/random.h"
 #include "engine/resources.h"
 #include "engine/save_error.h"
@@ -53,8 +55,12 @@ int main(int argc, char** argv) {
   std::string contentDir = DefaultContentDir().string();
   std::string language;
   std::optional<uint32_t> seed;
+  std::optional<double> minutes;
+  bool bot = false;
+  std::optional<std::string> csvFile;
   app.add_flag("--headless", headless,
-               "Run without a window (the only mode until the window exists)");
+               "Run without a window (the only mode until the window exists); without "
+               "--minutes it checks the start-up and exits");
   app.add_flag("--check-data", checkData,
                "Validate the authored content and exit (0 when it is sound)");
   app.add_option("--data-dir", dataDir, "Folder of the save and other player files")
@@ -64,7 +70,21 @@ int main(int argc, char** argv) {
   app.add_option("--lang", language, "Language of the texts (default: the system's)")
       ->check(CLI::IsMember({"en", "ko"}));
   app.add_option("--seed", seed, "Seed of the random source, for repeatable runs");
+  app.add_option("--minutes", minutes,
+                 "With --headless: play this many simulated minutes as fast as possible")
+      ->check(CLI::PositiveNumber);
+  app.add_flag("--bot", bot,
+               "With --minutes: a simple player levels the cheapest hero and calls the boss");
+  app.add_option("--csv", csvFile, "With --minutes: write the progression per minute to FILE");
   CLI11_PARSE(app, argc, argv);
+  if (minutes && !headless) {
+    std::cerr << "error: --minutes needs --headless\n";
+    return 1;
+  }
+  if ((bot || csvFile) && !minutes) {
+    std::cerr << "error: --bot and --csv need --headless --minutes\n";
+    return 1;
+  }
 
   if (checkData) {
     return ContentCheck::Run(contentDir, std::cout);
@@ -73,12 +93,25 @@ int main(int argc, char** argv) {
   try {
     if (seed) Random::SetSource(std::make_unique<SeededRandom>(*seed));
 
-    PlatformServices services(dataDir, contentDir, std::make_unique<SystemClock>());
+    // A headless run keeps its own clock, moved by the simulated frames.
+    auto simulatedClock = minutes ? std::make_unique<ManualClock>(SystemClock().UtcNow()) : nullptr;
+    ManualClock* runClock = simulatedClock.get();
+    std::unique_ptr<DeviceClock> clock =
+        simulatedClock ? std::move(simulatedClock)
+                       : std::unique_ptr<DeviceClock>(std::make_unique<SystemClock>());
+    PlatformServices services(dataDir, contentDir, std::move(clock));
     const GameDefinitions& definitions = GameDefinitions::Shared();
     Localization& localization = Localization::Instance();
     localization.Load(services.Content(), {"en", "ko"});
     localization.SetLanguage(language.empty() ? Localization::SystemLanguage() : language);
     const fs::path savePath = services.SavePath();
+    if (runClock != nullptr) {
+      HeadlessRunner::Options options;
+      options.minutes = *minutes;
+      options.bot = bot;
+      if (csvFile) options.csvFile = *csvFile;
+      return HeadlessRunner(options, *runClock, std::cout).Run();
+    }
 
     std::cout << "Endless Vanguard: the window is not built yet, so the game runs headless.\n"
               << "  content: " << contentDir << " (" << definitions.CharacterDataList().size()

@@ -1,0 +1,263 @@
+#include "app/headless_runner.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <limits>
+#include <map>
+#include <ostream>
+#include <string>
+
+#include "battle/character.h"
+#include "battle/monster.h"
+#include "battle/stage_master.h"
+#include "definitions/character_data.h"
+#include "engine/debug_log.h"
+#include "engine/device.h"
+#include "engine/manual_clock.h"
+#include "engine/platform.h"
+#include "engine/subscription.h"
+#include "engine/text_format.h"
+#include "engine/world.h"
+#include "progress/character_info.h"
+#include "progress/user_data.h"
+#include "screens/play/game_scene.h"
+
+namespace vanguard {
+namespace {
+
+std::atomic<bool> interrupted{false};
+
+extern "C" void OnInterrupt(int /*signal*/) {
+  interrupted = true;
+}
+
+std::string Grouped(int64_t value) {
+  return TextFormat::FormatNumber(value, "n0", TextFormat::CurrentCulture());
+}
+
+// What the run has seen, counted from the stage controller's events.
+struct Tally {
+  int64_t kills = 0;
+  int64_t bossesBeaten = 0;
+  int64_t bossesFailed = 0;
+  int64_t bossRewards = 0;
+  int64_t levelUps = 0;
+  int64_t goldSpent = 0;
+
+  bool bossOnField = false;
+  int32_t bossStage = 0;
+
+  Subscription killCount;
+  Subscription placed;
+  Subscription rewarded;
+
+  void Listen() {
+    killCount = StageMaster::StageMonsterKillCountUpdated.Subscribe([this](int32_t count) {
+      if (count > 0) ++kills;
+    });
+    placed = StageMaster::StageStarted.Subscribe([this](bool isBoss, Monster* /*monster*/) {
+      const int32_t stage = StageMaster::instance->stageNumber;
+      if (bossOnField && !isBoss) {
+        (stage > bossStage ? bossesBeaten : bossesFailed)++;
+      }
+      bossOnField = isBoss;
+      bossStage = stage;
+    });
+    rewarded = StageMaster::NewBossRewarded.Subscribe(
+        [this](const StageBossReward& /*reward*/) { ++bossRewards; });
+  }
+};
+
+// The simple player of --bot. It levels the party hero whose next level is cheapest (the
+// earlier slot among equals) for as long as the gold lasts, paying as the level-up button
+// does, and presses the boss button whenever it may. After a lost boss fight it farms
+// until it has bought a level or made ten more kills, as a player would, instead of
+// pressing again at once and never earning.
+class Bot {
+ public:
+  explicit Bot(Tally& tally) : tally_(tally) {}
+
+  void Step() {
+    StageMaster* stage = StageMaster::instance;
+    if (stage == nullptr) return;
+    LevelUpWhileAffordable();
+    if (tally_.bossesFailed != failuresSeen_) {
+      failuresSeen_ = tally_.bossesFailed;
+      waitingSince_ = tally_.kills;
+      levelsSince_ = tally_.levelUps;
+      waiting_ = true;
+    }
+    if (waiting_ && tally_.levelUps == levelsSince_ && tally_.kills - waitingSince_ < 10) return;
+    waiting_ = false;
+    if (stage->currentStageData != nullptr && !stage->isStageBoss &&
+        stage->currentKillCount >= stage->currentStageData->normalMonsterCount) {
+      stage->TryBoss();
+    }
+  }
+
+ private:
+  void LevelUpWhileAffordable() {
+    UserData& user = UserData::Instance();
+    while (true) {
+      CharacterInfo* target = nullptr;
+      int32_t best = std::numeric_limits<int32_t>::max();
+      for (const int32_t id : *user.PartyMember()) {
+        if (id == 0) continue;
+        CharacterInfo* info = Find(user, id);
+        if (info == nullptr || info->level >= UserData::characterMaxiumLevel) continue;
+        const int32_t cost = CharacterData::GetLevelUpCost(info->level);
+        if (cost < best) {
+          best = cost;
+          target = info;
+        }
+      }
+      if (target == nullptr || user.Gold() < best) return;
+      user.SetGold(user.Gold() - best);
+      user.LevelUpCharacter(*target, 1);
+      ++tally_.levelUps;
+      tally_.goldSpent += best;
+    }
+  }
+
+  // The record's entries never move, so they are looked up once; reading Characters()
+  // on every frame would re-sort the whole hero list each time.
+  CharacterInfo* Find(UserData& user, int32_t id) {
+    if (heroes_.empty()) {
+      for (CharacterInfo* info : user.Characters()) heroes_[info->id] = info;
+    }
+    const auto found = heroes_.find(id);
+    return found != heroes_.end() ? found->second : nullptr;
+  }
+
+  std::map<int32_t, CharacterInfo*> heroes_;
+
+  Tally& tally_;
+  int64_t failuresSeen_ = 0;
+  int64_t waitingSince_ = 0;
+  int64_t levelsSince_ = 0;
+  bool waiting_ = false;
+};
+
+struct PartyLevels {
+  int32_t lowest = 0;
+  int32_t highest = 0;
+};
+
+PartyLevels Levels() {
+  PartyLevels levels{std::numeric_limits<int32_t>::max(), 0};
+  for (const Character* hero : StageMaster::instance->characters) {
+    levels.lowest = std::min(levels.lowest, hero->info->level);
+    levels.highest = std::max(levels.highest, hero->info->level);
+  }
+  if (levels.highest == 0) levels.lowest = 0;
+  return levels;
+}
+
+int32_t OwnedTreasures() {
+  int32_t owned = 0;
+  for (const TreasureInfo* info : UserData::Instance().Treasures()) owned += info->level > 0;
+  return owned;
+}
+
+double CpuSeconds() {
+  return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
+}
+
+}  // namespace
+
+HeadlessRunner::HeadlessRunner(Options options, ManualClock& clock, std::ostream& out)
+    : options_(std::move(options)), clock_(clock), out_(out) {}
+
+int HeadlessRunner::Run() {
+  std::ofstream csv;
+  if (options_.csvFile) {
+    csv.open(*options_.csvFile, std::ios::out | std::ios::trunc);
+    if (!csv) {
+      out_ << "error: cannot write " << options_.csvFile->string() << '\n';
+      return 2;
+    }
+    csv << "minute,stage,last_cleared_stage,kills,bosses_beaten,bosses_failed,boss_rewards,"
+           "gold,level_ups,gold_spent,lowest_level,highest_level,treasures\n";
+  }
+
+  // Diagnostics of the battle (rewards with no screen, no backend) would drown the
+  // progress lines; warnings and errors still reach standard error.
+  const Debug::Sink previousSink = Debug::SetSink([](LogLevel level, std::string_view line) {
+    if (level != LogLevel::Info)
+      std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+  });
+  interrupted = false;
+  auto previousHandler = std::signal(SIGINT, OnInterrupt);
+
+  World world;
+  Tally tally;
+  tally.Listen();
+  Bot bot(tally);
+  GameScene::Register(world.sceneManager());
+  world.sceneManager().LoadScene(GameScene::sceneName);
+
+  UserData& user = UserData::Instance();
+  const int32_t startStage = user.LastPlayingStage();
+  const int32_t startGold = user.Gold();
+  out_ << "Headless run: " << options_.minutes << " simulated minute(s) from stage " << startStage
+       << (options_.bot ? ", with the bot" : "") << '\n';
+
+  const int64_t framesPerMinute = static_cast<int64_t>(std::lround(60.0 / frameSeconds));
+  const int64_t totalFrames =
+      static_cast<int64_t>(std::llround(options_.minutes * static_cast<double>(framesPerMinute)));
+  const double cpuStart = CpuSeconds();
+  const auto wallStart = std::chrono::steady_clock::now();
+  int64_t frame = 0;
+  for (; frame < totalFrames; ++frame) {
+    if (interrupted || Platform::GetDevice().QuitRequested()) break;
+    world.Step(frameSeconds);
+    clock_.Advance(static_cast<double>(world.time().unscaledDeltaTime));
+    if (options_.bot) bot.Step();
+    if ((frame + 1) % framesPerMinute != 0) continue;
+
+    const StageMaster& stage = *StageMaster::instance;
+    const int64_t minute = (frame + 1) / framesPerMinute;
+    const PartyLevels levels = Levels();
+    out_ << "minute " << minute << ": stage " << stage.stageNumber << ", kills "
+         << Grouped(tally.kills) << ", bosses " << tally.bossesBeaten << " beaten / "
+         << tally.bossesFailed << " failed, gold " << Grouped(user.Gold()) << '\n';
+    if (csv) {
+      csv << minute << ',' << stage.stageNumber << ',' << user.LastClearedStage() << ','
+          << tally.kills << ',' << tally.bossesBeaten << ',' << tally.bossesFailed << ','
+          << tally.bossRewards << ',' << user.Gold() << ',' << tally.levelUps << ','
+          << tally.goldSpent << ',' << levels.lowest << ',' << levels.highest << ','
+          << OwnedTreasures() << '\n';
+    }
+  }
+  const double cpu = std::max(CpuSeconds() - cpuStart, 1e-9);
+  const double wall =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+  const double simulated = static_cast<double>(frame) * frameSeconds;
+
+  const StageMaster& stage = *StageMaster::instance;
+  const PartyLevels levels = Levels();
+  out_ << (frame < totalFrames ? "Stopped early" : "Done") << ": " << Grouped(frame) << " frames, "
+       << simulated / 60.0 << " simulated minute(s) in " << cpu << " s of CPU (" << wall
+       << " s wall), " << Grouped(static_cast<int64_t>(simulated / cpu)) << "x real time\n"
+       << "  stage " << startStage << " -> " << stage.stageNumber << " (best "
+       << user.LastClearedStage() << "), kills " << Grouped(tally.kills) << ", bosses "
+       << tally.bossesBeaten << " beaten / " << tally.bossesFailed << " failed, boss rewards "
+       << tally.bossRewards << '\n'
+       << "  gold " << Grouped(startGold) << " -> " << Grouped(user.Gold());
+  if (options_.bot) {
+    out_ << ", " << Grouped(tally.levelUps) << " level-ups for " << Grouped(tally.goldSpent)
+         << " gold, party levels " << levels.lowest << " to " << levels.highest;
+  }
+  out_ << '\n';
+
+  std::signal(SIGINT, previousHandler);
+  Debug::SetSink(previousSink);
+  return 0;
+}
+
+}  // namespace vanguard

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <iosfwd>
+#include <optional>
+
+namespace vanguard {
+
+class ManualClock;
+
+// Plays the game scene on the saved progress with no window, at a fixed frame step, as
+// fast as the CPU allows. The device clock is simulated: it advances by each frame's
+// unscaled time, so buffs, cool-downs and game days run as in real play. One line per
+// simulated minute and a summary go to `out`; the same save and seed give the same run.
+class HeadlessRunner final {
+ public:
+  struct Options {
+    double minutes = 1.0;
+    // A simple player: levels the cheapest party hero whenever gold allows, and calls
+    // the boss when it may.
+    bool bot = false;
+    // The progression per minute, as comma-separated values.
+    std::optional<std::filesystem::path> csvFile;
+  };
+
+  static constexpr float frameSeconds = 1.0f / 60.0f;
+
+  HeadlessRunner(Options options, ManualClock& clock, std::ostream& out);
+
+  // 0 when the run ended normally (its time is up, Ctrl-C or the game quit), 2 when the
+  // CSV file cannot be written.
+  int Run();
+
+ private:
+  Options options_;
+  ManualClock& clock_;
+  std::ostream& out_;
+};
+
+}  // namespace vanguard
