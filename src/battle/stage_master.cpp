@@ -140,7 +140,7 @@ void StageMaster::StartStage(int32_t stage) {
   currentKillCount = 0;
   StageMonsterKillCountUpdated.Invoke(0);
   stageNumber = stage;
-  ChangeMonster(Placement::Normal, [stage] { UserData::Instance().SetLastPlayingStage(stage); });
+  ChangeMonster(Placement::Normal, stage);
 }
 
 void StageMaster::StopStage() {
@@ -278,22 +278,25 @@ void StageMaster::ShowDamageText(std::string_view face, Vector3 worldPosition,
 
 void StageMaster::ShowBlind(std::function<void()> fadeIn, std::function<void()> fadeOut) {
   // The newest transition wins: the running fade dies, and the generation check keeps a
-  // callback of an older transition from acting even if its fade already ended.
+  // callback of an older transition from acting even if its fade already ended. The
+  // callbacks wait in members so that the fades' own callbacks stay small enough not to
+  // need the heap on every monster change.
   blindTween_.Kill(false);
   const uint64_t generation = ++blindGeneration_;
-  blindTween_ = imageBlind->Fade(1.0f, kBlindInSeconds)
-                    .OnComplete([this, generation, fadeIn = std::move(fadeIn),
-                                 fadeOut = std::move(fadeOut)]() mutable {
-                      if (generation != blindGeneration_) return;
-                      if (fadeIn) fadeIn();
-                      if (generation != blindGeneration_) return;
-                      blindTween_ =
-                          imageBlind->Fade(0.0f, kBlindOutSeconds)
-                              .OnComplete([this, generation, fadeOut = std::move(fadeOut)] {
-                                if (generation != blindGeneration_) return;
-                                if (fadeOut) fadeOut();
-                              });
-                    });
+  blindFadeIn_ = std::move(fadeIn);
+  blindFadeOut_ = std::move(fadeOut);
+  blindTween_ = imageBlind->Fade(1.0f, kBlindInSeconds).OnComplete([this, generation] {
+    if (generation != blindGeneration_) return;
+    // Taken out first: the callback may start a newer transition, which refills it.
+    const std::function<void()> in = std::move(blindFadeIn_);
+    if (in) in();
+    if (generation != blindGeneration_) return;
+    blindTween_ = imageBlind->Fade(0.0f, kBlindOutSeconds).OnComplete([this, generation] {
+      if (generation != blindGeneration_) return;
+      const std::function<void()> out = std::move(blindFadeOut_);
+      if (out) out();
+    });
+  });
 }
 
 void StageMaster::UpdateGameSpeed() {
@@ -307,7 +310,7 @@ void StageMaster::UpdateGameSpeed() {
   Time::SetTimeScale(1.0f + speed);
 }
 
-void StageMaster::ChangeMonster(Placement placement, std::function<void()> afterAttack) {
+void StageMaster::ChangeMonster(Placement placement, int32_t playedStage) {
   ShowBlind(
       [this, placement] {
         if (placement == Placement::Boss) {
@@ -317,9 +320,9 @@ void StageMaster::ChangeMonster(Placement placement, std::function<void()> after
           RepositioningCharacters();
         }
       },
-      [this, afterAttack = std::move(afterAttack)] {
+      [this, playedStage] {
         AttackMonster();
-        if (afterAttack) afterAttack();
+        if (playedStage > 0) UserData::Instance().SetLastPlayingStage(playedStage);
       });
 }
 

@@ -124,8 +124,9 @@ class StageMaster final : public Component {
  private:
   enum class Placement { Normal, Boss };
 
-  // The transition every monster change uses: blind, place, reposition, then attack.
-  void ChangeMonster(Placement placement, std::function<void()> afterAttack = {});
+  // The transition every monster change uses: blind, place, reposition, then attack; a
+  // started stage also counts as played (playedStage > 0) once its fight begins.
+  void ChangeMonster(Placement placement, int32_t playedStage = 0);
   void GenerateStageMonster();
   void GenerateBossMonster();
   Monster& SpawnMonster(float healthPoint, bool boss);
@@ -133,6 +134,8 @@ class StageMaster final : public Component {
 
   Tween blindTween_;
   uint64_t blindGeneration_ = 0;
+  std::function<void()> blindFadeIn_;
+  std::function<void()> blindFadeOut_;
   Subscription passiveChanged_;
   Subscription characterAwaken_;
 };
