@@ -14,7 +14,7 @@ class GameObject;
 // The pool of one template: the copies that are out (active) and the copies that wait
 // (inactive), all kept under this component's own object while they wait. Copies move
 // between the lists only through Spawn and Despawn and are never destroyed by a return,
-// so a warm pool hands out and takes back without allocating.
+// and a warm pool itself allocates nothing to hand them out and take them back.
 //
 // The settings are given at construction because a pool starts (registers itself with
 // PoolManager and preloads) as soon as it is on an active object.
