@@ -312,12 +312,18 @@ void GameObject::RefreshActive() {
   // Hooks may add components or move children while this runs; indices and a snapshot
   // keep the walk valid, and each step re-reads the actual state.
   for (size_t i = 0; i < components_.size(); ++i) components_[i]->Refresh();
-  std::vector<GameObject*> children;
-  children.reserve(children_.size());
-  for (const auto& child : children_) children.push_back(child.get());
-  for (GameObject* child : children) {
+  // The snapshot lives on one scratch stack shared by the whole walk (each level pushes its
+  // children on top and pops them when done), so pooled objects that are shown and hidden
+  // every few frames allocate nothing once the stack has grown.
+  static thread_local std::vector<GameObject*> scratch;
+  const size_t base = scratch.size();
+  for (const auto& child : children_) scratch.push_back(child.get());
+  const size_t end = scratch.size();
+  for (size_t i = base; i < end; ++i) {
+    GameObject* child = scratch[i];
     if (child->parent_ == this) child->RefreshActive();
   }
+  scratch.resize(base);
 }
 
 std::unique_ptr<GameObject> GameObject::Detach() {
