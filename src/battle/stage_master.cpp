@@ -327,7 +327,8 @@ void StageMaster::ChangeMonster(Placement placement, int32_t playedStage) {
 }
 
 Monster& StageMaster::SpawnMonster(float healthPoint, bool boss) {
-  GameObject* templateObject = ModelTemplateFactory::instance->Find(currentStageData->monsterModel);
+  GameObject* templateObject =
+      &ModelTemplateFactory::instance->Build(*currentStageData->monsterModel);
   GameObject* object = PoolManager::Spawn(templateObject, monsterParent);
   Monster& monster = *object->GetComponent<Monster>();
   monster.SetHealthPoint(healthPoint);
@@ -361,7 +362,7 @@ void StageMaster::GenerateBossMonster() {
 // ---- party --------------------------------------------------------------------------
 
 void StageMaster::GenerateCharacter(CharacterInfo& info, const CharacterData& data) {
-  GameObject* templateObject = ModelTemplateFactory::instance->Find(data.model);
+  GameObject* templateObject = &ModelTemplateFactory::instance->Build(*data.model);
   GameObject* object = PoolManager::Spawn(templateObject);
   InstantiationHelper::SetLayerRecursively(object, characterParents.front()->layer());
   Character& hero = *object->GetComponent<Character>();

@@ -10,7 +10,6 @@
 #include "battle/pool_manager.h"
 #include "battle/stage_master.h"
 #include "battle/ui_damage_text.h"
-#include "definitions/game_definitions.h"
 #include "engine/camera.h"
 #include "engine/game_object.h"
 #include "engine/rect_transform.h"
@@ -184,8 +183,10 @@ void GameScene::Build(Scene& /*scene*/) {
   // registry, the templates, the toasts and the sound service in place.
   SoundMaster::Instance();
   GameObject::Create("PassiveMaster").AddComponent<PassiveMaster>();
-  GameObject& templates = GameObject::Create("ModelTemplates");
-  templates.AddComponent<ModelTemplateFactory>().Build(GameDefinitions::Shared());
+  // Templates are built as the battle first asks for them: every object of the scene,
+  // even an inactive template, costs the frame loop a look, and most models of the
+  // content are never fielded in a session.
+  GameObject::Create("ModelTemplates").AddComponent<ModelTemplateFactory>();
   UIToastMessage::Create();
 
   GameObject& cameraObject = GameObject::Create("BattleCamera");

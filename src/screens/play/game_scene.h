@@ -19,7 +19,7 @@ class GameScene final {
   static constexpr int monsterLayer = 9;
   static constexpr int partyAnchorCount = 5;
   // Damage numbers made when the scene starts; the pool grows past it on demand.
-  static constexpr int damageTextPreload = 16;
+  static constexpr int damageTextPreload = 8;
 
   GameScene() = delete;
 

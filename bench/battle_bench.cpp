@@ -1,0 +1,187 @@
+// The battle's frame: one frame of the "Game" scene with a full party, the simulated game
+// time a headless run gets through per CPU second, and the heap allocations of a warm frame.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "battle/stage_master.h"
+#include "definitions/game_definitions.h"
+#include "engine/date_time.h"
+#include "engine/debug_log.h"
+#include "engine/localization.h"
+#include "engine/manual_clock.h"
+#include "engine/platform.h"
+#include "engine/random.h"
+#include "engine/resources.h"
+#include "engine/seeded_random.h"
+#include "engine/sqlite_preferences_store.h"
+#include "engine/world.h"
+#include "progress/save_keys.h"
+#include "progress/user_data.h"
+#include "screens/play/game_scene.h"
+
+// Every allocation of this program is counted, so a frame's share can be read off. The
+// replacements are kept out of line: inlined, the compiler pairs its own idea of new with
+// our free and warns about a mismatch that is not there.
+namespace {
+std::atomic<uint64_t> allocations{0};
+}  // namespace
+
+[[gnu::noinline]] void* operator new(std::size_t size) {
+  allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
+  throw std::bad_alloc();
+}
+[[gnu::noinline]] void* operator new[](std::size_t size) {
+  return operator new(size);
+}
+[[gnu::noinline]] void* operator new(std::size_t size, std::align_val_t alignment) {
+  allocations.fetch_add(1, std::memory_order_relaxed);
+  const std::size_t align = static_cast<std::size_t>(alignment);
+  if (void* memory = std::aligned_alloc(align, (size + align - 1) / align * align)) return memory;
+  throw std::bad_alloc();
+}
+[[gnu::noinline]] void* operator new[](std::size_t size, std::align_val_t alignment) {
+  return operator new(size, alignment);
+}
+[[gnu::noinline]] void operator delete(void* memory) noexcept {
+  std::free(memory);
+}
+[[gnu::noinline]] void operator delete[](void* memory) noexcept {
+  std::free(memory);
+}
+[[gnu::noinline]] void operator delete(void* memory, std::size_t) noexcept {
+  std::free(memory);
+}
+[[gnu::noinline]] void operator delete[](void* memory, std::size_t) noexcept {
+  std::free(memory);
+}
+[[gnu::noinline]] void operator delete(void* memory, std::align_val_t) noexcept {
+  std::free(memory);
+}
+[[gnu::noinline]] void operator delete[](void* memory, std::align_val_t) noexcept {
+  std::free(memory);
+}
+[[gnu::noinline]] void operator delete(void* memory, std::size_t, std::align_val_t) noexcept {
+  std::free(memory);
+}
+[[gnu::noinline]] void operator delete[](void* memory, std::size_t, std::align_val_t) noexcept {
+  std::free(memory);
+}
+
+namespace vanguard {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+// A game on a fresh SQLite save with a party of five, as the headless runner plays it.
+class BattleGame {
+ public:
+  BattleGame() : content_(VANGUARD_CONTENT_DIR), clock_(DateTime(2024, 3, 15, 12, 0, 0)) {
+    std::string pattern = (fs::temp_directory_path() / "vanguard-bench-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) std::abort();
+    folder_ = pattern;
+    store_ = std::make_unique<SqlitePreferencesStore>(folder_ / "save.db");
+    previousSink_ = Debug::SetSink([](LogLevel, std::string_view) {});
+    previousRandom_ = Random::SetSource(std::make_unique<SeededRandom>(20240315));
+    Platform::Reset();
+    Platform::SetPreferences(store_.get());
+    Platform::SetClock(&clock_);
+    Platform::SetContent(&content_);
+    Localization::Instance().Load(content_, {"en", "ko"});
+    Localization::Instance().SetLanguage("en");
+    GameDefinitions::SetShared(nullptr);
+
+    const int32_t party[] = {51001, 41002, 33002, 11001, 12001};
+    for (int32_t slot = 0; slot < 10; ++slot) {
+      store_->SetInt(SaveKeys::PartyMember(slot), slot < 5 ? party[slot] : 0);
+    }
+    world_ = std::make_unique<World>();
+    GameScene::Register(world_->sceneManager());
+    world_->sceneManager().LoadScene(GameScene::sceneName);
+  }
+
+  ~BattleGame() {
+    world_.reset();
+    Platform::Reset();
+    GameDefinitions::SetShared(nullptr);
+    Random::SetSource(std::move(previousRandom_));
+    Debug::SetSink(previousSink_);
+    store_.reset();
+    std::error_code ignored;
+    fs::remove_all(folder_, ignored);
+  }
+
+  void Frame() {
+    world_->Step(kFrame);
+    clock_.Advance(static_cast<double>(world_->time().unscaledDeltaTime));
+  }
+
+  void Frames(int count) {
+    for (int i = 0; i < count; ++i) Frame();
+  }
+
+ private:
+  fs::path folder_;
+  Resources content_;
+  ManualClock clock_;
+  std::unique_ptr<SqlitePreferencesStore> store_;
+  Debug::Sink previousSink_;
+  std::unique_ptr<RandomSource> previousRandom_;
+  std::unique_ptr<World> world_;
+};
+
+// One frame of the battle with five heroes, once the pools have grown.
+void BM_GameSceneFrame(benchmark::State& state) {
+  BattleGame game;
+  game.Frames(60 * 60);
+  const uint64_t before = allocations.load();
+  for (auto _ : state) game.Frame();
+  state.counters["allocs_per_frame"] =
+      static_cast<double>(allocations.load() - before) / static_cast<double>(state.iterations());
+  state.counters["heroes"] = static_cast<double>(StageMaster::instance->characters.size());
+}
+BENCHMARK(BM_GameSceneFrame);
+
+// Game seconds simulated per CPU second by the headless loop (60 frames a game second):
+// ten simulated minutes from a fresh save, start-up included.
+void BM_HeadlessBattleGameTime(benchmark::State& state) {
+  constexpr int kFrames = 10 * 60 * 60;
+  uint64_t frames = 0;
+  for (auto _ : state) {
+    BattleGame game;
+    game.Frames(kFrames);
+    frames += kFrames;
+  }
+  state.counters["game_s_per_cpu_s"] =
+      benchmark::Counter(static_cast<double>(frames) / 60.0, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_HeadlessBattleGameTime)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Heap allocations over ten warm game seconds, per frame: what the fight itself costs
+// the allocator (spawned numbers, tweens, transitions) once every pool has grown.
+void BM_WarmFrameAllocations(benchmark::State& state) {
+  BattleGame game;
+  game.Frames(2 * 60 * 60);
+  uint64_t counted = 0;
+  uint64_t frames = 0;
+  for (auto _ : state) {
+    const uint64_t before = allocations.load();
+    game.Frames(600);
+    counted += allocations.load() - before;
+    frames += 600;
+  }
+  state.counters["allocs_per_frame"] = static_cast<double>(counted) / static_cast<double>(frames);
+}
+BENCHMARK(BM_WarmFrameAllocations)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
+}  // namespace vanguard
