@@ -326,7 +326,10 @@ TEST_F(StageFlowTest, BandLookupKeepsTheLastFoundBandAndFallsBackToTheLastOne) {
   EXPECT_EQ(&band, bands[2]);
   EXPECT_EQ(stage().cData, bands[2]);
   EXPECT_EQ(&stage().GetCurrentData(bands[2]->maxStage), bands[2]);
-  EXPECT_EQ(&stage().GetCurrentData(bands.back()->maxStage + 10'000), bands.back());
+  EXPECT_EQ(&stage().GetCurrentData(10'000), bands.back());
+  // No band covers stage 0: the walk ends on the last band.
+  EXPECT_EQ(&stage().GetCurrentData(bands[1]->minStage), bands[1]);
+  EXPECT_EQ(&stage().GetCurrentData(0), bands.back());
 }
 
 // ---- boss rewards ---------------------------------------------------------------------
