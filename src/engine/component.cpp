@@ -46,6 +46,21 @@ bool Component::IsRoutineRunning(RoutineHandle handle) const {
   return gameObject_ && gameObject_->world().routines().IsRunning(*this, handle);
 }
 
+void Component::FixedUpdate() {
+  LeavePhase(World::kFixedPhase);
+}
+void Component::Update() {
+  LeavePhase(World::kUpdatePhase);
+}
+void Component::LateUpdate() {
+  LeavePhase(World::kLatePhase);
+}
+
+void Component::LeavePhase(int phase) {
+  phases_ &= static_cast<uint8_t>(~(1u << phase));
+  if (gameObject_) gameObject_->world().MarkRunningChanged();
+}
+
 bool Component::WantsLive() const {
   return enabled_ && !removing_ && gameObject_->activeInHierarchy();
 }
@@ -62,10 +77,12 @@ void Component::Refresh() {
   // Awake may itself have disabled or deactivated; read the state again.
   if (WantsLive() && !live_ && awoken_) {
     live_ = true;
+    gameObject_->world().MarkRunningChanged();
     if (!started_) gameObject_->world().QueueStart(*this);
     OnEnable();
   } else if (!WantsLive() && live_) {
     live_ = false;
+    gameObject_->world().MarkRunningChanged();
     StopAllRoutines();
     OnDisable();
   }

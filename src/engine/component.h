@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include <memory>
 
 #include "engine/routine.h"
@@ -55,9 +57,12 @@ class Component {
   virtual void Awake() {}
   virtual void OnEnable() {}
   virtual void Start() {}
-  virtual void FixedUpdate() {}
-  virtual void Update() {}
-  virtual void LateUpdate() {}
+  // The frame's three passes. The base versions do nothing but take the component out of
+  // their pass for good, so a pass walks only the components that override it; an
+  // override therefore never calls these base versions.
+  virtual void FixedUpdate();
+  virtual void Update();
+  virtual void LateUpdate();
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
 
@@ -91,6 +96,10 @@ class Component {
   bool destroyRequested_ = false;
   bool removing_ = false;   // being destroyed: OnDisable/OnDestroy run or ran
   bool destroyed_ = false;  // OnDestroy has run; only removal is left
+  // One bit per pass (World::Phase) that this component may still override.
+  uint8_t phases_ = 0b111;
+
+  void LeavePhase(int phase);
 };
 
 }  // namespace vanguard

@@ -62,15 +62,15 @@ void World::Step(float unscaledDeltaSeconds) {
     while (time_.fixedAccumulator + 1e-7 >= time_.fixedDeltaTime) {
       time_.fixedAccumulator = std::max(0.0, time_.fixedAccumulator - time_.fixedDeltaTime);
       time_.inFixedStep = true;
-      RunPhase(&Component::FixedUpdate);
+      RunPhase(kFixedPhase);
       time_.inFixedStep = false;
     }
   }
   RunStarts();
-  RunPhase(&Component::Update);
+  RunPhase(kUpdatePhase);
   routines_.Advance();
   tweens_.Advance();
-  RunPhase(&Component::LateUpdate);
+  RunPhase(kLatePhase);
   ProcessDestroys();
   sceneManager_.ApplyPendingLoad();
   inFrame_ = false;
@@ -78,6 +78,7 @@ void World::Step(float unscaledDeltaSeconds) {
 
 void World::Register(Component& component) {
   components_.push_back(&component);
+  runningChanged_ = true;
 }
 
 void World::QueueStart(Component& component) {
@@ -105,23 +106,47 @@ void World::RunStarts() {
       continue;  // one that is enabled again later queues itself again
     }
     component.started_ = true;
+    runningChanged_ = true;
     component.Start();
   }
   pendingStart_.clear();
 }
 
-void World::RunPhase(void (Component::*hook)()) {
-  // Components added during the pass join from the next pass on; nothing is removed
-  // before the frame ends, so the pointers stay valid throughout.
-  const size_t count = components_.size();
+void World::RunPhase(int phase) {
+  if (runningChanged_) {
+    for (int pass = 0; pass < 3; ++pass) {
+      std::vector<Component*>& list = running_[pass];
+      list.clear();
+      for (Component* component : components_) {
+        if (component->started_ && component->live_ && (component->phases_ >> pass & 1u)) {
+          list.push_back(component);
+        }
+      }
+    }
+    runningChanged_ = false;
+  }
+  static constexpr void (Component::*kHooks[3])() = {&Component::FixedUpdate, &Component::Update,
+                                                     &Component::LateUpdate};
+  // Components that join during the pass join from the next pass on; nothing is freed
+  // before the frame ends, so the pointers stay valid throughout. Whether an ancestor is
+  // being destroyed needs the walk up the tree only while some destroy is pending (one
+  // may be asked for by the very hook before).
+  const std::vector<Component*>& list = running_[phase];
+  const size_t count = list.size();
   for (size_t i = 0; i < count; ++i) {
-    Component& component = *components_[i];
-    if (component.Updatable()) (component.*hook)();
+    Component& component = *list[i];
+    if (!component.started_ || !component.live_ || component.destroyRequested_) continue;
+    if (!pendingObjectDestroys_.empty() && component.gameObject_->IsDestroyed()) continue;
+    (component.*kHooks[phase])();
   }
 }
 
 void World::ProcessDestroys() {
   if (processingDestroys_) return;
+  if (pendingObjectDestroys_.empty() && pendingComponentDestroys_.empty() &&
+      withRemovedComponents_.empty() && doomed_.empty()) {
+    return;  // the common frame: nothing to tear down or free
+  }
   processingDestroys_ = true;
   for (int round = 0; round < kMaxDestroyRounds &&
                       (!pendingObjectDestroys_.empty() || !pendingComponentDestroys_.empty());
@@ -140,6 +165,7 @@ void World::ProcessDestroys() {
   // come last, when no list refers to the dead any more.
   const auto gone = [](const Component* c) { return c->removing_ || c->gameObject_->tornDown_; };
   std::erase_if(components_, gone);
+  runningChanged_ = true;
   std::erase_if(pendingStart_, gone);
   std::vector<std::unique_ptr<Component>> removed;
   for (GameObject* object : std::exchange(withRemovedComponents_, {})) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -56,6 +58,11 @@ class World final {
 
  private:
   friend class Component;
+
+  static constexpr int kFixedPhase = 0;
+  static constexpr int kUpdatePhase = 1;
+  static constexpr int kLatePhase = 2;
+
   friend class GameObject;
   friend class SceneManager;
 
@@ -64,8 +71,11 @@ class World final {
   void RequestDestroy(GameObject& object);
   void RequestDestroy(Component& component);
 
+  // A component started, went live or stopped being live: the running list is rebuilt
+  // before the next phase.
+  void MarkRunningChanged() { runningChanged_ = true; }
   void RunStarts();
-  void RunPhase(void (Component::*hook)());
+  void RunPhase(int phase);
   // Carries out every requested destroy, including those that the callbacks ask for.
   void ProcessDestroys();
   // Destroys every root of a scene, callbacks and all, until it is empty.
@@ -80,6 +90,11 @@ class World final {
   bool inFrame_ = false;
   bool processingDestroys_ = false;
   std::vector<Component*> components_;  // every live component, in the order added
+  // Per pass, the started, enabled components of active objects that override it, in the
+  // order added: the only ones a pass calls. Pooled copies wait inactive by the hundred, so walking
+  // every component each phase would cost more than the game itself.
+  std::array<std::vector<Component*>, 3> running_;
+  bool runningChanged_ = true;
   std::vector<Component*> pendingStart_;
   std::vector<GameObject*> pendingObjectDestroys_;
   std::vector<Component*> pendingComponentDestroys_;
