@@ -2,6 +2,9 @@
 BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
+# Until the window exists the game plays headless: ten simulated minutes of the idle battle
+# on your save, a line per minute. Pass ARGS="..." to choose other flags.
+ARGS ?= --headless --minutes 10
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
 .PHONY: run test bench build deps clean
@@ -22,7 +25,7 @@ test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
 bench: build
-	$(BUILD_DIR)/vanguard_bench $(ARGS)
+	$(BUILD_DIR)/vanguard_bench $(BENCH_ARGS)
 
 clean:
 	rm -rf $(BUILD_DIR)
