@@ -3,8 +3,9 @@ BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 # Until the window exists the game plays headless: ten simulated minutes of the idle battle
-# on your save, a line per minute. Pass ARGS="..." to choose other flags.
-ARGS ?= --headless --minutes 10
+# on your save, a line per minute, with the simple player standing in for your taps (level-ups
+# and boss calls). Pass ARGS="..." to choose other flags.
+ARGS ?= --headless --minutes 10 --bot
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
 .PHONY: run test bench build deps clean
