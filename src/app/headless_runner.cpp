@@ -204,7 +204,8 @@ int HeadlessRunner::Run() {
   UserData& user = UserData::Instance();
   const int32_t startStage = user.LastPlayingStage();
   const int32_t startGold = user.Gold();
-  out_ << "Headless run: " << options_.minutes << " simulated minute(s) from stage " << startStage
+  out_ << "Endless Vanguard: the window is not built yet, so the game plays headless.\n"
+       << "Headless run: " << options_.minutes << " simulated minute(s) from stage " << startStage
        << (options_.bot ? ", with the bot" : "") << '\n';
 
   const int64_t framesPerMinute = static_cast<int64_t>(std::lround(60.0 / frameSeconds));
