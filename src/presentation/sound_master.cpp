@@ -39,7 +39,12 @@ void SoundMaster::OnDestroy() {
 AudioClip* SoundMaster::LoadClip(SoundType type) {
   if (type == SoundType::nothing) return nullptr;
   const std::string_view name = ToString(type);
-  return name.empty() ? nullptr : AudioClipLibrary::Load(name);
+  if (name.empty()) return nullptr;
+  // Every sound type names a clip. The window front end registers each with its synthesized
+  // length before play; headless, where the output is silent, the clip takes the library's
+  // default length so that players still start, finish and get reused as in real play.
+  AudioClip* clip = AudioClipLibrary::Load(name);
+  return clip != nullptr ? clip : AudioClipLibrary::Add(name);
 }
 
 void SoundMaster::PlayBGM(SoundType type) {

@@ -166,6 +166,17 @@ TEST_F(SoundMasterTest, EffectsNeverCutEachOtherOffAndFinishedPlayersAreReused) 
   EXPECT_EQ(output.started.size(), 5u);
 }
 
+TEST_F(SoundMasterTest, EverySoundTypeNamesAClipEvenBeforeTheFrontEndRegistersOne) {
+  // "boss" is not among the clips the fixture registers: headless it still plays, and ends.
+  SoundMaster& sound = SoundMaster::Instance();
+  sound.PlaySFX(SoundType::boss, 1.0f);
+  ASSERT_EQ(sound.sfxAudioSources.size(), 1u);
+  EXPECT_TRUE(sound.sfxAudioSources[0]->isPlaying());
+  EXPECT_THAT(output.started, ElementsAre("boss"));
+  test->Step(static_cast<int>(AudioClipLibrary::defaultLength / 0.1f) + 2, 0.1f);
+  EXPECT_FALSE(sound.sfxAudioSources[0]->isPlaying());
+}
+
 TEST_F(SoundMasterTest, SwitchesAndVolumesAreStoredAndReachThePlayersThatExist) {
   SoundMaster& sound = SoundMaster::Instance();
   sound.PlayBGM(SoundType::stagebgm);
