@@ -29,6 +29,7 @@
 #include "engine/ui/text.h"
 #include "progress/character_info.h"
 #include "progress/passive_master.h"
+#include "screens/play/game_scene.h"
 #include "support/test_world.h"
 
 namespace vanguard::fighter_test {
@@ -118,56 +119,6 @@ inline void StepPastAppearance(TestWorld& test) {
   test.Step(65, kFrame);
 }
 
-// The health bar's widgets, as the battle view lays them out.
-inline MonsterHealthPointSlider& MakeHealthBar(GameObject& canvas) {
-  GameObject& root = GameObject::Create("MonsterHealthPointSlider", &canvas);
-  root.AddComponent<RectTransform>();
-  GameObject& bar = GameObject::Create("Slider", &root);
-  bar.AddComponent<RectTransform>();
-  auto& slider = bar.AddComponent<Slider>();
-  GameObject& name = GameObject::Create("TextName", &root);
-  name.AddComponent<RectTransform>();
-  auto& nameText = name.AddComponent<Text>();
-  GameObject& timer = GameObject::Create("ObjectTime", &root);
-  timer.AddComponent<RectTransform>();
-  auto& timeText = timer.AddComponent<Text>();
-  GameObject& icon = GameObject::Create("ObjectMonsterIcon", &root);
-  icon.AddComponent<RectTransform>();
-  auto& healthBar = root.AddComponent<MonsterHealthPointSlider>();
-  healthBar.slider = &slider;
-  healthBar.textName = &nameText;
-  healthBar.textTime = &timeText;
-  healthBar.objectTime = &timer;
-  healthBar.objectMonsterIcon = &icon;
-  return healthBar;
-}
-
-// The floating number's template: the placed element, its animated child with the text,
-// the face and the critical marker; it waits, inactive, under `holder`.
-inline GameObject& MakeDamageTextTemplate(GameObject& holder, Camera& camera, Canvas& canvas) {
-  GameObject& root = GameObject::Create("DamageText", &holder);
-  root.AddComponent<RectTransform>();
-  auto& group = root.AddComponent<CanvasGroup>();
-  GameObject& animated = GameObject::Create("Rect", &root);
-  animated.AddComponent<RectTransform>();
-  auto& text = animated.AddComponent<Text>();
-  GameObject& face = GameObject::Create("ImageFace", &animated);
-  face.AddComponent<RectTransform>();
-  auto& faceImage = face.AddComponent<Image>();
-  GameObject& critical = GameObject::Create("ObjectCritical", &animated);
-  critical.SetActive(false);
-  auto& number = root.AddComponent<UIDamageText>();
-  number.text = &text;
-  number.mainRect = root.rectTransform();
-  number.rect = animated.rectTransform();
-  number.gameCamera = &camera;
-  number.canvasGroup = &group;
-  number.parentCanvas = &canvas;
-  number.imageFace = &faceImage;
-  number.objectCritical = &critical;
-  return root;
-}
-
 // A whole battle with the real stage controller: the scene of the fixture above plus the
 // camera, the party anchors, the monster anchor, the health bar, the damage numbers and
 // the blind. The stage controller builds the saved party (the three starter heroes).
@@ -192,10 +143,10 @@ class StageScene : public FighterScene {
     GameObject& canvasObject = GameObject::Create("BattleCanvas");
     canvasObject.AddComponent<RectTransform>().SetSizeDelta(Canvas::designResolution);
     canvas = &canvasObject.AddComponent<Canvas>();
-    healthBar = &MakeHealthBar(canvasObject);
+    healthBar = &GameScene::BuildHealthBar(canvasObject);
     GameObject& holder = GameObject::Create("Templates", &canvasObject);
     holder.SetActive(false);
-    GameObject& damageText = MakeDamageTextTemplate(holder, *camera, *canvas);
+    GameObject& damageText = GameScene::BuildDamageTextTemplate(holder, *camera, *canvas);
     GameObject& blind = GameObject::Create("ImageBlind", &canvasObject);
     blind.AddComponent<RectTransform>();
     auto& blindImage = blind.AddComponent<Image>();

@@ -115,7 +115,7 @@ TEST_F(MonsterTest, HealthBelowOneIsDeathAndAHitShakesTheCameraThreeTimesInTen) 
 
 TEST_F(MonsterTest, HealthBarShowsTheStageTheHealthLeftAndTheBossTimer) {
   GameObject& canvas = GameObject::Create("Canvas");
-  MonsterHealthPointSlider& bar = fighter_test::MakeHealthBar(canvas);
+  MonsterHealthPointSlider& bar = GameScene::BuildHealthBar(canvas);
   Monster& monster = scene.MakeMonster({0.0f, 0.0f, 0.0f}, 200.0f);
   monster.AttachSlider(7, bar);
   EXPECT_EQ(bar.textName->text(), "Stage 7");

@@ -76,9 +76,11 @@ Text& Label(const char* name, GameObject& parent, Vector2 position, Vector2 size
   return text;
 }
 
+}  // namespace
+
 // The shared health bar, high on the battle view: stage label, bar, and the boss timer
 // that takes the monster icon's place during a boss fight.
-MonsterHealthPointSlider& BuildHealthBar(GameObject& canvas) {
+MonsterHealthPointSlider& GameScene::BuildHealthBar(GameObject& canvas) {
   GameObject& root = Element("MonsterHealthPointSlider", canvas, {0.5f, 1.0f}, {0.5f, 1.0f},
                              {0.0f, -170.0f}, {560.0f, 90.0f});
   root.SetActive(false);
@@ -124,7 +126,7 @@ MonsterHealthPointSlider& BuildHealthBar(GameObject& canvas) {
 
 // The floating number's template: the placed element, its animated child with the text,
 // the hero's face and the critical marker. It waits, inactive, under `holder`.
-GameObject& BuildDamageTextTemplate(GameObject& holder, Camera& camera, Canvas& canvas) {
+GameObject& GameScene::BuildDamageTextTemplate(GameObject& holder, Camera& camera, Canvas& canvas) {
   GameObject& root =
       Element("DamageText", holder, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {200.0f, 80.0f});
   auto& group = root.AddComponent<CanvasGroup>();
@@ -157,6 +159,8 @@ GameObject& BuildDamageTextTemplate(GameObject& holder, Camera& camera, Canvas& 
   number.objectCritical = &critical;
   return root;
 }
+
+namespace {
 
 void BuildBackdrop() {
   GameObject& backdrop = GameObject::Create("Backdrop");

@@ -4,6 +4,10 @@
 
 namespace vanguard {
 
+class Camera;
+class Canvas;
+class GameObject;
+class MonsterHealthPointSlider;
 class Scene;
 class SceneManager;
 
@@ -25,6 +29,12 @@ class GameScene final {
 
   static void Register(SceneManager& scenes);
   static void Build(Scene& scene);
+
+  // The pieces of the battle view that tests of the fighters build on their own as well.
+  // The shared health bar, high on the battle view, under an interface canvas object.
+  static MonsterHealthPointSlider& BuildHealthBar(GameObject& canvas);
+  // The floating damage number's template, waiting inactive under `holder`.
+  static GameObject& BuildDamageTextTemplate(GameObject& holder, Camera& camera, Canvas& canvas);
 };
 
 }  // namespace vanguard
