@@ -590,6 +590,35 @@ void UserData::AddADCount() {
   SetLastADTime(clock.Time());
 }
 
+// ---- rebirth ------------------------------------------------------------------------
+
+bool UserData::ResetStage(int32_t rewardGold, int32_t rewardRP) {
+  for (CharacterInfo* info : Characters()) {
+    info->level = 1;
+    Store().SetInt(SaveKeys::Of(levelKey, info->id), 1);
+  }
+  const auto bonus = [](PassiveType type) {
+    return PassiveMaster::instance == nullptr ? 0.0f : PassiveMaster::instance->GetBuffValue(type);
+  };
+  const auto raised = [](int32_t amount, float rate) {
+    return static_cast<int64_t>(amount) + static_cast<int64_t>(static_cast<double>(rate) * amount);
+  };
+  // Set, not added: the gold held before the rebirth is gone.
+  SetGold(Saturate(raised(rewardGold, bonus(PassiveType::GoldBonus))));
+  SetResetPoint(Saturate(ResetPoint() + raised(rewardRP, bonus(PassiveType::ResetPointBonus))));
+  const bool reviewDue = AddResetCount();
+  AddQuestCount(QuestType::Reset, 1);
+  return reviewDue;
+}
+
+bool UserData::AddResetCount() {
+  SetResetCount(ResetCount() + 1);
+  const ServerTime& clock = ServerTime::Current();
+  SetTodayResetCount(LastResetTime() < clock.BeforeResetTime() ? 1 : TodayResetCount() + 1);
+  SetLastResetTime(clock.Time());
+  return ResetCount() == 3;
+}
+
 void UserData::SendAnalyticsLog(std::string_view name) {
   const std::string event(name);
   if (!Platform::HasAnalytics()) {
