@@ -1,0 +1,121 @@
+#include "screens/play/ui_quest.h"
+
+#include <cstdint>
+#include <vector>
+
+#include "definitions/game_definitions.h"
+#include "engine/game_object.h"
+#include "engine/localization.h"
+#include "engine/text_format.h"
+#include "engine/ui/button.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
+#include "progress/user_data.h"
+#include "screens/play/screen_layout.h"
+
+namespace vanguard {
+
+UIQuest& UIQuest::Create(GameObject& parent) {
+  // The component sits above the panel so that it keeps listening while the panel is hidden.
+  GameObject& root =
+      ScreenLayout::CreateElement("UIQuest", parent, {panelX, panelY}, {panelWidth, panelHeight});
+  UIQuest& quest = root.AddComponent<UIQuest>();
+
+  GameObject& panel = ScreenLayout::CreateStretched("Quest", root);
+  ScreenLayout::AddPanel(panel, Color(0.06f, 0.07f, 0.12f, 0.8f), true);
+  quest.objectQuest = &panel;
+
+  GameObject& description = ScreenLayout::CreateElement("Description", panel, {-50.0f, 0.0f},
+                                                        {200.0f, panelHeight - 16.0f});
+  quest.textDescription =
+      &ScreenLayout::AddLabel(description, 24, Color::white(), TextAnchor::MiddleLeft);
+
+  // The claim button carries the reward, so the player sees what a tap pays.
+  GameObject& get = ScreenLayout::CreateElement("Get", panel, {100.0f, 0.0f}, {104.0f, 90.0f});
+  Image& background = ScreenLayout::AddPanel(get, Color(0.95f, 0.7f, 0.15f, 1.0f), true);
+  quest.buttonGet = &get.AddComponent<Button>();
+  quest.buttonGet->SetTargetGraphic(&background);
+  GameObject& icon = ScreenLayout::CreateElement("RewardType", get, {0.0f, 14.0f}, {48.0f, 48.0f});
+  quest.imageRewardType = &icon.AddComponent<Image>();
+  quest.imageRewardType->SetRaycastTarget(false);
+  GameObject& amount =
+      ScreenLayout::CreateElement("RewardAmount", get, {0.0f, -28.0f}, {100.0f, 30.0f});
+  quest.textRewardAmount = &ScreenLayout::AddLabel(amount, 22, Color::white());
+
+  quest.getClicked_ = quest.buttonGet->onClick.Subscribe([&quest] { quest.OnClickGetButton(); });
+  quest.Refresh();
+  return quest;
+}
+
+void UIQuest::OnEnable() {
+  questCountChanged_ =
+      UserData::QuestCountChanged.Subscribe([this](QuestType type) { QuestCountChanged(type); });
+}
+
+void UIQuest::OnDisable() {
+  questCountChanged_.Reset();
+}
+
+void UIQuest::Refresh() {
+  const std::vector<QuestData>& chain = GameDefinitions::Shared().Quests().list;
+  const int32_t index = UserData::Instance().ClearedQuestCount();
+  if (index >= 0 && static_cast<size_t>(index) < chain.size()) {
+    currentData = chain[static_cast<size_t>(index)];
+    DrawCurrentQuest(*currentData);
+    objectQuest->SetActive(true);
+  } else {
+    currentData.reset();
+    objectQuest->SetActive(false);
+  }
+}
+
+void UIQuest::DrawCurrentQuest(const QuestData& data) {
+  UserData& user = UserData::Instance();
+  const int32_t progress = data.goalType == QuestType::StageIn
+                               ? (user.LastClearedStage() > data.goalCondition ? 1 : 0)
+                               : user.GetQuestCount(data.goalType);
+  textDescription->SetText(TextFormat::Format(
+      Localize(ToString(data.goalType)),
+      {int64_t{data.goalCondition}, int64_t{progress}, int64_t{data.goalCount}}));
+  textRewardAmount->SetText(
+      TextFormat::FormatNumber(data.rewardAmount, "n0", TextFormat::CurrentCulture()));
+  buttonGet->SetInteractable(progress >= data.goalCount);
+
+  const std::string* sprite = RewardSprite(data.rewardType);
+  imageRewardType->gameObject().SetActive(sprite != nullptr);
+  if (sprite != nullptr) {
+    imageRewardType->SetSprite(*sprite);
+    imageRewardType->SetNativeSize();
+  }
+}
+
+void UIQuest::QuestCountChanged(QuestType type) {
+  if (objectQuest->activeSelf() && currentData && currentData->goalType == type) Refresh();
+}
+
+void UIQuest::OnClickGetButton() {
+  if (!currentData) return;
+  UserData& user = UserData::Instance();
+  user.AddCost(currentData->rewardType, currentData->rewardAmount);
+  user.SetClearedQuestCount(user.ClearedQuestCount() + 1);
+  Refresh();
+}
+
+const std::string* UIQuest::RewardSprite(CostType type) const {
+  switch (type) {
+    case CostType::Gold:
+      return &spriteGold;
+    case CostType::ResetPoint:
+      return &spriteRP;
+    case CostType::Gem:
+      return &spriteAmethyst;
+    case CostType::NCoupon:
+      return &spriteNCoupon;
+    case CostType::PCoupon:
+      return &spritePCoupon;
+    default:
+      return nullptr;
+  }
+}
+
+}  // namespace vanguard

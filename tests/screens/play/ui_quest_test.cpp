@@ -1,0 +1,206 @@
+#include "screens/play/ui_quest.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "definitions/game_definitions.h"
+#include "engine/game_object.h"
+#include "engine/localization.h"
+#include "engine/text_format.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
+#include "progress/user_data.h"
+#include "screens/play/screen_layout.h"
+#include "support/test_world.h"
+
+namespace vanguard {
+namespace {
+
+class UIQuestTest : public ::testing::Test {
+ protected:
+  const std::vector<QuestData>& Chain() { return GameDefinitions::Shared().Quests().list; }
+
+  UIQuest& Make() {
+    Canvas& canvas = ScreenLayout::CreateCanvas("Main", 0);
+    return UIQuest::Create(canvas.gameObject());
+  }
+
+  // The index of the first authored quest watching `type`, or -1.
+  int FirstOf(QuestType type) {
+    for (size_t i = 0; i < Chain().size(); ++i) {
+      if (Chain()[i].goalType == type) return static_cast<int>(i);
+    }
+    return -1;
+  }
+
+  std::string Expected(const QuestData& data, int32_t progress) {
+    return TextFormat::Format(
+        Localize(ToString(data.goalType)),
+        {int64_t{data.goalCondition}, int64_t{progress}, int64_t{data.goalCount}});
+  }
+
+  bool Click(UIQuest& quest) { return EventSystem::Current().Click(*quest.buttonGet); }
+
+  TestWorld world;
+  UserData& user = UserData::Instance();
+};
+
+TEST_F(UIQuestTest, ShowsTheQuestAtTheClearedCountWithItsReward) {
+  ASSERT_GE(Chain().size(), 2u);
+  user.SetClearedQuestCount(1);
+  UIQuest& quest = Make();
+  const QuestData& data = Chain()[1];
+  ASSERT_TRUE(quest.currentData.has_value());
+  EXPECT_EQ(quest.currentData->goalType, data.goalType);
+  EXPECT_EQ(quest.currentData->goalCount, data.goalCount);
+  EXPECT_TRUE(quest.objectQuest->activeSelf());
+  EXPECT_EQ(quest.textRewardAmount->text(),
+            TextFormat::FormatNumber(data.rewardAmount, "n0", TextFormat::CurrentCulture()));
+}
+
+class UIQuestCountTest : public UIQuestTest, public ::testing::WithParamInterface<QuestType> {};
+
+TEST_P(UIQuestCountTest, ShowsLifetimeProgressAndOpensAtTheGoal) {
+  const QuestType type = GetParam();
+  const int index = FirstOf(type);
+  if (index < 0) GTEST_SKIP() << "the authored chain has no such quest";
+  const QuestData& data = Chain()[static_cast<size_t>(index)];
+  ASSERT_GE(data.goalCount, 1);
+  user.SetClearedQuestCount(index);
+  user.AddQuestCount(type, data.goalCount - 1);
+  UIQuest& quest = Make();
+  EXPECT_EQ(quest.textDescription->text(), Expected(data, data.goalCount - 1));
+  EXPECT_FALSE(quest.buttonGet->interactable());
+
+  // Another counter moving leaves the panel as it was.
+  const QuestType other = type == QuestType::KillBoss ? QuestType::Reset : QuestType::KillBoss;
+  user.AddQuestCount(other, 1000);
+  EXPECT_EQ(quest.textDescription->text(), Expected(data, data.goalCount - 1));
+
+  // Counts earned long before are lifetime totals: more than the goal still claims.
+  user.AddQuestCount(type, 25);
+  EXPECT_EQ(quest.textDescription->text(), Expected(data, data.goalCount + 24));
+  EXPECT_TRUE(quest.buttonGet->interactable());
+}
+
+INSTANTIATE_TEST_SUITE_P(CountedTypes, UIQuestCountTest,
+                         ::testing::Values(QuestType::KillBoss, QuestType::LevelUpCharacter,
+                                           QuestType::AwakenCharacter, QuestType::GetTreasure,
+                                           QuestType::GetCharacter, QuestType::Reset));
+
+TEST_F(UIQuestTest, StageInIsPassedOnlyBeyondTheGoalStage) {
+  const int index = FirstOf(QuestType::StageIn);
+  ASSERT_GE(index, 0);
+  user.SetClearedQuestCount(index);
+  const QuestData& data = Chain()[static_cast<size_t>(index)];
+  user.SetLastClearedStage(data.goalCondition);
+  UIQuest& quest = Make();
+  EXPECT_EQ(quest.textDescription->text(), Expected(data, 0));
+  EXPECT_FALSE(quest.buttonGet->interactable());
+
+  // The stage controller announces a boss kill with a zero count.
+  user.SetLastClearedStage(data.goalCondition + 1);
+  user.AddQuestCount(QuestType::StageIn, 0);
+  EXPECT_EQ(quest.textDescription->text(), Expected(data, 1));
+  EXPECT_TRUE(quest.buttonGet->interactable());
+}
+
+TEST_F(UIQuestTest, ClaimingPaysTheRewardAndMovesOn) {
+  const int index = FirstOf(QuestType::KillBoss);
+  ASSERT_GE(index, 0);
+  ASSERT_LT(static_cast<size_t>(index) + 1, Chain().size());
+  const QuestData& data = Chain()[static_cast<size_t>(index)];
+  user.SetClearedQuestCount(index);
+  UIQuest& quest = Make();
+  world.Step();
+
+  // Not yet met: the button swallows the tap and nothing is paid.
+  const int32_t gemBefore = user.Gem();
+  const int32_t goldBefore = user.Gold();
+  EXPECT_TRUE(Click(quest));
+  EXPECT_EQ(user.ClearedQuestCount(), index);
+
+  user.AddQuestCount(QuestType::KillBoss, data.goalCount);
+  ASSERT_TRUE(Click(quest));
+  EXPECT_EQ(user.ClearedQuestCount(), index + 1);
+  const int32_t paid =
+      data.rewardType == CostType::Gem ? user.Gem() - gemBefore : user.Gold() - goldBefore;
+  EXPECT_EQ(paid, data.rewardAmount);
+  EXPECT_EQ(quest.currentData->goalType, Chain()[static_cast<size_t>(index) + 1].goalType);
+}
+
+TEST_F(UIQuestTest, ClaimingTheLastQuestHidesThePanelForGood) {
+  const int last = static_cast<int>(Chain().size()) - 1;
+  user.SetClearedQuestCount(last);
+  const QuestData& data = Chain().back();
+  if (data.goalType == QuestType::StageIn) {
+    user.SetLastClearedStage(data.goalCondition + 1);
+  } else {
+    user.AddQuestCount(data.goalType, data.goalCount);
+  }
+  UIQuest& quest = Make();
+  ASSERT_TRUE(quest.buttonGet->interactable());
+  quest.OnClickGetButton();
+  EXPECT_FALSE(quest.currentData.has_value());
+  EXPECT_FALSE(quest.objectQuest->activeSelf());
+
+  user.AddQuestCount(data.goalType, 1);
+  quest.Refresh();
+  EXPECT_FALSE(quest.objectQuest->activeSelf());
+  // With no quest a stray claim pays nothing.
+  const int32_t cleared = user.ClearedQuestCount();
+  quest.OnClickGetButton();
+  EXPECT_EQ(user.ClearedQuestCount(), cleared);
+}
+
+TEST_F(UIQuestTest, EachCurrencyHasItsIconAndTicketsShowNone) {
+  UIQuest& quest = Make();
+  struct Case {
+    CostType type;
+    std::string sprite;  // empty: no icon
+  };
+  for (const Case& c :
+       {Case{CostType::Gold, quest.spriteGold}, Case{CostType::ResetPoint, quest.spriteRP},
+        Case{CostType::Gem, quest.spriteAmethyst}, Case{CostType::NCoupon, quest.spriteNCoupon},
+        Case{CostType::PCoupon, quest.spritePCoupon}, Case{CostType::ADSkip, ""},
+        Case{CostType::PremiumTicket, ""}}) {
+    SCOPED_TRACE(static_cast<int>(c.type));
+    quest.DrawCurrentQuest(QuestData{0, QuestType::KillBoss, 1, c.type, 3});
+    EXPECT_EQ(quest.imageRewardType->gameObject().activeSelf(), !c.sprite.empty());
+    if (!c.sprite.empty()) {
+      EXPECT_EQ(quest.imageRewardType->sprite(), c.sprite);
+    }
+  }
+}
+
+TEST_F(UIQuestTest, AnAdvertSkipRewardPaysTicketsWithoutAnIcon) {
+  UIQuest& quest = Make();
+  quest.currentData = QuestData{0, QuestType::KillBoss, 1, CostType::ADSkip, 4};
+  const int32_t before = user.ADSkip();
+  const int32_t cleared = user.ClearedQuestCount();
+  quest.OnClickGetButton();
+  EXPECT_EQ(user.ADSkip(), before + 4);
+  EXPECT_EQ(user.ClearedQuestCount(), cleared + 1);
+}
+
+TEST_F(UIQuestTest, HiddenPanelStopsListening) {
+  const int index = FirstOf(QuestType::KillBoss);
+  ASSERT_GE(index, 0);
+  user.SetClearedQuestCount(index);
+  UIQuest& quest = Make();
+  const std::string before = quest.textDescription->text();
+  quest.gameObject().SetActive(false);
+  user.AddQuestCount(QuestType::KillBoss, 1);
+  EXPECT_EQ(quest.textDescription->text(), before);
+  quest.gameObject().SetActive(true);
+  user.AddQuestCount(QuestType::KillBoss, 1);
+  EXPECT_NE(quest.textDescription->text(), before);
+}
+
+}  // namespace
+}  // namespace vanguard
