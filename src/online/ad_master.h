@@ -117,6 +117,9 @@ class ADMaster final : public SingletonComponent<ADMaster> {
   void OnDestroy() override;
 
  private:
+  // Delivers one frame later. A new delivery replaces a pending one, except that a failure
+  // (such as the preload after a watched video finding no fill) never takes the place of a
+  // reward that is on its way.
   void SendRewardedVideoResult(bool success, std::string message);
   Routine DeliverFailure(std::string message);
   Routine DeliverSuccess();
@@ -137,6 +140,7 @@ class ADMaster final : public SingletonComponent<ADMaster> {
   std::unique_ptr<AdvertNetwork> network_;
   std::vector<Subscription> networkSubscriptions_;
   RoutineHandle pendingResult_;
+  bool successPending_ = false;
   DateTime lastRewardedVideoShowingTime_ = DateTime::MinValue;
 };
 
