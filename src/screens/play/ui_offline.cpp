@@ -110,14 +110,14 @@ UIOffline& UIOffline::Create(GameObject& parent) {
   return popup;
 }
 
-bool UIOffline::CheckOfflineReward() {
+void UIOffline::CheckOfflineReward() {
   UserData& user = UserData::Instance();
   const int32_t cleared = user.LastClearedStage();
-  if (cleared < minimumClearedStage) return false;
+  if (cleared < minimumClearedStage) return;
   const double away = (ServerTime::Current().Time() - user.LastPlayingTime()).TotalSeconds();
-  if (!(away > autoLowEnableSeconds)) return false;
+  if (!(away > autoLowEnableSeconds)) return;
   StageMaster* stage = StageMaster::instance;
-  if (stage == nullptr) return false;
+  if (stage == nullptr) return;
 
   const float bonus = PassiveMaster::instance != nullptr
                           ? PassiveMaster::instance->GetBuffValue(PassiveType::OfflineLimit)
@@ -151,7 +151,6 @@ bool UIOffline::CheckOfflineReward() {
         static_cast<int64_t>(band.GetKillGold(newStage)) * stayed * band.normalMonsterCount;
     Show(newStage, cleared, rate, limitStage, progress, newStage, Saturated(gold));
   }
-  return true;
 }
 
 void UIOffline::Show(int32_t before, int32_t lastClearedStage, float value, int32_t /*limitStage*/,
@@ -185,9 +184,6 @@ void UIOffline::OnClickCloseButton() {
     stage.StartStage(currentStage);
     for (int32_t s = beforeStage; s < currentStage; ++s) stage.AddBossReward(s);
   }
-  // Paid once: a second tap before the popup is gone must not pay again.
-  rewardGold = 0;
-  beforeStage = currentStage;
   gameObject().SetActive(false);
 }
 

@@ -31,10 +31,9 @@ class UIOffline final : public Component {
   static UIOffline& Create(GameObject& parent);
 
   // Runs the computation against the server clock and the last-played time and, when
-  // there is something to give, shows the popup. Answers whether it did. The main screen
-  // calls it two frames after the game scene starts and after every return to the
-  // foreground.
-  bool CheckOfflineReward();
+  // there is something to give, shows the popup. The main screen calls it two frames
+  // after the game scene starts and after every return to the foreground.
+  void CheckOfflineReward();
 
   // `value` is the limit rate; `limitStage` and `progressStage` are not displayed.
   void Show(int32_t beforeStage, int32_t lastClearedStage, float value, int32_t limitStage,
