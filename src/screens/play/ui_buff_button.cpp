@@ -1,0 +1,135 @@
+#include "screens/play/ui_buff_button.h"
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <utility>
+
+#include "battle/stage_master.h"
+#include "definitions/enums.h"
+#include "engine/game_object.h"
+#include "engine/localization.h"
+#include "engine/text_format.h"
+#include "engine/ui/button.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
+#include "online/ad_master.h"
+#include "presentation/sound_master.h"
+#include "progress/server_time.h"
+#include "progress/user_data.h"
+#include "screens/play/message_master.h"
+#include "screens/play/screen_layout.h"
+#include "screens/play/timed_buff.h"
+
+namespace vanguard {
+namespace {
+
+constexpr Vector2 buttonSize{120.0f, 120.0f};
+
+DateTime Now() {
+  return ServerTime::Current().Time();
+}
+
+// Only the stage controller sets the time scale; outside a battle there is none to set.
+void RecomputeTimeScale() {
+  if (StageMaster::instance != nullptr) StageMaster::instance->UpdateGameSpeed();
+}
+
+}  // namespace
+
+UIBuffButton& UIBuffButton::Create(GameObject& parent, const TimedBuff& buff, std::string name,
+                                   Vector2 position, std::string caption) {
+  GameObject& root = ScreenLayout::CreateElement(std::move(name), parent, position, buttonSize);
+  Image& background = ScreenLayout::AddPanel(root, Color(0.18f, 0.2f, 0.28f, 1.0f), true);
+  UIBuffButton& self = root.AddComponent<UIBuffButton>();
+  self.buff = &buff;
+  self.button = &root.AddComponent<Button>();
+  self.button->SetTargetGraphic(&background);
+
+  GameObject& enabled = ScreenLayout::CreateElement("Enabled", root, {0.0f, 0.0f}, buttonSize);
+  self.imageEnabled = &ScreenLayout::AddPanel(enabled, Color(1.0f, 0.8f, 0.25f, 0.45f), false);
+  GameObject& label = ScreenLayout::CreateElement("Caption", root, {0.0f, 20.0f}, {110.0f, 50.0f});
+  ScreenLayout::AddLabel(label, 22, Color::white()).SetText(std::move(caption));
+
+  self.objectTime = &ScreenLayout::CreateElement("Time", root, {0.0f, -35.0f}, {110.0f, 40.0f});
+  ScreenLayout::AddPanel(*self.objectTime, Color(0.0f, 0.0f, 0.0f, 0.6f), false);
+  GameObject& time = ScreenLayout::CreateStretched("Text", *self.objectTime);
+  self.textTime = &ScreenLayout::AddLabel(time, 24, Color::white());
+  // Until the first update says otherwise, nothing is running.
+  self.objectTime->SetActive(false);
+  self.imageEnabled->SetEnabled(false);
+
+  self.clicked_ = self.button->onClick.Subscribe([&self] { self.OnClick(); });
+  return self;
+}
+
+void UIBuffButton::UpdateBuff() {
+  if (buff->HasPass()) {
+    StopRoutine(countdown_);
+    textTime->SetText(Localize("ui.infinity"));
+    objectTime->SetActive(true);
+    ShowSwitch(buff->IsEnabled());
+  } else if (Now() < buff->EndTime()) {
+    objectTime->SetActive(true);
+    ShowSwitch(buff->IsEnabled());
+    StopRoutine(countdown_);
+    // A hidden screen counts nothing; it catches up when it is shown again.
+    if (isActiveAndEnabled()) countdown_ = StartRoutine(UpdateBuffRoutine());
+  } else {
+    StopRoutine(countdown_);
+    ShowSwitch(false);
+    objectTime->SetActive(false);
+  }
+  if (buff->drivesTimeScale) RecomputeTimeScale();
+}
+
+Routine UIBuffButton::UpdateBuffRoutine() {
+  while (true) {
+    // The end is judged on the exact time left, the same test the update makes, so that
+    // a last fraction of a second cannot send the two back and forth.
+    const double left = (buff->EndTime() - Now()).TotalSeconds();
+    if (left <= 0.0) {
+      UpdateBuff();
+      co_return;
+    }
+    const auto seconds = static_cast<int64_t>(std::floor(left));
+    textTime->SetText(TextFormat::Format("{0:0}:{1:00}", {seconds / 60, seconds % 60}));
+    co_await WaitForSeconds(1.0f);
+  }
+}
+
+void UIBuffButton::OnClick() {
+  SoundMaster::Instance().PlaySFX(SoundType::button, 1.0f);
+  if (buff->CanSwitch(Now())) {
+    ShowSwitch(buff->Toggle());
+    if (buff->drivesTimeScale) RecomputeTimeScale();
+    return;
+  }
+  MessageMaster::Instance().ShowIndicator();
+  ADMaster::Instance().ShowRewardedVideo(
+      [alive = std::weak_ptr<UIBuffButton*>(alive_), &buff = *buff](bool success,
+                                                                    const std::string&) {
+        if (success) {
+          buff.Start(Now());
+          const std::shared_ptr<UIBuffButton*> self = alive.lock();
+          if (self != nullptr && *self != nullptr) {
+            (*self)->UpdateBuff();
+          } else if (buff.drivesTimeScale) {
+            RecomputeTimeScale();
+          }
+        }
+        MessageMaster::Instance().HideIndicator();
+      },
+      [] { MessageMaster::Instance().HideIndicator(); });
+  UserData::Instance().SendAnalyticsLog(buff->analyticsEvent);
+}
+
+void UIBuffButton::OnDestroy() {
+  *alive_ = nullptr;
+}
+
+void UIBuffButton::ShowSwitch(bool enabled) {
+  imageEnabled->SetEnabled(enabled);
+}
+
+}  // namespace vanguard

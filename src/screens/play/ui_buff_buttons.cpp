@@ -1,0 +1,75 @@
+#include "screens/play/ui_buff_buttons.h"
+
+#include "engine/game_object.h"
+#include "screens/play/screen_layout.h"
+#include "screens/play/timed_buff.h"
+#include "screens/play/ui_buff_button.h"
+
+namespace vanguard {
+namespace {
+
+constexpr Vector2 rowSize{420.0f, 130.0f};
+constexpr float buttonSpacing = 140.0f;
+
+}  // namespace
+
+UIBuffButtons& UIBuffButtons::Create(GameObject& parent, Vector2 position, bool followPasses) {
+  GameObject& root = ScreenLayout::CreateElement("BuffButtons", parent, position, rowSize);
+  // Held inactive until it is put together, so that its first OnEnable sees the setting.
+  root.SetActive(false);
+  UIBuffButtons& self = root.AddComponent<UIBuffButtons>();
+  self.followPasses = followPasses;
+  self.gameSpeed = &UIBuffButton::Create(root, TimedBuff::GameSpeed(), "GameSpeedBuff",
+                                         {-buttonSpacing, 0.0f}, "x1.3");
+  self.autoBoss =
+      &UIBuffButton::Create(root, TimedBuff::AutoBoss(), "AutoBossBuff", {0.0f, 0.0f}, "AUTO");
+  self.power =
+      &UIBuffButton::Create(root, TimedBuff::Power(), "PowerBuff", {buttonSpacing, 0.0f}, "x2");
+  root.SetActive(true);
+  return self;
+}
+
+void UIBuffButtons::InitializeBuffs() {
+  UpdateGameSpeedBuff();
+  UpdateAutoBossBuff();
+  UpdatePowerBuff();
+}
+
+void UIBuffButtons::UpdateGameSpeedBuff() {
+  gameSpeed->UpdateBuff();
+}
+
+void UIBuffButtons::UpdateAutoBossBuff() {
+  autoBoss->UpdateBuff();
+}
+
+void UIBuffButtons::UpdatePowerBuff() {
+  power->UpdateBuff();
+}
+
+void UIBuffButtons::OnClickGameSpeedBuff() {
+  gameSpeed->OnClick();
+}
+
+void UIBuffButtons::OnClickAutoBossBuff() {
+  autoBoss->OnClick();
+}
+
+void UIBuffButtons::OnClickPowerBuff() {
+  power->OnClick();
+}
+
+void UIBuffButtons::OnEnable() {
+  if (!followPasses) return;
+  const std::array<UIBuffButton*, 3> buttons{gameSpeed, autoBoss, power};
+  for (size_t i = 0; i < buttons.size(); ++i) {
+    passChanged_[i] =
+        buttons[i]->buff->passChanged.Subscribe([button = buttons[i]] { button->UpdateBuff(); });
+  }
+}
+
+void UIBuffButtons::OnDisable() {
+  for (Subscription& subscription : passChanged_) subscription.Reset();
+}
+
+}  // namespace vanguard

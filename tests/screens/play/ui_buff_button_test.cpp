@@ -1,0 +1,174 @@
+#include "screens/play/ui_buff_button.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "battle/game_scene_fixture.h"
+#include "engine/game_object.h"
+#include "engine/time.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
+#include "progress/passive_master.h"
+#include "progress/server_time.h"
+#include "screens/play/message_master.h"
+#include "screens/play/screen_layout.h"
+#include "screens/play/timed_buff.h"
+#include "screens/play/ui_buff_buttons.h"
+
+namespace vanguard {
+namespace {
+
+class UIBuffButtonTest : public GameSceneTest {
+ protected:
+  void SetUp() override {
+    GameSceneTest::SetUp();
+    StartGame();
+    Canvas& canvas = ScreenLayout::CreateCanvas("PlayCanvas", 10);
+    row = &UIBuffButtons::Create(canvas.gameObject(), {0.0f, 0.0f}, true);
+  }
+
+  DateTime Now() const { return ServerTime::Current().Time(); }
+
+  // Frames with the device clock moving along, as on a phone.
+  void Run(float seconds, float frame = 1.0f / 20.0f) {
+    const int frames = static_cast<int>(seconds / frame + 0.5f);
+    for (int i = 0; i < frames; ++i) {
+      test().clock().Advance(static_cast<double>(frame));
+      test().Step(1, frame);
+    }
+  }
+
+  static UIBuffButton& Button(UIBuffButtons& buttons, const TimedBuff& buff) {
+    if (&buff == &TimedBuff::GameSpeed()) return *buttons.gameSpeed;
+    if (&buff == &TimedBuff::AutoBoss()) return *buttons.autoBoss;
+    return *buttons.power;
+  }
+
+  static void SetEndTime(const TimedBuff& buff, DateTime end) {
+    UserData& user = UserData::Instance();
+    if (&buff == &TimedBuff::GameSpeed()) user.SetEnableGameSpeedBuffTime(end);
+    if (&buff == &TimedBuff::AutoBoss()) user.SetEnableAutoBossBuffTime(end);
+    if (&buff == &TimedBuff::Power()) user.SetEnablePowerBuffTime(end);
+  }
+
+  UIBuffButtons* row = nullptr;
+};
+
+TEST_F(UIBuffButtonTest, NewPlayerStartsWithEveryBuffExpired) {
+  row->InitializeBuffs();
+  for (UIBuffButton* button : {row->gameSpeed, row->autoBoss, row->power}) {
+    EXPECT_FALSE(button->objectTime->activeSelf());
+    EXPECT_FALSE(button->imageEnabled->enabled());
+  }
+  EXPECT_FLOAT_EQ(Time::timeScale(), 1.0f);
+}
+
+TEST_F(UIBuffButtonTest, TapSwitchesOnlyWithEnoughTimeLeftElseAsksForAVideo) {
+  struct Case {
+    const TimedBuff* buff;
+    double secondsLeft;
+    bool switches;
+    const char* analytics;
+  };
+  const std::vector<Case> cases = {
+      {&TimedBuff::GameSpeed(), 9.0, false, "RV_GameSpeed"},
+      {&TimedBuff::GameSpeed(), 11.0, true, ""},
+      {&TimedBuff::Power(), 9.0, false, "RV_DamageBuff"},
+      {&TimedBuff::Power(), 11.0, true, ""},
+      {&TimedBuff::AutoBoss(), 3.0, true, ""},
+      {&TimedBuff::AutoBoss(), -1.0, false, "RV_AutoBoss"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.buff->analyticsEvent) + " " + std::to_string(c.secondsLeft));
+    const DateTime end = Now().AddSeconds(c.secondsLeft);
+    SetEndTime(*c.buff, end);
+    UIBuffButton& button = Button(*row, *c.buff);
+    button.UpdateBuff();
+    ASSERT_TRUE(c.buff->IsEnabled());
+    const size_t eventsBefore = test().analytics().Events().size();
+
+    button.OnClick();
+
+    EXPECT_EQ(c.buff->EndTime(), end);
+    EXPECT_EQ(MessageMaster::Instance().IsIndicatorShown(), !c.switches);
+    const std::vector<std::string> events = test().analytics().Events();
+    if (c.switches) {
+      EXPECT_FALSE(c.buff->IsEnabled());
+      EXPECT_FALSE(button.imageEnabled->enabled());
+      EXPECT_EQ(events.size(), eventsBefore);
+      c.buff->Toggle();
+    } else {
+      EXPECT_TRUE(c.buff->IsEnabled());
+      ASSERT_EQ(events.size(), eventsBefore + 1);
+      EXPECT_NE(events.back().find(c.analytics), std::string::npos) << events.back();
+      MessageMaster::Instance().HideIndicator();
+    }
+  }
+}
+
+TEST_F(UIBuffButtonTest, VideoStartsAFullLengthFromNowWithTheDurationBonus) {
+  PassiveMaster::instance->AddPassive("bonus", PassiveType::BuffDuration, 600.0f);
+  user().SetADSkipPass(true);  // the pass grants the video's reward at once
+  user().SetEnablePower(false);
+  SetEndTime(TimedBuff::Power(), Now().AddSeconds(5.0));
+  row->UpdatePowerBuff();
+
+  row->OnClickPowerBuff();
+
+  EXPECT_EQ(TimedBuff::Power().EndTime(), Now().AddSeconds(2400.0));
+  EXPECT_TRUE(user().EnablePower());
+  EXPECT_TRUE(row->power->objectTime->activeSelf());
+  EXPECT_TRUE(row->power->imageEnabled->enabled());
+  EXPECT_EQ(row->power->textTime->text(), "40:00");
+  EXPECT_FALSE(MessageMaster::Instance().IsIndicatorShown());
+  Run(1.0f);
+  EXPECT_EQ(row->power->textTime->text(), "39:59");
+}
+
+TEST_F(UIBuffButtonTest, GameSpeedFollowsItsSwitchAndFallsBackWhenItRunsOut) {
+  PassiveMaster::instance->AddPassive("bonus", PassiveType::GameSpeed, 0.1f);
+  EXPECT_NEAR(Time::timeScale(), 1.1f, 1e-5f);
+  SetEndTime(TimedBuff::GameSpeed(), Now().AddSeconds(12.0));
+  row->UpdateGameSpeedBuff();
+  EXPECT_NEAR(Time::timeScale(), 1.4f, 1e-5f);
+  EXPECT_EQ(row->gameSpeed->textTime->text(), "0:12");
+
+  row->OnClickGameSpeedBuff();
+  EXPECT_NEAR(Time::timeScale(), 1.1f, 1e-5f);
+  EXPECT_FALSE(row->gameSpeed->imageEnabled->enabled());
+  row->OnClickGameSpeedBuff();
+  EXPECT_NEAR(Time::timeScale(), 1.4f, 1e-5f);
+  EXPECT_TRUE(row->gameSpeed->imageEnabled->enabled());
+
+  Run(5.0f);
+  EXPECT_EQ(row->gameSpeed->textTime->text(), "0:07");
+  Run(7.5f);
+  EXPECT_NEAR(Time::timeScale(), 1.1f, 1e-5f);
+  EXPECT_FALSE(row->gameSpeed->objectTime->activeSelf());
+  EXPECT_FALSE(row->gameSpeed->imageEnabled->enabled());
+}
+
+TEST_F(UIBuffButtonTest, PassShowsInfinityNeedsNoCountdownAndTapToggles) {
+  user().SetPowerPass(true);  // the main screen's row follows the pass event
+  EXPECT_TRUE(row->power->objectTime->activeSelf());
+  EXPECT_EQ(row->power->textTime->text(), "∞");
+  EXPECT_TRUE(row->power->imageEnabled->enabled());
+  Run(2.0f);
+  EXPECT_EQ(row->power->textTime->text(), "∞");
+
+  row->OnClickPowerBuff();
+  EXPECT_FALSE(user().EnablePower());
+  EXPECT_FALSE(row->power->imageEnabled->enabled());
+  EXPECT_FALSE(MessageMaster::Instance().IsIndicatorShown());
+  row->OnClickPowerBuff();
+  EXPECT_TRUE(user().EnablePower());
+
+  user().SetPowerPass(false);
+  EXPECT_FALSE(row->power->objectTime->activeSelf());
+}
+
+}  // namespace
+}  // namespace vanguard

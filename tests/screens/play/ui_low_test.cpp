@@ -1,0 +1,166 @@
+#include "screens/play/ui_low.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "battle/game_scene_fixture.h"
+#include "definitions/stage_boss_reward.h"
+#include "engine/camera.h"
+#include "engine/game_object.h"
+#include "engine/time.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
+#include "progress/server_time.h"
+#include "screens/play/escape_action.h"
+#include "screens/play/screen_layout.h"
+#include "screens/play/ui_buff_button.h"
+#include "screens/play/ui_buff_buttons.h"
+
+namespace vanguard {
+namespace {
+
+constexpr float kLowFrame = 1.0f / 20.0f;
+
+class UILowTest : public GameSceneTest {
+ protected:
+  void SetUp() override {
+    GameSceneTest::SetUp();
+    StartGame();
+    gameCamera = Camera::Main();
+    ASSERT_NE(gameCamera, nullptr);
+    GameObject& uiCameraObject = GameObject::Create("UICamera");
+    uiCamera = &uiCameraObject.AddComponent<Camera>();
+    Canvas& canvas = ScreenLayout::CreateCanvas("PlayCanvas", 10);
+    mainBuffs = &UIBuffButtons::Create(canvas.gameObject(), {0.0f, 0.0f}, true);
+    mainBuffs->InitializeBuffs();
+    low = &UILow::Create(canvas.gameObject(), gameCamera, uiCamera, mainBuffs);
+  }
+
+  void Open() { low->gameObject().SetActive(true); }
+  void Close() { low->OnClickClose(); }
+
+  // Frames at the panel's rate with the device clock moving along.
+  void Run(float seconds) {
+    const int frames = static_cast<int>(seconds / kLowFrame + 0.5f);
+    for (int i = 0; i < frames; ++i) {
+      test().clock().Advance(static_cast<double>(kLowFrame));
+      test().Step(1, kLowFrame);
+    }
+  }
+
+  std::string StageLine(const char* dots) const {
+    return "Fighting on stage " + std::to_string(StageMaster::instance->GetCurrentStage()) + dots;
+  }
+
+  Camera* gameCamera = nullptr;
+  Camera* uiCamera = nullptr;
+  UIBuffButtons* mainBuffs = nullptr;
+  UILow* low = nullptr;
+};
+
+TEST_F(UILowTest, TotalsCountFromZeroAtEveryOpening) {
+  Open();
+  EXPECT_EQ(low->textGold->text(), "0");
+  EXPECT_EQ(low->textTreasure->text(), "0");
+  user().SetGold(user().Gold() + 1234);
+  EXPECT_EQ(low->goldCount, 1234);
+  EXPECT_EQ(low->textGold->text(), "1,234");
+  user().SetNCoupon(user().NCoupon() + 300);
+  user().SetPCoupon(user().PCoupon() + 2500);
+  EXPECT_EQ(low->textNCoupon->text(), "300");
+  EXPECT_EQ(low->textPCoupon->text(), "2,500");
+
+  Close();
+  user().SetGold(user().Gold() + 50);  // not counted while closed
+  Open();
+  EXPECT_EQ(low->goldCount, 0);
+  EXPECT_EQ(low->textGold->text(), "0");
+  EXPECT_EQ(low->textPCoupon->text(), "0");
+}
+
+TEST_F(UILowTest, OnlyTreasureBossRewardsCountAsTreasures) {
+  Open();
+  StageBossReward treasure;
+  treasure.type = RewardType::Treasure;
+  treasure.count = 1;
+  treasure.id = 1;
+  StageMaster::NewBossRewarded.Invoke(treasure);
+  EXPECT_EQ(low->textTreasure->text(), "1");
+
+  StageBossReward coupon;
+  coupon.type = RewardType::NCoupon;
+  coupon.count = 400;
+  StageMaster::NewBossRewarded.Invoke(coupon);
+  EXPECT_EQ(low->treasureCount, 1);
+  EXPECT_EQ(low->textNCoupon->text(), "0");  // coupons arrive through their own event
+}
+
+TEST_F(UILowTest, StageLineCyclesItsEllipsisEveryHalfSecond) {
+  ASSERT_FLOAT_EQ(Time::timeScale(), 1.0f);
+  Open();
+  EXPECT_EQ(low->textCurrentStage->text(), StageLine("."));
+  Run(0.25f);
+  EXPECT_EQ(low->textCurrentStage->text(), StageLine("."));
+  Run(0.5f);
+  EXPECT_EQ(low->textCurrentStage->text(), StageLine(".."));
+  Run(0.5f);
+  EXPECT_EQ(low->textCurrentStage->text(), StageLine("..."));
+  Run(0.5f);
+  EXPECT_EQ(low->textCurrentStage->text(), StageLine("."));
+
+  Close();
+  Open();  // starts again with one dot
+  EXPECT_EQ(low->textCurrentStage->text(), StageLine("."));
+}
+
+TEST_F(UILowTest, OnlyItsOwnCameraDrawsAtTwentyFramesUntilBackClosesIt) {
+  Open();
+  EXPECT_TRUE(low->lowCamera->enabled());
+  EXPECT_FALSE(gameCamera->enabled());
+  EXPECT_FALSE(uiCamera->enabled());
+  EXPECT_EQ(Time::targetFrameRate(), 20);
+  ASSERT_FALSE(EscapeAction::Instance().escapeActionList.empty());
+
+  EscapeAction::Instance().OnBackKey();
+  EXPECT_FALSE(low->gameObject().activeSelf());
+  EXPECT_FALSE(low->lowCamera->enabled());
+  EXPECT_TRUE(gameCamera->enabled());
+  EXPECT_TRUE(uiCamera->enabled());
+  EXPECT_EQ(Time::targetFrameRate(), 60);
+  EXPECT_TRUE(EscapeAction::Instance().escapeActionList.empty());
+
+  // Closed, the panel hears no earnings.
+  user().SetGold(user().Gold() + 10);
+  EXPECT_EQ(low->goldCount, 0);
+}
+
+TEST_F(UILowTest, PanelButtonsRunTheBuffsAndTheMainScreenCatchesUpOnClose) {
+  const DateTime now = ServerTime::Current().Time();
+  Open();
+  EXPECT_FALSE(low->objectGameSpeedTime->activeSelf());
+  EXPECT_EQ(low->objectGameSpeedTime, low->buffs->gameSpeed->objectTime);
+
+  user().SetEnableGameSpeedBuffTime(now.AddSeconds(90.0));
+  low->InitializeBuffs();
+  EXPECT_TRUE(low->objectGameSpeedTime->activeSelf());
+  EXPECT_EQ(low->textGameSpeedTime->text(), "1:30");
+  EXPECT_NEAR(Time::timeScale(), 1.3f, 1e-5f);
+  EXPECT_FALSE(mainBuffs->gameSpeed->objectTime->activeSelf());  // not yet told
+
+  low->OnClickGameSpeedBuff();
+  EXPECT_FALSE(user().EnableGameSpeed());
+  EXPECT_FALSE(low->imageGameSpeedEnabled->enabled());
+  EXPECT_FLOAT_EQ(Time::timeScale(), 1.0f);
+  Run(2.0f);
+  EXPECT_EQ(low->textGameSpeedTime->text(), "1:28");
+
+  Close();
+  EXPECT_TRUE(mainBuffs->gameSpeed->objectTime->activeSelf());
+  EXPECT_FALSE(mainBuffs->gameSpeed->imageEnabled->enabled());
+  EXPECT_EQ(mainBuffs->gameSpeed->textTime->text(), "1:28");
+}
+
+}  // namespace
+}  // namespace vanguard
