@@ -22,6 +22,7 @@
 #include "engine/ui/text.h"
 #include "presentation/sound_master.h"
 #include "progress/passive_master.h"
+#include "screens/play/ui_main.h"
 #include "screens/play/ui_toast_message.h"
 
 namespace vanguard {
@@ -250,6 +251,7 @@ void GameScene::Build(Scene& /*scene*/) {
   stage.camera = &characterCamera;
   stage.characterParents = anchors;
   stageObject.SetActive(true);
+  UIMain::Create();
 
   GameObject::Create("GameMaster").AddComponent<GameMaster>();
 }

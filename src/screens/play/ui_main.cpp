@@ -1,0 +1,573 @@
+#include "screens/play/ui_main.h"
+
+#include <limits>
+#include <utility>
+
+#include "battle/character.h"
+#include "battle/pool_manager.h"
+#include "battle/stage_master.h"
+#include "definitions/character_data.h"
+#include "definitions/common_logic.h"
+#include "definitions/enums.h"
+#include "definitions/stage_data.h"
+#include "engine/debug_log.h"
+#include "engine/game_object.h"
+#include "engine/localization.h"
+#include "engine/particle_effect.h"
+#include "engine/rect_transform.h"
+#include "engine/text_format.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
+#include "presentation/sound_master.h"
+#include "presentation/sprite_master.h"
+#include "progress/character_info.h"
+#include "progress/toasts.h"
+#include "progress/user_data.h"
+#include "screens/play/boss_reward_popup.h"
+#include "screens/play/main_screen_buffs.h"
+#include "screens/play/screen_layout.h"
+#include "screens/play/screen_openers.h"
+#include "screens/play/ui_offline.h"
+#include "screens/play/ui_toast_message.h"
+
+namespace vanguard {
+namespace {
+
+constexpr Color kBar{0.1f, 0.1f, 0.14f, 0.8f};
+constexpr Color kButton{0.22f, 0.35f, 0.6f, 1.0f};
+constexpr Color kBossButton{0.7f, 0.18f, 0.18f, 1.0f};
+constexpr Color kPressed{0.5f, 0.5f, 0.5f, 1.0f};
+constexpr Vector2 kCounterSize{140.0f, 44.0f};
+constexpr Vector2 kNavigationSize{96.0f, 96.0f};
+
+std::string Whole(int32_t value) {
+  return TextFormat::FormatNumber(value, "n0", TextFormat::CurrentCulture());
+}
+
+// A currency icon with its counter beside it.
+Text& CreateCounter(GameObject& parent, std::string name, const char* icon, Vector2 position) {
+  GameObject& object = ScreenLayout::CreateElement(std::move(name), parent, position, kCounterSize);
+  GameObject& iconObject =
+      ScreenLayout::CreateElement("Icon", object, {-50.0f, 0.0f}, {40.0f, 40.0f});
+  iconObject.AddComponent<Image>(icon).SetRaycastTarget(false);
+  GameObject& label = ScreenLayout::CreateElement("Text", object, {20.0f, 0.0f}, {100.0f, 44.0f});
+  return ScreenLayout::AddLabel(label, 24, Color::white(), TextAnchor::MiddleLeft);
+}
+
+Button& CreateButton(GameObject& parent, std::string name, Vector2 position, Vector2 size,
+                     Color color, std::string caption) {
+  GameObject& object = ScreenLayout::CreateElement(std::move(name), parent, position, size);
+  Image& background = ScreenLayout::AddPanel(object, color, true);
+  Button& button = object.AddComponent<Button>();
+  button.SetTargetGraphic(&background);
+  if (!caption.empty()) {
+    GameObject& label = ScreenLayout::CreateStretched("Text", object);
+    ScreenLayout::AddLabel(label, 22, Color::white()).SetText(std::move(caption));
+  }
+  return button;
+}
+
+}  // namespace
+
+UIMain& UIMain::Create() {
+  Canvas& canvas = ScreenLayout::CreateCanvas("UIMain", sortingOrder);
+  GameObject& root = canvas.gameObject();
+  // Filled in before it wakes: creation already shows the level-up target.
+  root.SetActive(false);
+  UIMain& main = root.AddComponent<UIMain>();
+
+  // Top bar: nickname and the currencies.
+  GameObject& top = ScreenLayout::CreateElement("Top", root, {0.0f, 610.0f}, {750.0f, 110.0f});
+  ScreenLayout::AddPanel(top, kBar, false);
+  GameObject& nickname =
+      ScreenLayout::CreateElement("TextNickname", top, {-250.0f, 28.0f}, {240.0f, 44.0f});
+  main.textNickname = &ScreenLayout::AddLabel(nickname, 24, Color::white(), TextAnchor::MiddleLeft);
+  main.textGold = &CreateCounter(top, "Gold", "cost_gold", {-60.0f, 28.0f});
+  main.textAmethyst = &CreateCounter(top, "Amethyst", "cost_gem", {100.0f, 28.0f});
+  main.textRebirthPoint = &CreateCounter(top, "RebirthPoint", "cost_resetpoint", {260.0f, 28.0f});
+  main.textNCoupon = &CreateCounter(top, "NCoupon", "cost_ncoupon", {-60.0f, -24.0f});
+  main.textPCoupon = &CreateCounter(top, "PCoupon", "cost_pcoupon", {100.0f, -24.0f});
+  main.textADSkip = &CreateCounter(top, "ADSkip", "cost_adskip", {260.0f, -24.0f});
+  main.objectADSkip = top.Find("ADSkip");
+  main.textPremiumTicket =
+      &CreateCounter(top, "PremiumTicket", "cost_premiumticket", {-250.0f, -24.0f});
+  main.objectPremiumTicket = top.Find("PremiumTicket");
+
+  // Under the health bar: kill counter and the boss call.
+  GameObject& killCount =
+      ScreenLayout::CreateElement("TextMonsterKillCount", root, {-90.0f, 420.0f}, {300.0f, 60.0f});
+  main.textMonsterKillCount = &ScreenLayout::AddLabel(killCount, 30, Color::white());
+  Button& tryBoss = CreateButton(root, "ButtonTryBoss", {200.0f, 420.0f}, {180.0f, 70.0f},
+                                 kBossButton, Localize("ui.tryboss"));
+  main.buttonTryBoss = &tryBoss;
+  GameObject& effect = GameObject::Create("EffectButtonTryBoss", &tryBoss.gameObject());
+  effect.AddComponent<RectTransform>().SetSizeDelta({180.0f, 70.0f});
+  auto& particles = effect.AddComponent<ParticleEffect>();
+  particles.SetLoop(true);
+  main.effectButtonTryBoss = &particles;
+  // Closed until the first monster says otherwise.
+  tryBoss.SetInteractable(false);
+  effect.SetActive(false);
+
+  // Left edge: the slot the buff buttons are laid out in.
+  main.objectBuffSlot =
+      &ScreenLayout::CreateElement("BuffSlot", root, {-300.0f, 200.0f}, {120.0f, 380.0f});
+
+  // The level-up button: face, price, and the button image tinted while pressed. Its tint
+  // is the screen's own, so it has no target graphic for the button to tint.
+  GameObject& levelUp =
+      ScreenLayout::CreateElement("ButtonLevelUp", root, {0.0f, -440.0f}, {300.0f, 110.0f});
+  main.imageLevelUp = &ScreenLayout::AddPanel(levelUp, Color::white(), true);
+  main.imageLevelUp->SetSprite("button_levelup");
+  Button& levelUpButton = levelUp.AddComponent<Button>();
+  GameObject& face = ScreenLayout::CreateElement("ImageLevelUpCharacterFace", levelUp,
+                                                 {-100.0f, 0.0f}, {90.0f, 90.0f});
+  main.imageLevelUpCharacterFace = &face.AddComponent<Image>();
+  main.imageLevelUpCharacterFace->SetRaycastTarget(false);
+  GameObject& price = ScreenLayout::CreateElement("TextLevelUpButtonPrice", levelUp, {40.0f, 0.0f},
+                                                  {180.0f, 60.0f});
+  main.textLevelUpButtonPrice = &ScreenLayout::AddLabel(price, 30, Color::yellow());
+  main.levelUpPressed_ =
+      levelUpButton.onPointerDown.Subscribe([&main] { main.OnPointDownLevelUp(); });
+  main.levelUpReleased_ =
+      levelUpButton.onPointerUp.Subscribe([&main] { main.StopLevelUpRepeat(); });
+  main.levelUpClicked_ = levelUpButton.onClick.Subscribe([&main] { main.OnClickLevelUp(); });
+
+  // Bottom row: the hub's buttons.
+  struct Navigation {
+    const char* name;
+    // An icon glyph: the buttons carry no words.
+    const char* caption;
+    void (UIMain::*handler)();
+  };
+  constexpr Navigation kNavigation[] = {
+      {"ButtonCharacterInfo", "🧙", &UIMain::OnClickCharacterInfo},
+      {"ButtonTreasure", "🏺", &UIMain::OnClickTresure},
+      {"ButtonShop", "🛒", &UIMain::OnClickShop},
+      {"ButtonReset", "🌀", &UIMain::OnClickResetButton},
+      {"ButtonLow", "📜", &UIMain::OnClickLow},
+      {"ButtonRanking", "🏆", &UIMain::OnClickRanking},
+      {"ButtonPost", "✉️", &UIMain::OnClickPost},
+  };
+  float x = -324.0f;
+  for (const Navigation& navigation : kNavigation) {
+    Button& button = CreateButton(root, navigation.name, {x, -600.0f}, kNavigationSize, kButton,
+                                  navigation.caption);
+    main.buttonClicks_.push_back(
+        button.onClick.Subscribe([&main, handler = navigation.handler] { (main.*handler)(); }));
+    x += 108.0f;
+  }
+  // Right edge: the smaller ones.
+  constexpr Navigation kSide[] = {
+      {"ButtonSetting", "⚙️", &UIMain::OnClickSetting},
+      {"ButtonAttendance", "📅", &UIMain::OnClickAttendance},
+      {"ButtonBuff", "⏫", &UIMain::OnClickBuff},
+      {"ButtonChat", "💬", &UIMain::OnClickChat},
+  };
+  float y = 300.0f;
+  for (const Navigation& navigation : kSide) {
+    Button& button = CreateButton(root, navigation.name, {320.0f, y}, {90.0f, 80.0f}, kButton,
+                                  navigation.caption);
+    main.buttonClicks_.push_back(
+        button.onClick.Subscribe([&main, handler = navigation.handler] { (main.*handler)(); }));
+    y -= 96.0f;
+  }
+
+  // The level-up effect: a world-space burst, copied from the pools.
+  GameObject& templates = GameObject::Create("Templates", &root);
+  templates.SetActive(false);
+  GameObject& burst = GameObject::Create("EffectLevelUp", &templates);
+  auto& burstEffect = burst.AddComponent<ParticleEffect>();
+  burstEffect.SetGlyph("*");
+  burstEffect.SetColor(Color::yellow());
+  burstEffect.SetDuration(levelUpEffectSeconds);
+  main.levelUpEffect = &burst;
+
+  // Last, so that it covers the rest of the screen.
+  main.offline = &UIOffline::Create(root);
+
+  root.SetActive(true);
+  return main;
+}
+
+UIMain::UIMain() = default;
+
+UIMain::~UIMain() {
+  if (instance == this) instance = nullptr;
+}
+
+void UIMain::Awake() {
+  instance = this;
+  // The scene builds the stage controller first.
+  if (StageMaster::instance != nullptr) StageMaster::instance->uiMain = this;
+  UpdateLevelUpButton();
+  InitializeBuffs();
+}
+
+void UIMain::Start() {
+  StartRoutine(CheckOfflineRewardLater());
+}
+
+void UIMain::OnDestroy() {
+  if (StageMaster::instance != nullptr && StageMaster::instance->uiMain == this) {
+    StageMaster::instance->uiMain = nullptr;
+  }
+  if (instance == this) instance = nullptr;
+}
+
+void UIMain::OnEnable() {
+  killCountUpdated_ = StageMaster::StageMonsterKillCountUpdated.Subscribe(
+      [this](int32_t count) { StageMonsterKillCountUpdated(count); });
+  stageStarted_ = StageMaster::StageStarted.Subscribe(
+      [this](bool isBoss, Monster* monster) { StageStarted(isBoss, monster); });
+  goldChanged_ = UserData::GoldChanged.Subscribe([this](int32_t v) { GoldChanged(v); });
+  resetPointChanged_ =
+      UserData::ResetPointChanged.Subscribe([this](int32_t v) { RebirthPointChanged(v); });
+  gemChanged_ = UserData::GemChanged.Subscribe([this](int32_t v) { AmethystChanged(v); });
+  adSkipChanged_ = UserData::ADSkipChanged.Subscribe([this](int32_t v) { ADSkipChanged(v); });
+  premiumTicketChanged_ =
+      UserData::PremiumTicketChanged.Subscribe([this](int32_t v) { PremiumTicketChanged(v); });
+  nCouponChanged_ = UserData::NCouponChanged.Subscribe([this](int32_t v) { NCouponChanged(v); });
+  pCouponChanged_ = UserData::PCouponChanged.Subscribe([this](int32_t v) { PCouponChanged(v); });
+  gameSpeedPassChanged_ =
+      UserData::GameSpeedPassChanged.Subscribe([this] { UpdateGameSpeedBuff(); });
+  autoBossPassChanged_ = UserData::AutoBossPassChanged.Subscribe([this] { UpdateAutoBossBuff(); });
+  powerPassChanged_ = UserData::PowerPassChanged.Subscribe([this] { UpdatePowerBuff(); });
+  levelUpEvent_ = UserData::CharacterLevelUpEvent.Subscribe([this] { CharacterLevelUpEvent(); });
+  partyChanged_ =
+      UserData::CharacterPartyMemberChanged.Subscribe([this] { CharacterPartyMemberChanged(); });
+  RefreshCurrencies();
+}
+
+void UIMain::OnDisable() {
+  killCountUpdated_.Reset();
+  stageStarted_.Reset();
+  goldChanged_.Reset();
+  resetPointChanged_.Reset();
+  gemChanged_.Reset();
+  adSkipChanged_.Reset();
+  premiumTicketChanged_.Reset();
+  nCouponChanged_.Reset();
+  pCouponChanged_.Reset();
+  gameSpeedPassChanged_.Reset();
+  autoBossPassChanged_.Reset();
+  powerPassChanged_.Reset();
+  levelUpEvent_.Reset();
+  partyChanged_.Reset();
+}
+
+void UIMain::Update() {
+  if (uiStageBossReward == nullptr || uiStageBossReward->IsShowingReward() ||
+      stageBossRewards.empty()) {
+    return;
+  }
+  const StageBossReward reward = stageBossRewards.front();
+  stageBossRewards.pop_front();
+  uiStageBossReward->ShowReward(reward);
+}
+
+// ---- boss rewards ---------------------------------------------------------------------
+
+void UIMain::AddBossReward(const StageBossReward& bossReward) {
+  stageBossRewards.push_back(bossReward);
+}
+
+int32_t UIMain::RemainingBossRewards() const {
+  return static_cast<int32_t>(stageBossRewards.size());
+}
+
+// ---- level-up -------------------------------------------------------------------------
+
+void UIMain::UpdateLevelUpButton() {
+  targetLevelUpCharacterInfo = nullptr;
+  targetLevelUpCharacterData = nullptr;
+  int32_t bestPrice = std::numeric_limits<int32_t>::max();
+  UserData& user = UserData::Instance();
+  const auto& definitions = user.CharacterDataDict();
+  const auto& owned = user.Characters();
+  for (const int32_t id : *user.PartyMember()) {
+    if (id == 0) continue;
+    CharacterInfo* info = nullptr;
+    for (CharacterInfo* candidate : owned) {
+      if (candidate->id == id && candidate->IsOwned()) info = candidate;
+    }
+    if (info == nullptr || info->level >= UserData::characterMaxiumLevel) continue;
+    const auto definition = definitions.find(id);
+    if (definition == definitions.end()) continue;
+    const int32_t price = CharacterData::GetLevelUpCost(info->level);
+    if (price < bestPrice) {
+      bestPrice = price;
+      targetLevelUpCharacterInfo = info;
+      targetLevelUpCharacterData = definition->second;
+    }
+  }
+  if (imageLevelUp == nullptr) return;
+  imageLevelUp->gameObject().SetActive(targetLevelUpCharacterInfo != nullptr);
+  if (targetLevelUpCharacterInfo == nullptr) return;
+  textLevelUpButtonPrice->SetText(Whole(bestPrice));
+  SpriteMaster::SetImageSprite(*imageLevelUpCharacterFace, targetLevelUpCharacterData->faceSprite,
+                               levelUpFaceSize);
+}
+
+bool UIMain::TryLevelUp() {
+  if (targetLevelUpCharacterInfo == nullptr ||
+      targetLevelUpCharacterInfo->level >= UserData::characterMaxiumLevel) {
+    return false;
+  }
+  UserData& user = UserData::Instance();
+  const int32_t cost = CharacterData::GetLevelUpCost(targetLevelUpCharacterInfo->level);
+  if (user.Gold() < cost) {
+    Toasts::Normal(TextFormat::Format(Localize("message.notenoughcosttype"),
+                                      {CommonLogic::GetCostString(CostType::Gold)}));
+    return false;
+  }
+  user.SetGold(user.Gold() - cost);
+  // Found before the level goes up: the level-up event re-picks the target.
+  Character* hero = nullptr;
+  if (StageMaster::instance != nullptr) {
+    for (Character* candidate : StageMaster::instance->characters) {
+      if (candidate->info != nullptr && candidate->info->id == targetLevelUpCharacterInfo->id) {
+        hero = candidate;
+      }
+    }
+  }
+  user.LevelUpCharacter(*targetLevelUpCharacterInfo, 1);
+  SoundMaster::Instance().PlaySFX(SoundType::levelup);
+  if (hero != nullptr && levelUpEffect != nullptr) {
+    if (GameObject* effect = PoolManager::Spawn(levelUpEffect)) {
+      Vector3 position = hero->gameObject().transform().position();
+      position.z -= 1.0f;
+      effect->transform().SetPosition(position);
+      if (auto* particles = effect->GetComponent<ParticleEffect>()) particles->Restart();
+      PoolManager::Despawn(effect, levelUpEffectSeconds);
+    }
+  }
+  return true;
+}
+
+void UIMain::OnPointDownLevelUp() {
+  isAutoLevelUp = false;
+  if (imageLevelUp != nullptr) imageLevelUp->SetColor(kPressed);
+  if (levelUpRoutine_) StopRoutine(levelUpRoutine_);
+  levelUpRoutine_ = StartRoutine(LevelUpRepeat());
+}
+
+void UIMain::OnClickLevelUp() {
+  SoundMaster::Instance().PlaySFX(SoundType::button, 1.0f);
+  StopLevelUpRepeat();
+  if (!isAutoLevelUp) TryLevelUp();
+  isAutoLevelUp = false;
+}
+
+void UIMain::StopLevelUpRepeat() {
+  if (levelUpRoutine_) StopRoutine(levelUpRoutine_);
+  levelUpRoutine_ = {};
+  if (imageLevelUp != nullptr) imageLevelUp->SetColor(Color::white());
+}
+
+Routine UIMain::LevelUpRepeat() {
+  co_await WaitForSeconds(levelUpHoldSeconds);
+  while (true) {
+    co_await WaitForSeconds(levelUpRepeatSeconds);
+    if (!TryLevelUp()) break;
+    isAutoLevelUp = true;
+  }
+  levelUpRoutine_ = {};
+}
+
+// ---- buffs ----------------------------------------------------------------------------
+
+void UIMain::InitializeBuffs() {
+  if (buff != nullptr) buff->InitializeBuffs();
+}
+
+void UIMain::UpdateGameSpeedBuff() {
+  if (buff != nullptr) buff->UpdateGameSpeedBuff();
+}
+
+void UIMain::UpdateAutoBossBuff() {
+  if (buff != nullptr) buff->UpdateAutoBossBuff();
+}
+
+void UIMain::UpdatePowerBuff() {
+  if (buff != nullptr) buff->UpdatePowerBuff();
+}
+
+void UIMain::OnClickGameSpeedBuff() {
+  if (buff != nullptr) buff->OnClickGameSpeedBuff();
+}
+
+void UIMain::OnClickAutoBossBuff() {
+  if (buff != nullptr) buff->OnClickAutoBossBuff();
+}
+
+void UIMain::OnClickPowerBuff() {
+  if (buff != nullptr) buff->OnClickPowerBuff();
+}
+
+// ---- offline earnings -----------------------------------------------------------------
+
+void UIMain::CheckOfflineReward() {
+  if (offline == nullptr) {
+    Debug::LogWarning("Offline earnings are not there yet");
+    return;
+  }
+  offline->CheckOfflineReward();
+}
+
+Routine UIMain::CheckOfflineRewardLater() {
+  co_await WaitForFrames(offlineCheckFrames);
+  CheckOfflineReward();
+}
+
+// ---- buttons --------------------------------------------------------------------------
+
+bool UIMain::IsKillCountFull() const {
+  const StageMaster* stage = StageMaster::instance;
+  return stage != nullptr && stage->currentStageData != nullptr &&
+         stage->currentKillCount >= stage->currentStageData->normalMonsterCount;
+}
+
+void UIMain::OnClickTryBoss() {
+  SoundMaster::Instance().PlaySFX(SoundType::button, 1.0f);
+  if (IsKillCountFull() && !StageMaster::instance->isStageBoss) StageMaster::instance->TryBoss();
+}
+
+void UIMain::OpenScreen(std::string_view name) {
+  SoundMaster::Instance().PlaySFX(SoundType::button, 1.0f);
+  ScreenOpeners::Open(name);
+}
+
+void UIMain::OnClickBuff() {
+  OpenScreen(buffScreen);
+}
+
+void UIMain::OnClickChat() {
+  OpenScreen(chatScreen);
+}
+
+void UIMain::OnClickAttendance() {
+  OpenScreen(attendanceScreen);
+}
+
+void UIMain::OnClickCharacterInfo() {
+  OpenScreen(characterInfoScreen);
+}
+
+void UIMain::OnClickSetting() {
+  OpenScreen(settingScreen);
+}
+
+void UIMain::OnClickShop() {
+  OpenScreen(shopScreen);
+}
+
+void UIMain::OnClickTresure() {
+  OpenScreen(treasureScreen);
+}
+
+void UIMain::OnClickLow() {
+  OpenScreen(lowScreen);
+}
+
+void UIMain::OnClickPost() {
+  OpenScreen(postScreen);
+}
+
+void UIMain::OnClickRanking() {
+  OpenScreen(rankingScreen);
+}
+
+void UIMain::OnClickResetButton() {
+  const StageMaster* stage = StageMaster::instance;
+  if (stage != nullptr && stage->stageNumber >= UserData::canResetStageNumber) {
+    OpenScreen(resetScreen);
+    return;
+  }
+  SoundMaster::Instance().PlaySFX(SoundType::button, 1.0f);
+  Toasts::Normal(TextFormat::Format(Localize("message.cannotreset"),
+                                    {int64_t{UserData::canResetStageNumber}}));
+}
+
+// ---- events ---------------------------------------------------------------------------
+
+void UIMain::StageMonsterKillCountUpdated(int32_t /*count*/) {
+  const StageMaster* stage = StageMaster::instance;
+  if (stage == nullptr || stage->currentStageData == nullptr) return;
+  const int32_t target = stage->currentStageData->normalMonsterCount;
+  textMonsterKillCount->SetText(
+      IsKillCountFull() ? Localize("ui.tryboss")
+                        : TextFormat::Format("[ {0} / {1} ]",
+                                             {int64_t{stage->currentKillCount}, int64_t{target}}));
+}
+
+void UIMain::StageStarted(bool isBossStage, Monster* /*monster*/) {
+  const bool interactable = !isBossStage && IsKillCountFull();
+  buttonTryBoss->SetInteractable(interactable);
+  effectButtonTryBoss->gameObject().SetActive(interactable);
+}
+
+void UIMain::RefreshCurrencies() {
+  GoldChanged(0);
+  RebirthPointChanged(0);
+  AmethystChanged(0);
+  ADSkipChanged(0);
+  PremiumTicketChanged(0);
+  NCouponChanged(0);
+  PCouponChanged(0);
+}
+
+void UIMain::GoldChanged(int32_t /*value*/) {
+  textGold->SetText(Whole(UserData::Instance().Gold()));
+}
+
+void UIMain::RebirthPointChanged(int32_t /*value*/) {
+  textRebirthPoint->SetText(Whole(UserData::Instance().ResetPoint()));
+}
+
+void UIMain::AmethystChanged(int32_t /*value*/) {
+  textAmethyst->SetText(Whole(UserData::Instance().Gem()));
+}
+
+void UIMain::ADSkipChanged(int32_t /*value*/) {
+  UserData& user = UserData::Instance();
+  const int32_t tickets = user.ADSkip();
+  textADSkip->SetText(user.ADSkipPass() ? Localize("ui.infinity") : Whole(tickets));
+  objectADSkip->SetActive(tickets > 0);
+}
+
+void UIMain::PremiumTicketChanged(int32_t /*value*/) {
+  const int32_t tickets = UserData::Instance().PremiumTicket();
+  textPremiumTicket->SetText(Whole(tickets));
+  objectPremiumTicket->SetActive(tickets > 0);
+}
+
+void UIMain::NCouponChanged(int32_t /*value*/) {
+  textNCoupon->SetText(Whole(UserData::Instance().NCoupon()));
+}
+
+void UIMain::PCouponChanged(int32_t /*value*/) {
+  textPCoupon->SetText(Whole(UserData::Instance().PCoupon()));
+}
+
+void UIMain::NewChatUpdated(bool isSpecial, std::string message) {
+  if (isSpecial && UIToastMessage::instance != nullptr) {
+    UIToastMessage::instance->AddShowDropList(std::move(message));
+  }
+}
+
+void UIMain::CharacterLevelUpEvent() {
+  UpdateLevelUpButton();
+}
+
+void UIMain::CharacterPartyMemberChanged() {
+  UpdateLevelUpButton();
+}
+
+void UIMain::FocusStageEvent() {
+  CheckOfflineReward();
+}
+
+}  // namespace vanguard

@@ -1,0 +1,195 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "battle/boss_reward_sink.h"
+#include "definitions/stage_boss_reward.h"
+#include "engine/component.h"
+#include "engine/routine.h"
+#include "engine/subscription.h"
+
+namespace vanguard {
+
+class BossRewardPopup;
+class Button;
+class GameObject;
+class Image;
+class MainScreenBuffs;
+class Monster;
+class ParticleEffect;
+class Text;
+class UIAlertPopup;
+class UIOffline;
+struct CharacterData;
+struct CharacterInfo;
+
+// The main screen over the battle view: the currencies, the stage's kill counter and boss
+// call, the one-button level-up of the cheapest party hero with hold-to-repeat, the queue
+// of boss rewards shown one at a time, and the hub every other screen opens from.
+//
+// It builds the offline-earnings popup it checks with. The boss reward popup and the buff
+// buttons plug in through their interfaces, every other screen through ScreenOpeners
+// under the names below.
+class UIMain final : public Component, public BossRewardSink {
+ public:
+  // Names the navigation buttons open through ScreenOpeners.
+  static constexpr std::string_view buffScreen = "buff";
+  static constexpr std::string_view chatScreen = "chat";
+  static constexpr std::string_view attendanceScreen = "attendance";
+  static constexpr std::string_view characterInfoScreen = "characterInfo";
+  static constexpr std::string_view settingScreen = "setting";
+  static constexpr std::string_view shopScreen = "shop";
+  static constexpr std::string_view treasureScreen = "treasure";
+  static constexpr std::string_view lowScreen = "low";
+  static constexpr std::string_view postScreen = "post";
+  static constexpr std::string_view rankingScreen = "ranking";
+  static constexpr std::string_view resetScreen = "reset";
+
+  // The hold: the first repeat comes after both waits, then one per repeat wait.
+  static constexpr float levelUpHoldSeconds = 0.5f;
+  static constexpr float levelUpRepeatSeconds = 0.1f;
+  static constexpr float levelUpFaceSize = 150.0f;
+  static constexpr float levelUpEffectSeconds = 1.0f;
+  static constexpr int32_t offlineCheckFrames = 2;
+  static constexpr int32_t sortingOrder = 10;
+
+  // The main screen of the scene; set on creation, cleared when it goes.
+  static inline UIMain* instance = nullptr;
+  static UIMain* Instance() { return instance; }
+
+  // Builds the screen on its own canvas as a root of the active scene and answers its
+  // component, which is then `instance`.
+  static UIMain& Create();
+
+  UIMain();
+  ~UIMain() override;
+
+  // ---- boss rewards -------------------------------------------------------------------
+  void AddBossReward(const StageBossReward& bossReward) override;
+  int32_t RemainingBossRewards() const;
+
+  // ---- level-up -----------------------------------------------------------------------
+  void UpdateLevelUpButton();
+  bool TryLevelUp();
+  void OnPointDownLevelUp();
+  void OnClickLevelUp();
+
+  // ---- buffs (the buttons in the buff slot) -------------------------------------------
+  void InitializeBuffs();
+  void UpdateGameSpeedBuff();
+  void UpdateAutoBossBuff();
+  void UpdatePowerBuff();
+  void OnClickGameSpeedBuff();
+  void OnClickAutoBossBuff();
+  void OnClickPowerBuff();
+
+  void CheckOfflineReward();
+
+  // ---- buttons ------------------------------------------------------------------------
+  void OnClickTryBoss();
+  void OnClickBuff();
+  void OnClickChat();
+  void OnClickAttendance();
+  void OnClickCharacterInfo();
+  void OnClickSetting();
+  void OnClickShop();
+  void OnClickTresure();
+  void OnClickLow();
+  void OnClickPost();
+  void OnClickRanking();
+  void OnClickResetButton();
+
+  // ---- events -------------------------------------------------------------------------
+  void StageMonsterKillCountUpdated(int32_t count);
+  void StageStarted(bool isBossStage, Monster* monster);
+  void GoldChanged(int32_t value);
+  void RebirthPointChanged(int32_t value);
+  void AmethystChanged(int32_t value);
+  void ADSkipChanged(int32_t value);
+  void PremiumTicketChanged(int32_t value);
+  void NCouponChanged(int32_t value);
+  void PCouponChanged(int32_t value);
+  // A new line on the chat channel; only special lines reach the ticker.
+  void NewChatUpdated(bool isSpecial, std::string message);
+  void CharacterLevelUpEvent();
+  void CharacterPartyMemberChanged();
+  // After the backend has reconnected on a return to the foreground.
+  void FocusStageEvent();
+
+  // ---- screens ------------------------------------------------------------------------
+  UIAlertPopup* alertPopup = nullptr;
+  BossRewardPopup* uiStageBossReward = nullptr;
+  UIOffline* offline = nullptr;
+  MainScreenBuffs* buff = nullptr;
+
+  // ---- widgets ------------------------------------------------------------------------
+  Button* buttonTryBoss = nullptr;
+  ParticleEffect* effectButtonTryBoss = nullptr;
+  Text* textMonsterKillCount = nullptr;
+  Text* textNickname = nullptr;
+  Image* imageLevelUpCharacterFace = nullptr;
+  Text* textLevelUpButtonPrice = nullptr;
+  Image* imageLevelUp = nullptr;
+  Text* textGold = nullptr;
+  Text* textRebirthPoint = nullptr;
+  Text* textAmethyst = nullptr;
+  Text* textNCoupon = nullptr;
+  Text* textPCoupon = nullptr;
+  GameObject* objectADSkip = nullptr;
+  Text* textADSkip = nullptr;
+  GameObject* objectPremiumTicket = nullptr;
+  Text* textPremiumTicket = nullptr;
+  // Where the buff buttons are laid out.
+  GameObject* objectBuffSlot = nullptr;
+  // The effect played at a hero who gains a level; its copies come from the pools.
+  GameObject* levelUpEffect = nullptr;
+
+  // ---- state --------------------------------------------------------------------------
+  std::deque<StageBossReward> stageBossRewards;
+  CharacterInfo* targetLevelUpCharacterInfo = nullptr;
+  const CharacterData* targetLevelUpCharacterData = nullptr;
+  bool isAutoLevelUp = false;
+
+ protected:
+  void Awake() override;
+  void Start() override;
+  void OnEnable() override;
+  void OnDisable() override;
+  void Update() override;
+  void OnDestroy() override;
+
+ private:
+  Routine LevelUpRepeat();
+  Routine CheckOfflineRewardLater();
+  // Ends a hold wherever the finger was lifted.
+  void StopLevelUpRepeat();
+  bool IsKillCountFull() const;
+  void RefreshCurrencies();
+  static void OpenScreen(std::string_view name);
+
+  RoutineHandle levelUpRoutine_;
+  Subscription killCountUpdated_;
+  Subscription stageStarted_;
+  Subscription goldChanged_;
+  Subscription resetPointChanged_;
+  Subscription gemChanged_;
+  Subscription adSkipChanged_;
+  Subscription premiumTicketChanged_;
+  Subscription nCouponChanged_;
+  Subscription pCouponChanged_;
+  Subscription gameSpeedPassChanged_;
+  Subscription autoBossPassChanged_;
+  Subscription powerPassChanged_;
+  Subscription levelUpEvent_;
+  Subscription partyChanged_;
+  Subscription levelUpPressed_;
+  Subscription levelUpReleased_;
+  Subscription levelUpClicked_;
+  std::vector<Subscription> buttonClicks_;
+};
+
+}  // namespace vanguard

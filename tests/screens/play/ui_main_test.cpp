@@ -1,0 +1,344 @@
+#include "screens/play/ui_main.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "battle/game_scene_fixture.h"
+#include "definitions/character_data.h"
+#include "definitions/common_logic.h"
+#include "definitions/stage_data.h"
+#include "engine/debug_log.h"
+#include "engine/game_object.h"
+#include "engine/localization.h"
+#include "engine/particle_effect.h"
+#include "engine/text_format.h"
+#include "engine/ui/button.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
+#include "progress/character_info.h"
+#include "progress/toasts.h"
+#include "screens/play/boss_reward_popup.h"
+#include "screens/play/screen_openers.h"
+#include "screens/play/ui_offline.h"
+#include "screens/play/ui_toast_message.h"
+
+namespace vanguard {
+namespace {
+
+class RecordingPopup final : public BossRewardPopup {
+ public:
+  bool IsShowingReward() const override { return showing; }
+  void ShowReward(const StageBossReward& reward) override {
+    shown.push_back(reward);
+    showing = true;
+  }
+  bool showing = false;
+  std::vector<StageBossReward> shown;
+};
+
+class UIMainTest : public GameSceneTest {
+ protected:
+  // The real scene with its own main screen; toasts are recorded from here on.
+  void StartMain() {
+    GameScene::Register(test().world().sceneManager());
+    ASSERT_TRUE(test().world().sceneManager().LoadScene(GameScene::sceneName));
+    test().Step(1);
+    ASSERT_NE(UIMain::instance, nullptr);
+    ASSERT_NE(StageMaster::instance, nullptr);
+    ASSERT_TRUE(WaitForPlacement(false));
+    Toasts::Register(&test().toasts());
+  }
+
+  // No battle income: the gold of a test is the gold it set.
+  void StartQuiet() {
+    StartMain();
+    stage().StopStage();
+  }
+
+  UIMain& main() { return *UIMain::instance; }
+  std::vector<std::string>& toasts() { return test().toasts().normal; }
+
+  int32_t PartyLevels() {
+    int32_t levels = 0;
+    for (const int32_t id : *user().PartyMember()) {
+      if (id == 0) continue;
+      for (const CharacterInfo* info : user().Characters()) {
+        if (info->id == id) levels += info->level;
+      }
+    }
+    return levels;
+  }
+
+  std::string NotEnoughGold() {
+    return TextFormat::Format(Localize("message.notenoughcosttype"),
+                              {CommonLogic::GetCostString(CostType::Gold)});
+  }
+};
+
+TEST_F(UIMainTest, CountersFollowTheBalancesWhileShown) {
+  StartQuiet();
+  user().SetGold(12345);
+  user().SetGem(1500);
+  user().SetResetPoint(7);
+  user().SetNCoupon(2000);
+  user().SetPCoupon(0);
+  EXPECT_EQ(main().textGold->text(), "12,345");
+  EXPECT_EQ(main().textAmethyst->text(), "1,500");
+  EXPECT_EQ(main().textRebirthPoint->text(), "7");
+  EXPECT_EQ(main().textNCoupon->text(), "2,000");
+  EXPECT_EQ(main().textPCoupon->text(), "0");
+
+  user().SetADSkip(0);
+  user().SetPremiumTicket(0);
+  EXPECT_FALSE(main().objectADSkip->activeSelf());
+  EXPECT_FALSE(main().objectPremiumTicket->activeSelf());
+  user().SetADSkip(3);
+  user().SetPremiumTicket(1200);
+  EXPECT_TRUE(main().objectADSkip->activeSelf());
+  EXPECT_EQ(main().textADSkip->text(), "3");
+  EXPECT_TRUE(main().objectPremiumTicket->activeSelf());
+  EXPECT_EQ(main().textPremiumTicket->text(), "1,200");
+  user().SetADSkipPass(true);
+  main().ADSkipChanged(0);
+  EXPECT_EQ(main().textADSkip->text(), Localize("ui.infinity"));
+
+  // Hidden, it stops listening; shown again, it reads every balance once.
+  main().gameObject().SetActive(false);
+  user().SetGold(500);
+  EXPECT_EQ(main().textGold->text(), "12,345");
+  main().gameObject().SetActive(true);
+  EXPECT_EQ(main().textGold->text(), "500");
+}
+
+TEST_F(UIMainTest, KillCounterAndBossButtonFollowTheStage) {
+  StartMain();
+  const int32_t target = stage().currentStageData->normalMonsterCount;
+  ASSERT_GT(target, 0);
+  EXPECT_EQ(main().textMonsterKillCount->text(), "[ 0 / " + std::to_string(target) + " ]");
+  EXPECT_FALSE(main().buttonTryBoss->interactable());
+  EXPECT_FALSE(main().effectButtonTryBoss->gameObject().activeSelf());
+
+  // Not yet full: the boss button does nothing but click.
+  main().OnClickTryBoss();
+  EXPECT_FALSE(stage().isStageBoss);
+
+  for (int32_t kills = 1; kills < target; ++kills) {
+    ASSERT_TRUE(KillCurrentMonster());
+    EXPECT_EQ(main().textMonsterKillCount->text(),
+              "[ " + std::to_string(kills) + " / " + std::to_string(target) + " ]");
+    EXPECT_FALSE(main().buttonTryBoss->interactable());
+  }
+  ASSERT_TRUE(KillCurrentMonster());
+  EXPECT_EQ(main().textMonsterKillCount->text(), Localize("ui.tryboss"));
+  EXPECT_TRUE(main().buttonTryBoss->interactable());
+  EXPECT_TRUE(main().effectButtonTryBoss->gameObject().activeSelf());
+
+  main().OnClickTryBoss();
+  ASSERT_TRUE(WaitForPlacement(true));
+  EXPECT_TRUE(stage().isStageBoss);
+  EXPECT_FALSE(main().buttonTryBoss->interactable());
+  EXPECT_FALSE(main().effectButtonTryBoss->gameObject().activeSelf());
+}
+
+TEST_F(UIMainTest, LevelUpTargetsTheCheapestHeroEarlierSlotFirst) {
+  StartQuiet();
+  const auto& party = *user().PartyMember();
+  ASSERT_NE(party[0], 0);
+  ASSERT_NE(party[1], 0);
+  ASSERT_NE(main().targetLevelUpCharacterInfo, nullptr);
+  // Every starter is at level 1: the tie goes to the first slot.
+  EXPECT_EQ(main().targetLevelUpCharacterInfo->id, party[0]);
+  EXPECT_EQ(main().targetLevelUpCharacterData->id, party[0]);
+  EXPECT_EQ(main().textLevelUpButtonPrice->text(),
+            TextFormat::FormatNumber(CharacterData::GetLevelUpCost(1), "n0",
+                                     TextFormat::CurrentCulture()));
+  EXPECT_EQ(main().imageLevelUpCharacterFace->sprite(),
+            main().targetLevelUpCharacterData->faceSprite);
+
+  // A tap buys exactly one level, and the next one goes to the now cheaper second slot.
+  user().SetGold(CharacterData::GetLevelUpCost(1));
+  const int32_t before = PartyLevels();
+  main().OnPointDownLevelUp();
+  Seconds(0.2f);
+  main().OnClickLevelUp();
+  EXPECT_EQ(PartyLevels(), before + 1);
+  EXPECT_EQ(user().Gold(), 0);
+  EXPECT_EQ(main().targetLevelUpCharacterInfo->id, party[1]);
+
+  // A tap without the gold: one toast, nothing bought.
+  main().OnPointDownLevelUp();
+  main().OnClickLevelUp();
+  EXPECT_EQ(PartyLevels(), before + 1);
+  EXPECT_EQ(toasts(), std::vector<std::string>{NotEnoughGold()});
+}
+
+TEST_F(UIMainTest, HeroesAtTheCapHideTheButton) {
+  StartQuiet();
+  for (const int32_t id : *user().PartyMember()) {
+    if (id == 0) continue;
+    for (CharacterInfo* info : user().Characters()) {
+      if (info->id == id) user().LevelUpCharacter(*info, UserData::characterMaxiumLevel - 1);
+    }
+  }
+  EXPECT_EQ(main().targetLevelUpCharacterInfo, nullptr);
+  EXPECT_FALSE(main().imageLevelUp->gameObject().activeSelf());
+  user().SetGold(UserData::maximumGold);
+  EXPECT_FALSE(main().TryLevelUp());
+  EXPECT_EQ(user().Gold(), UserData::maximumGold);
+}
+
+TEST_F(UIMainTest, HoldBuysAtSixSevenAndEightTenthsThenStopsWithOneToast) {
+  StartQuiet();
+  // The three starters at level 1: gold for exactly three levels.
+  user().SetGold(3 * CharacterData::GetLevelUpCost(1));
+  ASSERT_LT(CharacterData::GetLevelUpCost(1), CharacterData::GetLevelUpCost(2));
+  const int32_t before = PartyLevels();
+
+  main().OnPointDownLevelUp();
+  EXPECT_EQ(main().imageLevelUp->color(), Color(0.5f, 0.5f, 0.5f, 1.0f));
+  Seconds(0.58f);
+  EXPECT_EQ(PartyLevels(), before);
+  Seconds(0.04f);
+  EXPECT_EQ(PartyLevels(), before + 1);
+  Seconds(0.1f);
+  EXPECT_EQ(PartyLevels(), before + 2);
+  Seconds(0.1f);
+  EXPECT_EQ(PartyLevels(), before + 3);
+  EXPECT_TRUE(toasts().empty());
+  Seconds(0.1f);
+  EXPECT_EQ(toasts(), std::vector<std::string>{NotEnoughGold()});
+  Seconds(1.0f);
+  EXPECT_EQ(toasts().size(), 1u);
+
+  // Released after a hold: nothing more, not even a toast.
+  user().SetGold(UserData::maximumGold);
+  main().OnClickLevelUp();
+  EXPECT_EQ(PartyLevels(), before + 3);
+  EXPECT_EQ(toasts().size(), 1u);
+  EXPECT_EQ(main().imageLevelUp->color(), Color::white());
+}
+
+TEST_F(UIMainTest, HoldWithoutGoldToastsAtSixTenthsAndAgainOnRelease) {
+  StartQuiet();
+  user().SetGold(0);
+  main().OnPointDownLevelUp();
+  Seconds(0.58f);
+  EXPECT_TRUE(toasts().empty());
+  Seconds(0.04f);
+  EXPECT_EQ(toasts().size(), 1u);
+  Seconds(0.5f);
+  main().OnClickLevelUp();
+  EXPECT_EQ(toasts().size(), 2u);
+}
+
+TEST_F(UIMainTest, LiftingTheFingerOffTheButtonEndsTheHold) {
+  StartQuiet();
+  user().SetGold(UserData::maximumGold);
+  const int32_t before = PartyLevels();
+  GameObject* button = main().gameObject().Find("ButtonLevelUp");
+  ASSERT_NE(button, nullptr);
+  main().OnPointDownLevelUp();
+  Seconds(0.65f);
+  EXPECT_EQ(PartyLevels(), before + 1);
+  // A release away from the button is no click, yet the hold must end with the press.
+  button->GetComponent<Button>()->onPointerUp.Invoke();
+  Seconds(1.0f);
+  EXPECT_EQ(PartyLevels(), before + 1);
+  EXPECT_EQ(main().imageLevelUp->color(), Color::white());
+}
+
+TEST_F(UIMainTest, BossRewardsAreShownOneAtATimeInTheirOrder) {
+  StartQuiet();
+  EXPECT_EQ(stage().uiMain, static_cast<BossRewardSink*>(&main()));
+  stage().uiMain->AddBossReward({5, RewardType::NCoupon, 300, 0});
+  stage().uiMain->AddBossReward({6, RewardType::Treasure, 1, 7});
+  stage().uiMain->AddBossReward({7, RewardType::PCoupon, 400, 0});
+  // Without a popup they wait.
+  test().Step(3);
+  EXPECT_EQ(main().RemainingBossRewards(), 3);
+
+  RecordingPopup popup;
+  main().uiStageBossReward = &popup;
+  test().Step(3);
+  ASSERT_EQ(popup.shown.size(), 1u);
+  EXPECT_EQ(popup.shown[0].stage, 5);
+  EXPECT_EQ(main().RemainingBossRewards(), 2);
+  for (const int32_t stage : {6, 7}) {
+    popup.showing = false;
+    test().Step(3);
+    ASSERT_EQ(popup.shown.back().stage, stage);
+  }
+  EXPECT_EQ(popup.shown[1].type, RewardType::Treasure);
+  EXPECT_EQ(popup.shown[1].id, 7);
+  EXPECT_EQ(main().RemainingBossRewards(), 0);
+  main().uiStageBossReward = nullptr;
+}
+
+TEST_F(UIMainTest, NavigationOpensRegisteredScreensAndLogsMissingOnes) {
+  StartQuiet();
+  std::vector<std::string> opened;
+  for (const std::string_view name : {UIMain::shopScreen, UIMain::resetScreen}) {
+    ScreenOpeners::Register(std::string(name), [&opened, name] { opened.emplace_back(name); });
+  }
+  LogCapture log;
+  main().OnClickShop();
+  main().OnClickChat();
+  EXPECT_EQ(opened, std::vector<std::string>{"shop"});
+  EXPECT_TRUE(log.Contains("\"chat\" is not there yet"));
+
+  // Rebirth only from stage 10 on.
+  stage().stageNumber = 9;
+  main().OnClickResetButton();
+  EXPECT_EQ(opened.size(), 1u);
+  EXPECT_EQ(toasts(), std::vector<std::string>{
+                          TextFormat::Format(Localize("message.cannotreset"), {int64_t{10}})});
+  stage().stageNumber = 10;
+  main().OnClickResetButton();
+  EXPECT_EQ(opened, (std::vector<std::string>{"shop", "reset"}));
+  ScreenOpeners::Unregister(UIMain::shopScreen);
+  ScreenOpeners::Unregister(UIMain::resetScreen);
+  EXPECT_FALSE(ScreenOpeners::IsRegistered(UIMain::shopScreen));
+}
+
+TEST_F(UIMainTest, OfflineCheckTwoFramesInAndOnEveryReturn) {
+  // An hour away with stages to gain.
+  user().SetLastClearedStage(40);
+  user().SetLastPlayingStage(10);
+  user().SetLastPlayingTime(TestWorld::StartTime() - TimeSpan::FromHours(1.0));
+  GameScene::Register(test().world().sceneManager());
+  ASSERT_TRUE(test().world().sceneManager().LoadScene(GameScene::sceneName));
+  test().Step(1);
+  ASSERT_NE(UIMain::instance, nullptr);
+  ASSERT_NE(main().offline, nullptr);
+  GameObject& popup = main().offline->gameObject();
+  // The screen's first frame is the one after the build; two frames after that, the check.
+  test().Step(2);
+  EXPECT_FALSE(popup.activeSelf());
+  test().Step(1);
+  EXPECT_TRUE(popup.activeSelf());
+  EXPECT_EQ(main().offline->beforeStage, 10);
+
+  // Back in the foreground after closing: asked again.
+  popup.SetActive(false);
+  main().FocusStageEvent();
+  EXPECT_TRUE(popup.activeSelf());
+}
+
+TEST_F(UIMainTest, SpecialChatLinesGoToTheTicker) {
+  StartQuiet();
+  ASSERT_NE(UIToastMessage::instance, nullptr);
+  UIToastMessage& toast = *UIToastMessage::instance;
+  toast.dropEnableTime = DateTime();
+  main().NewChatUpdated(false, "hello");
+  EXPECT_TRUE(toast.dropMessages.empty());
+  EXPECT_FALSE(toast.isDropMessaging);
+  main().NewChatUpdated(true, "A legend joined the party");
+  EXPECT_TRUE(toast.isDropMessaging || !toast.dropMessages.empty());
+  test().Step(2);
+  EXPECT_EQ(toast.textDrop->text(), "A legend joined the party");
+}
+
+}  // namespace
+}  // namespace vanguard
