@@ -8,9 +8,13 @@
 #include "battle/game_scene_fixture.h"
 #include "engine/game_object.h"
 #include "engine/time.h"
+#include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/event_system.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
+#include "online/ad_master.h"
+#include "online/house_advert_network.h"
 #include "progress/passive_master.h"
 #include "progress/server_time.h"
 #include "screens/play/message_master.h"
@@ -168,6 +172,58 @@ TEST_F(UIBuffButtonTest, PassShowsInfinityNeedsNoCountdownAndTapToggles) {
 
   user().SetPowerPass(false);
   EXPECT_FALSE(row->power->objectTime->activeSelf());
+}
+
+TEST_F(UIBuffButtonTest, WatchedVideoStartsTheBuffAndAClosedOneLeavesItAlone) {
+  ADMaster::Instance().InitializeMediation("", "interstitial", "rewarded");
+  Run(0.2f);
+  ASSERT_TRUE(ADMaster::Instance().HasRewardedVideo());
+  MessageMaster& messages = MessageMaster::Instance();
+
+  // Closed before its end: nothing changes and the indicator goes with the overlay.
+  const DateTime powerEnd = Now().AddSeconds(-1.0);
+  SetEndTime(TimedBuff::Power(), powerEnd);
+  row->OnClickPowerBuff();
+  ASSERT_TRUE(messages.IsIndicatorShown());
+  Run(1.0f);
+  GameObject* overlay = GameObject::FindInScenes(HouseAdvertNetwork::overlayName);
+  ASSERT_NE(overlay, nullptr);
+  ASSERT_TRUE(
+      EventSystem::Current().Click(*overlay->Find("Close")->GetComponent<vanguard::Button>()));
+  Run(0.2f);
+  EXPECT_FALSE(messages.IsIndicatorShown());
+  Run(6.0f);
+  EXPECT_EQ(TimedBuff::Power().EndTime(), powerEnd);
+  EXPECT_FALSE(row->power->objectTime->activeSelf());
+
+  // Watched to the end: the reward starts the buff from the moment it arrives.
+  SetEndTime(TimedBuff::AutoBoss(), Now().AddSeconds(-1.0));
+  row->OnClickAutoBossBuff();
+  Run(3.0f);
+  EXPECT_LT(TimedBuff::AutoBoss().EndTime(), Now());
+  EXPECT_TRUE(messages.IsIndicatorShown());
+  float waited = 0.0f;
+  while (messages.IsIndicatorShown() && waited < 5.0f) {
+    Run(0.05f);
+    waited += 0.05f;
+  }
+  EXPECT_FALSE(messages.IsIndicatorShown());
+  Run(0.05f);  // the result comes the frame after the overlay closes
+  EXPECT_NEAR((TimedBuff::AutoBoss().EndTime() - Now()).TotalSeconds(), 1800.0, 0.1);
+  EXPECT_TRUE(row->autoBoss->objectTime->activeSelf());
+  EXPECT_TRUE(row->autoBoss->imageEnabled->enabled());
+}
+
+TEST_F(UIBuffButtonTest, RewardArrivingAfterTheButtonWentStillStartsTheBuff) {
+  ADMaster::Instance().InitializeMediation("", "interstitial", "rewarded");
+  Run(0.2f);
+  SetEndTime(TimedBuff::GameSpeed(), Now());
+  row->OnClickGameSpeedBuff();
+  GameObject::Destroy(&row->gameObject());
+  Run(7.0f);
+  EXPECT_FALSE(MessageMaster::Instance().IsIndicatorShown());
+  EXPECT_GT(TimedBuff::GameSpeed().EndTime(), Now().AddSeconds(1790.0));
+  EXPECT_NEAR(Time::timeScale(), 1.3f, 1e-5f);
 }
 
 }  // namespace
