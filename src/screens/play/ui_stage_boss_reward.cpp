@@ -1,0 +1,168 @@
+#include "screens/play/ui_stage_boss_reward.h"
+
+#include <string>
+
+#include "definitions/common_logic.h"
+#include "definitions/convert_type.h"
+#include "definitions/enums.h"
+#include "definitions/treasure_data.h"
+#include "engine/date_time.h"
+#include "engine/device_clock.h"
+#include "engine/game_object.h"
+#include "engine/localization.h"
+#include "engine/platform.h"
+#include "engine/text_format.h"
+#include "engine/time_span.h"
+#include "engine/ui/button.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
+#include "online/ad_master.h"
+#include "presentation/sound_master.h"
+#include "presentation/sprite_master.h"
+#include "progress/save_keys.h"
+#include "progress/user_data.h"
+#include "screens/play/escape_action.h"
+#include "screens/play/message_master.h"
+#include "screens/play/screen_layout.h"
+#include "screens/play/ui_main.h"
+
+namespace vanguard {
+namespace {
+
+constexpr Vector2 boxSize{600.0f, 700.0f};
+constexpr Vector2 buttonSize{240.0f, 92.0f};
+
+Button& CreateButton(GameObject& parent, std::string name, Vector2 position, Color color,
+                     std::string caption) {
+  GameObject& object = ScreenLayout::CreateElement(std::move(name), parent, position, buttonSize);
+  Image& background = ScreenLayout::AddPanel(object, color, true);
+  Button& button = object.AddComponent<Button>();
+  button.SetTargetGraphic(&background);
+  GameObject& label = ScreenLayout::CreateStretched("Text", object);
+  ScreenLayout::AddLabel(label, 32, Color::white()).SetText(std::move(caption));
+  return button;
+}
+
+bool IsCoupon(RewardType type) {
+  return type == RewardType::NCoupon || type == RewardType::PCoupon;
+}
+
+}  // namespace
+
+UIStageBossReward& UIStageBossReward::Create(GameObject& parent) {
+  GameObject& root = ScreenLayout::CreateStretched("UIStageBossReward", parent);
+  ScreenLayout::AddPanel(root, Color(0.0f, 0.0f, 0.0f, 0.6f), true);
+  UIStageBossReward& popup = root.AddComponent<UIStageBossReward>();
+
+  GameObject& box = ScreenLayout::CreateElement("Box", root, {0.0f, 0.0f}, boxSize);
+  ScreenLayout::AddPanel(box, Color(0.16f, 0.17f, 0.22f, 1.0f), true);
+  GameObject& title = ScreenLayout::CreateElement("Title", box, {0.0f, 290.0f}, {540.0f, 70.0f});
+  popup.textTitle = &ScreenLayout::AddLabel(title, 40, Color(1.0f, 0.86f, 0.45f, 1.0f));
+  GameObject& icon = ScreenLayout::CreateElement("Icon", box, {0.0f, 110.0f}, {iconSize, iconSize});
+  popup.imageIcon = &icon.AddComponent<Image>();
+  popup.imageIcon->SetRaycastTarget(false);
+  GameObject& rewardText =
+      ScreenLayout::CreateElement("Reward", box, {0.0f, -90.0f}, {540.0f, 130.0f});
+  popup.textReward = &ScreenLayout::AddLabel(rewardText, 40, Color::white());
+  // The treasure's bonus line is a rich-text span of our own making; no player text is shown.
+  popup.textReward->SetRichText(true);
+
+  Button& close = CreateButton(box, "CloseButton", {-135.0f, -260.0f},
+                               Color(0.45f, 0.45f, 0.5f, 1.0f), Localize("ui.okay"));
+  Button& video = CreateButton(box, "ADButton", {135.0f, -260.0f}, Color(0.95f, 0.6f, 0.15f, 1.0f),
+                               Localize("ui.ad"));
+  popup.objectADButton = &video.gameObject();
+  popup.closeClicked_ = close.onClick.Subscribe([&popup] { popup.OnClickCloseButton(); });
+  popup.adClicked_ = video.onClick.Subscribe([&popup] { popup.OnClickADButton(); });
+
+  root.SetActive(false);
+  return popup;
+}
+
+bool UIStageBossReward::IsShowingReward() const {
+  return gameObject().activeSelf();
+}
+
+void UIStageBossReward::Show(const StageBossReward& bossReward) {
+  reward = bossReward;
+  gameObject().SetActive(true);
+  textTitle->SetText(TextFormat::Format(Localize("ui.stagerewardtitle"), {int64_t{reward.stage}}));
+
+  if (reward.type == RewardType::Treasure) {
+    const auto& treasures = UserData::Instance().TreasureDataDict();
+    const auto found = treasures.find(reward.id);
+    const TreasureData* data = found == treasures.end() ? nullptr : found->second;
+    textReward->SetText(
+        data == nullptr ? std::string()
+                        : TextFormat::Format("{0}\n<size=35><color=#66D3FF>{1}</color></size>",
+                                             {Localize(data->icon), CommonLogic::GetPassiveString(
+                                                                        data->type, data->value)}));
+    if (data != nullptr) SpriteMaster::SetImageSprite(*imageIcon, data->icon, iconSize);
+    objectADButton->SetActive(false);
+    return;
+  }
+
+  if (SpriteMaster::instance != nullptr) {
+    SpriteMaster::instance->SetImageSprite(*imageIcon, ConvertType::GetCostType(reward.type),
+                                           iconSize);
+  }
+  textReward->SetText(TextFormat::Format("{0:n0}", {int64_t{reward.count}}));
+  objectADButton->SetActive(OffersVideo());
+}
+
+bool UIStageBossReward::OffersVideo() const {
+  const DateTime videoAgain = ADMaster::Instance().LastRewardedVideoShowingTime() +
+                              TimeSpan::FromSeconds(videoPauseSeconds);
+  const bool videoRested =
+      videoAgain < Platform::Clock().UtcNow() && UserData::Instance().ADSkip() <= 0;
+  // Premium coupons are worth a video even right after another one or with skip tickets.
+  return videoRested ? IsCoupon(reward.type) : reward.type == RewardType::PCoupon;
+}
+
+void UIStageBossReward::OnClickADButton() {
+  MessageMaster::Instance().ShowIndicator();
+  ADMaster::Instance().ShowRewardedVideo(
+      [this](bool success, const std::string& /*message*/) {
+        if (success) {
+          UserData::Instance().AddCost(ConvertType::GetCostType(reward.type), reward.count);
+          gameObject().SetActive(false);
+          SoundMaster::Instance().PlaySFX(SoundType::reward, 1.0f);
+        }
+        MessageMaster::Instance().HideIndicator();
+      },
+      [] { MessageMaster::Instance().HideIndicator(); });
+  UserData::Instance().SendAnalyticsLog("RV_BossReward");
+}
+
+void UIStageBossReward::OnClickCloseButton() {
+  SoundMaster::Instance().PlaySFX(SoundType::button, 1.0f);
+  gameObject().SetActive(false);
+  if (++rewardPopupClosedCount > reviewAfterCloses) MessageMaster::Instance().ShowReviewPopupOnce();
+  ShowInterstitial();
+}
+
+bool UIStageBossReward::BackButtonClicked() {
+  gameObject().SetActive(false);
+  ShowInterstitial();
+  return true;
+}
+
+void UIStageBossReward::ShowInterstitial() {
+  if (UserData::Instance().LastClearedStage() <= interstitialMinimumClearedStage) return;
+  // One interstitial after a chain of rewards, not one per popup.
+  if (UIMain::Instance() != nullptr && UIMain::Instance()->RemainingBossRewards() != 0) return;
+  ADMaster::Instance().ShowInterstitial();
+}
+
+void UIStageBossReward::OnEnable() {
+  SoundMaster::Instance().PlaySFX(SoundType::popup, 1.0f);
+  EscapeAction::Instance().AddEscapeAction({this, &UIStageBossReward::BackButtonClicked});
+}
+
+void UIStageBossReward::OnDisable() {
+  if (EscapeAction::HasInstance()) {
+    EscapeAction::Instance().RemoveEscapeAction({this, &UIStageBossReward::BackButtonClicked});
+  }
+}
+
+}  // namespace vanguard

@@ -1,0 +1,264 @@
+#include "screens/play/ui_stage_reset.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "battle/stage_master.h"
+#include "definitions/enums.h"
+#include "definitions/stage_data.h"
+#include "engine/game_object.h"
+#include "engine/localization.h"
+#include "engine/text_format.h"
+#include "engine/time_span.h"
+#include "engine/ui/button.h"
+#include "engine/ui/dropdown.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
+#include "online/ad_master.h"
+#include "presentation/sound_master.h"
+#include "progress/passive_master.h"
+#include "progress/server_time.h"
+#include "progress/toasts.h"
+#include "progress/user_data.h"
+#include "screens/play/escape_action.h"
+#include "screens/play/message_master.h"
+#include "screens/play/screen_layout.h"
+#include "screens/play/screen_openers.h"
+#include "screens/play/ui_main.h"
+
+namespace vanguard {
+namespace {
+
+constexpr Vector2 boxSize{640.0f, 760.0f};
+constexpr Vector2 buttonSize{260.0f, 96.0f};
+constexpr Color labelColor = Color(1.0f, 1.0f, 1.0f, 1.0f);
+
+Button& CreateButton(GameObject& parent, std::string name, Vector2 position, Vector2 size,
+                     Color color, std::string caption) {
+  GameObject& object = ScreenLayout::CreateElement(std::move(name), parent, position, size);
+  Image& background = ScreenLayout::AddPanel(object, color, true);
+  Button& button = object.AddComponent<Button>();
+  button.SetTargetGraphic(&background);
+  GameObject& label = ScreenLayout::CreateStretched("Text", object);
+  ScreenLayout::AddLabel(label, 30, labelColor).SetText(std::move(caption));
+  return button;
+}
+
+Text& CreateLabel(GameObject& parent, std::string name, Vector2 position, Vector2 size,
+                  int32_t fontSize, Color color = labelColor) {
+  GameObject& object = ScreenLayout::CreateElement(std::move(name), parent, position, size);
+  return ScreenLayout::AddLabel(object, fontSize, color);
+}
+
+std::string Amount(int32_t value) {
+  return TextFormat::Format("{0:n0}", {static_cast<int64_t>(value)});
+}
+
+const std::vector<const StageData*>& StageBands() {
+  static const std::vector<const StageData*> none;
+  return StageMaster::instance == nullptr ? none : StageMaster::instance->dataList;
+}
+
+}  // namespace
+
+UIStageReset& UIStageReset::Create(GameObject& parent) {
+  GameObject& root = ScreenLayout::CreateStretched("UIStageReset", parent);
+  ScreenLayout::AddPanel(root, Color(0.0f, 0.0f, 0.0f, 0.6f), true);
+  UIStageReset& popup = root.AddComponent<UIStageReset>();
+
+  GameObject& box = ScreenLayout::CreateElement("Box", root, {0.0f, 0.0f}, boxSize);
+  ScreenLayout::AddPanel(box, Color(0.16f, 0.17f, 0.22f, 1.0f), true);
+  CreateLabel(box, "Title", {0.0f, 320.0f}, {560.0f, 70.0f}, 42, Color(1.0f, 0.86f, 0.45f, 1.0f))
+      .SetText(Localize("ui.resetpoint"));
+
+  GameObject& choice =
+      ScreenLayout::CreateElement("Dropdown", box, {0.0f, 200.0f}, {400.0f, 80.0f});
+  Image& choiceBackground = ScreenLayout::AddPanel(choice, Color(0.28f, 0.3f, 0.36f, 1.0f), true);
+  popup.dropdown = &choice.AddComponent<Dropdown>();
+  popup.dropdown->SetTargetGraphic(&choiceBackground);
+  GameObject& caption = ScreenLayout::CreateStretched("Label", choice);
+  popup.dropdown->SetCaptionText(&ScreenLayout::AddLabel(caption, 32, labelColor));
+
+  popup.textReward1 = &CreateLabel(box, "RewardGold", {0.0f, 80.0f}, {520.0f, 60.0f}, 36);
+  popup.textReward2 = &CreateLabel(box, "RewardRP", {0.0f, 10.0f}, {520.0f, 60.0f}, 36);
+  popup.textDailyResetCount =
+      &CreateLabel(box, "DailyResetCount", {0.0f, -80.0f}, {560.0f, 60.0f}, 28);
+
+  GameObject& enable =
+      ScreenLayout::CreateElement("EnableButtons", box, {0.0f, -210.0f}, {600.0f, buttonSize.y});
+  popup.objectEnableButtons = &enable;
+  Button& reset = CreateButton(enable, "ResetButton", {-145.0f, 0.0f}, buttonSize,
+                               Color(0.2f, 0.55f, 0.95f, 1.0f), Localize("ui.okay"));
+  Button& adReset = CreateButton(enable, "ADResetButton", {145.0f, 0.0f}, buttonSize,
+                                 Color(0.95f, 0.6f, 0.15f, 1.0f), Localize("ui.ad"));
+
+  GameObject& disable =
+      ScreenLayout::CreateElement("DisableButton", box, {0.0f, -210.0f}, {600.0f, 120.0f});
+  ScreenLayout::AddPanel(disable, Color(0.3f, 0.3f, 0.34f, 1.0f), false);
+  popup.objectDisableButton = &disable;
+  GameObject& disableText = ScreenLayout::CreateStretched("Text", disable);
+  popup.textDisableButton = &ScreenLayout::AddLabel(disableText, 28, labelColor);
+  disable.SetActive(false);
+
+  Button& close = CreateButton(box, "CloseButton", {270.0f, 330.0f}, {80.0f, 80.0f},
+                               Color(0.45f, 0.45f, 0.5f, 1.0f), "X");
+
+  popup.dropdownChanged_ =
+      popup.dropdown->onValueChanged.Subscribe([&popup](int32_t) { popup.DropdownChanged(); });
+  popup.resetClicked_ = reset.onClick.Subscribe([&popup] { popup.OnClickResetButton(); });
+  popup.adResetClicked_ = adReset.onClick.Subscribe([&popup] { popup.OnClickADResetButton(); });
+  popup.closeClicked_ = close.onClick.Subscribe([&popup] { popup.OnClickCloseButton(); });
+
+  ScreenOpeners::Register(std::string(UIMain::resetScreen), [&popup] { popup.Show(); });
+  root.SetActive(false);
+  return popup;
+}
+
+void UIStageReset::Initialize() {
+  std::vector<std::string> labels;
+  for (const int32_t stage : dropdownOptions) {
+    labels.push_back(TextFormat::Format("{0} {1}", {Localize("ui.stage"), int64_t{stage}}));
+  }
+  dropdown->AddOptions(labels);
+  isInitialized = true;
+}
+
+void UIStageReset::Show() {
+  if (!isInitialized) Initialize();
+  dropdown->SetValueWithoutNotify(0);
+  optionSeleced = 0;
+  UpdateRewards();
+  gameObject().SetActive(true);
+
+  const int32_t limit = DailyResetLimit();
+  const int32_t today = UserData::Instance().TodayResetCount();
+  textDailyResetCount->SetText(
+      TextFormat::Format(Localize("ui.dailyresetdesc"), {int64_t{today}, int64_t{limit}}));
+  const bool enabled = today < limit;
+  objectEnableButtons->SetActive(enabled);
+  objectDisableButton->SetActive(!enabled);
+  StopRoutine(countdown_);
+  if (!enabled) countdown_ = StartRoutine(CountdownRoutine());
+}
+
+void UIStageReset::DropdownChanged() {
+  const int32_t chosen = dropdown->value();
+  static constexpr std::array<std::string_view, 4> refusals = {
+      "", "message.reset50stage", "message.reset100stage", "message.reset200stage"};
+  if (chosen > 0 && chosen < static_cast<int32_t>(neededClearedStage.size()) &&
+      UserData::Instance().LastClearedStage() < neededClearedStage[chosen]) {
+    Toasts::Normal(Localize(refusals[chosen]));
+    dropdown->SetValueWithoutNotify(optionSeleced);
+    return;
+  }
+  optionSeleced = chosen;
+  UpdateRewards();
+}
+
+void UIStageReset::UpdateRewards() {
+  const int32_t restart = dropdownOptions[optionSeleced];
+  StageMaster& stage = *StageMaster::instance;
+  const int32_t current = stage.stageNumber;
+  const StageData& data = stage.GetCurrentData(current);
+  // 32-bit sums as the payout has always been kept; the formulas themselves saturate.
+  int64_t gold = data.GetResetGold(current);
+  for (int32_t s = 1; s < restart; ++s) {
+    const StageData* band = GetCurrentData(s);
+    if (band != nullptr)
+      gold += static_cast<int64_t>(band->normalMonsterCount) * band->GetKillGold(s);
+  }
+  rewardGold = static_cast<int32_t>(std::min<int64_t>(gold, INT32_MAX));
+  rewardRP = data.GetResetPoint(current);
+  textReward1->SetText(Amount(rewardGold));
+  textReward2->SetText(Amount(rewardRP));
+}
+
+const StageData* UIStageReset::GetCurrentData(int32_t stage) {
+  if (cData != nullptr && cData->Contains(stage)) return cData;
+  for (const StageData* band : StageBands()) {
+    cData = band;
+    if (band->Contains(stage)) break;
+  }
+  return cData;
+}
+
+void UIStageReset::OnClickResetButton() {
+  ResetStage(dropdownOptions[optionSeleced], rewardGold, rewardRP);
+  gameObject().SetActive(false);
+}
+
+void UIStageReset::OnClickADResetButton() {
+  MessageMaster::Instance().ShowIndicator();
+  ADMaster::Instance().ShowRewardedVideo(
+      [this](bool success, const std::string& /*message*/) {
+        if (success) {
+          const int64_t gold = static_cast<int64_t>(rewardGold) * 2;
+          const int64_t points = static_cast<int64_t>(rewardRP) * 2;
+          ResetStage(dropdownOptions[optionSeleced],
+                     static_cast<int32_t>(std::min<int64_t>(gold, INT32_MAX)),
+                     static_cast<int32_t>(std::min<int64_t>(points, INT32_MAX)));
+          gameObject().SetActive(false);
+        }
+        MessageMaster::Instance().HideIndicator();
+      },
+      [] { MessageMaster::Instance().HideIndicator(); });
+  UserData::Instance().SendAnalyticsLog("RV_Reset");
+}
+
+void UIStageReset::OnClickCloseButton() {
+  gameObject().SetActive(false);
+}
+
+bool UIStageReset::BackButtonClicked() {
+  gameObject().SetActive(false);
+  return true;
+}
+
+void UIStageReset::OnEnable() {
+  SoundMaster::Instance().PlaySFX(SoundType::popup, 1.0f);
+  EscapeAction::Instance().AddEscapeAction({this, &UIStageReset::BackButtonClicked});
+}
+
+void UIStageReset::OnDisable() {
+  // The routine stops with the component; the handle only has to be forgotten.
+  countdown_ = {};
+  if (EscapeAction::HasInstance()) {
+    EscapeAction::Instance().RemoveEscapeAction({this, &UIStageReset::BackButtonClicked});
+  }
+}
+
+void UIStageReset::OnDestroy() {
+  ScreenOpeners::Unregister(UIMain::resetScreen);
+}
+
+int32_t UIStageReset::DailyResetLimit() const {
+  const float bonus = PassiveMaster::instance == nullptr
+                          ? 0.0f
+                          : PassiveMaster::instance->GetBuffValue(PassiveType::DailyResetCount);
+  return UserData::canDailyResetCount + static_cast<int32_t>(bonus);
+}
+
+void UIStageReset::ResetStage(int32_t resetStage, int32_t gold, int32_t rebirthPoints) {
+  const bool reviewDue = UserData::Instance().ResetStage(gold, rebirthPoints);
+  if (StageMaster::instance != nullptr) StageMaster::instance->StartStage(resetStage);
+  if (UIMain::Instance() != nullptr) UIMain::Instance()->UpdateLevelUpButton();
+  if (reviewDue) MessageMaster::Instance().ShowReviewPopupOnce();
+}
+
+Routine UIStageReset::CountdownRoutine() {
+  const int32_t limit = DailyResetLimit();
+  while (true) {
+    const ServerTime& clock = ServerTime::Current();
+    const int64_t left =
+        static_cast<int64_t>((clock.NextResetTime() - clock.Time()).TotalSeconds());
+    textDisableButton->SetText(
+        TextFormat::Format(Localize("ui.todayresetdisabled"),
+                           {int64_t{limit}, left / 3600, (left % 3600) / 60, left % 60}));
+    co_await WaitForSeconds(1.0f);
+  }
+}
+
+}  // namespace vanguard

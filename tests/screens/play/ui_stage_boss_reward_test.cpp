@@ -1,0 +1,181 @@
+#include "screens/play/ui_stage_boss_reward.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "battle/game_scene_fixture.h"
+#include "definitions/common_logic.h"
+#include "definitions/treasure_data.h"
+#include "engine/date_time.h"
+#include "engine/game_object.h"
+#include "engine/localization.h"
+#include "engine/time_span.h"
+#include "engine/ui/button.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/text.h"
+#include "online/ad_master.h"
+#include "progress/save_keys.h"
+#include "screens/play/escape_action.h"
+#include "screens/play/message_master.h"
+#include "screens/play/ui_main.h"
+#include "support/recording_review_prompt.h"
+
+namespace vanguard {
+namespace {
+
+StageBossReward Coupon(RewardType type, int32_t count, int32_t stage = 37) {
+  return {.stage = stage, .type = type, .count = count, .id = 0};
+}
+
+class UIStageBossRewardTest : public GameSceneTest {
+ protected:
+  void SetUp() override {
+    GameSceneTest::SetUp();
+    ReviewPrompt::Register(&review);
+    UIStageBossReward::rewardPopupClosedCount = 0;
+    ADMaster::InterstitialEnableTime = DateTime::MinValue;
+    StartGame();
+    popup = &UIStageBossReward::Create(UIMain::Instance()->gameObject());
+    UIMain::Instance()->uiStageBossReward = popup;
+  }
+  void TearDown() override {
+    ReviewPrompt::Register(nullptr);
+    GameSceneTest::TearDown();
+  }
+
+  bool Click(std::string_view path) {
+    return EventSystem::Current().Click(*popup->gameObject().Find(path)->GetComponent<Button>());
+  }
+  bool VideoOffered() { return popup->objectADButton->activeSelf(); }
+  // The advert front starts its cool-down exactly when it is asked for an interstitial.
+  bool InterstitialAsked() { return ADMaster::InterstitialEnableTime != DateTime::MinValue; }
+
+  RecordingReviewPrompt review;
+  UIStageBossReward* popup = nullptr;
+};
+
+TEST_F(UIStageBossRewardTest, PremiumCouponsAlwaysOfferTheVideoWhichPaysThemAgain) {
+  user().SetADSkip(3);
+  // Right after another video, and with skip tickets: still offered.
+  ADMaster::Instance().ShowRewardedVideo({}, {});
+  ASSERT_EQ(user().ADSkip(), 2);
+  user().SetPCoupon(10);
+  popup->Show(Coupon(RewardType::PCoupon, 420));
+  EXPECT_TRUE(popup->gameObject().activeInHierarchy());
+  EXPECT_EQ(popup->textTitle->text(), "Stage 37 Boss Reward");
+  EXPECT_EQ(popup->textReward->text(), "420");
+  EXPECT_TRUE(VideoOffered());
+
+  ASSERT_TRUE(Click("Box/ADButton"));
+  EXPECT_EQ(user().PCoupon(), 430);
+  EXPECT_FALSE(popup->gameObject().activeSelf());
+  EXPECT_FALSE(MessageMaster::Instance().IsIndicatorShown());
+  EXPECT_THAT(test().analytics().Events(), ::testing::Contains("RV_BossReward"));
+  EXPECT_FALSE(InterstitialAsked());  // a paid video closes without one
+}
+
+TEST_F(UIStageBossRewardTest, NormalCouponsOfferTheVideoOnlyAfterAPauseAndWithoutTickets) {
+  user().SetLastClearedStage(3);
+  struct Case {
+    const char* name;
+    int32_t tickets;
+    double secondsSinceVideo;  // negative: no video this run
+    bool offered;
+  };
+  const Case cases[] = {
+      {"no video yet", 0, -1.0, true},
+      {"tickets held", 1, -1.0, false},
+      {"50 s after a video", 0, 50.0, false},
+      {"51 s after a video", 0, 51.0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.secondsSinceVideo >= 0.0) {
+      user().SetADSkip(1);  // a ticket stands in for the video and stamps its time
+      ADMaster::Instance().ShowRewardedVideo({}, {});
+      test().clock().Advance(TimeSpan::FromSeconds(c.secondsSinceVideo));
+    }
+    user().SetADSkip(c.tickets);
+    popup->Show(Coupon(RewardType::NCoupon, 1300));
+    EXPECT_EQ(popup->textReward->text(), "1,300");
+    EXPECT_EQ(VideoOffered(), c.offered);
+    popup->OnClickCloseButton();
+  }
+}
+
+TEST_F(UIStageBossRewardTest, TreasureShowsItsNameAndBonusAndNoVideo) {
+  const TreasureData& treasure = *user().TreasureDataList().front();
+  popup->Show({.stage = 12, .type = RewardType::Treasure, .count = 1, .id = treasure.id});
+  const std::string name = Localize(treasure.icon);
+  EXPECT_NE(name, treasure.icon);
+  EXPECT_EQ(popup->textReward->text(),
+            name + "\n<size=35><color=#66D3FF>" +
+                CommonLogic::GetPassiveString(treasure.type, treasure.value) + "</color></size>");
+  EXPECT_TRUE(popup->textReward->richText());
+  EXPECT_EQ(popup->textTitle->text(), "Stage 12 Boss Reward");
+  EXPECT_FALSE(VideoOffered());
+}
+
+TEST_F(UIStageBossRewardTest, FailedVideoPaysNothingAndKeepsThePopup) {
+  user().SetADSkip(0);
+  user().SetLastADTime(test().clock().UtcNow());
+  user().SetTodayADCount(UserData::canDailyADCount);
+  user().SetPCoupon(0);
+  popup->Show(Coupon(RewardType::PCoupon, 300));
+  popup->OnClickADButton();
+  test().Step(3);
+  EXPECT_EQ(user().PCoupon(), 0);
+  EXPECT_TRUE(popup->gameObject().activeSelf());
+  EXPECT_TRUE(VideoOffered());
+  EXPECT_FALSE(MessageMaster::Instance().IsIndicatorShown());
+}
+
+TEST_F(UIStageBossRewardTest, InterstitialFollowsOnlyTheLastQueuedRewardPastStageFourteen) {
+  user().SetLastClearedStage(14);
+  popup->Show(Coupon(RewardType::NCoupon, 300));
+  popup->OnClickCloseButton();
+  EXPECT_FALSE(InterstitialAsked());
+
+  user().SetLastClearedStage(15);
+  UIMain::Instance()->AddBossReward(Coupon(RewardType::NCoupon, 300, 20));
+  UIMain::Instance()->AddBossReward(Coupon(RewardType::PCoupon, 400, 21));
+  test().Step(1);
+  ASSERT_TRUE(popup->gameObject().activeSelf());
+  EXPECT_EQ(popup->reward.stage, 20);
+  ASSERT_TRUE(Click("Box/CloseButton"));
+  EXPECT_FALSE(InterstitialAsked());
+  test().Step(1);
+  ASSERT_TRUE(popup->gameObject().activeSelf());
+  EXPECT_EQ(popup->reward.stage, 21);
+  // The back key closes too, and also ends the chain with the interstitial.
+  EscapeAction::Instance().OnBackKey();
+  EXPECT_FALSE(popup->gameObject().activeSelf());
+  EXPECT_TRUE(InterstitialAsked());
+}
+
+TEST_F(UIStageBossRewardTest, TheThirdCloseButtonUseAsksForAReviewAndTheBackKeyDoesNotCount) {
+  for (int i = 0; i < 3; ++i) {
+    popup->Show(Coupon(RewardType::NCoupon, 300));
+    EXPECT_TRUE(popup->BackButtonClicked());
+  }
+  for (int i = 1; i <= 2; ++i) {
+    popup->Show(Coupon(RewardType::NCoupon, 300));
+    popup->OnClickCloseButton();
+  }
+  EXPECT_EQ(review.requestCount, 0);
+  EXPECT_FALSE(test().store().HasKey(SaveKeys::inAppReview));
+  popup->Show(Coupon(RewardType::NCoupon, 300));
+  popup->OnClickCloseButton();
+  EXPECT_EQ(review.requestCount, 1);
+  EXPECT_TRUE(test().store().HasKey(SaveKeys::inAppReview));
+  popup->Show(Coupon(RewardType::NCoupon, 300));
+  popup->OnClickCloseButton();
+  EXPECT_EQ(review.requestCount, 1);
+  EXPECT_EQ(UIStageBossReward::rewardPopupClosedCount, 4);
+}
+
+}  // namespace
+}  // namespace vanguard
