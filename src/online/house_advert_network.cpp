@@ -90,10 +90,11 @@ void HouseAdvertNetwork::Service() {
 std::string HouseAdvertNetwork::LoadRefusal(std::string_view adUnit) const {
   if (!initialized_) return std::string(notInitializedError);
   if (!servedUnits_.contains(adUnit)) return std::string(unknownUnitError);
-  // At a full fill rate no draw is made, so scripted random sequences stay aligned.
+  // Only a fill rate strictly between 0 and 1 draws, so the certain cases take no chance
+  // from the game's random sequence.
   const float fill = settings_.fillRate;
-  if (fill >= 1.0f || Random::Range(0.0f, 1.0f) < fill) return {};
-  return std::string(noFillError);
+  const bool filled = fill >= 1.0f || (fill > 0.0f && Random::Range(0.0f, 1.0f) < fill);
+  return filled ? std::string() : std::string(noFillError);
 }
 
 // ---- initialization ---------------------------------------------------------------------
