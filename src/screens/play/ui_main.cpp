@@ -26,10 +26,13 @@
 #include "progress/toasts.h"
 #include "progress/user_data.h"
 #include "screens/play/boss_reward_popup.h"
+#include "screens/play/last_playing_clock.h"
 #include "screens/play/main_screen_buffs.h"
 #include "screens/play/screen_layout.h"
 #include "screens/play/screen_openers.h"
+#include "screens/play/ui_buff.h"
 #include "screens/play/ui_offline.h"
+#include "screens/play/ui_quest.h"
 #include "screens/play/ui_toast_message.h"
 
 namespace vanguard {
@@ -185,8 +188,16 @@ UIMain& UIMain::Create() {
   burstEffect.SetDuration(levelUpEffectSeconds);
   main.levelUpEffect = &burst;
 
-  // Last, so that it covers the rest of the screen.
-  main.offline = &UIOffline::Create(root);
+  main.quest = &UIQuest::Create(root);
+  // The clock runs while this screen is shown, so it lives on the screen's object.
+  main.lastPlayingClock = &root.AddComponent<LastPlayingClock>();
+
+  // The popups last, so that they cover the rest of the screen.
+  main.buffSummary = &UIBuff::Create(root);
+  UIOffline& offline = UIOffline::Create(root);
+  offline.stopLastPlayingClock = [&main] { main.StopLastPlayingTimeRoutine(); };
+  offline.startLastPlayingClock = [&main] { main.PlayLastPlayingTimeRoutine(); };
+  main.offline = &offline;
 
   root.SetActive(true);
   return main;
@@ -417,6 +428,14 @@ void UIMain::CheckOfflineReward() {
   offline->CheckOfflineReward();
 }
 
+void UIMain::PlayLastPlayingTimeRoutine() {
+  if (lastPlayingClock != nullptr) lastPlayingClock->PlayLastPlayingTimeRoutine();
+}
+
+void UIMain::StopLastPlayingTimeRoutine() {
+  if (lastPlayingClock != nullptr) lastPlayingClock->StopLastPlayingTimeRoutine();
+}
+
 Routine UIMain::CheckOfflineRewardLater() {
   co_await WaitForFrames(offlineCheckFrames);
   CheckOfflineReward();
@@ -441,7 +460,12 @@ void UIMain::OpenScreen(std::string_view name) {
 }
 
 void UIMain::OnClickBuff() {
-  OpenScreen(buffScreen);
+  if (buffSummary == nullptr) {
+    OpenScreen(buffScreen);
+    return;
+  }
+  SoundMaster::Instance().PlaySFX(SoundType::button, 1.0f);
+  buffSummary->Show();
 }
 
 void UIMain::OnClickChat() {

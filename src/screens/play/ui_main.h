@@ -18,12 +18,15 @@ class BossRewardPopup;
 class Button;
 class GameObject;
 class Image;
+class LastPlayingClock;
 class MainScreenBuffs;
 class Monster;
 class ParticleEffect;
 class Text;
 class UIAlertPopup;
+class UIBuff;
 class UIOffline;
+class UIQuest;
 struct CharacterData;
 struct CharacterInfo;
 
@@ -31,9 +34,9 @@ struct CharacterInfo;
 // call, the one-button level-up of the cheapest party hero with hold-to-repeat, the queue
 // of boss rewards shown one at a time, and the hub every other screen opens from.
 //
-// It builds the offline-earnings popup it checks with. The boss reward popup and the buff
-// buttons plug in through their interfaces, every other screen through ScreenOpeners
-// under the names below.
+// It builds the screens that live on it (buff summary, quest panel, offline earnings,
+// last-played clock). The boss reward popup and the buff buttons plug in through their
+// interfaces, every other screen through ScreenOpeners under the names below.
 class UIMain final : public Component, public BossRewardSink {
  public:
   // Names the navigation buttons open through ScreenOpeners.
@@ -88,6 +91,8 @@ class UIMain final : public Component, public BossRewardSink {
   void OnClickPowerBuff();
 
   void CheckOfflineReward();
+  void PlayLastPlayingTimeRoutine();
+  void StopLastPlayingTimeRoutine();
 
   // ---- buttons ------------------------------------------------------------------------
   void OnClickTryBoss();
@@ -124,7 +129,11 @@ class UIMain final : public Component, public BossRewardSink {
   UIAlertPopup* alertPopup = nullptr;
   BossRewardPopup* uiStageBossReward = nullptr;
   UIOffline* offline = nullptr;
+  // The buff buttons in objectBuffSlot.
   MainScreenBuffs* buff = nullptr;
+  UIBuff* buffSummary = nullptr;
+  UIQuest* quest = nullptr;
+  LastPlayingClock* lastPlayingClock = nullptr;
 
   // ---- widgets ------------------------------------------------------------------------
   Button* buttonTryBoss = nullptr;

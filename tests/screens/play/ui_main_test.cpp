@@ -21,6 +21,7 @@
 #include "progress/toasts.h"
 #include "screens/play/boss_reward_popup.h"
 #include "screens/play/screen_openers.h"
+#include "screens/play/ui_buff.h"
 #include "screens/play/ui_offline.h"
 #include "screens/play/ui_toast_message.h"
 
@@ -207,6 +208,15 @@ TEST_F(UIMainTest, HoldBuysAtSixSevenAndEightTenthsThenStopsWithOneToast) {
   Seconds(0.1f);
   EXPECT_EQ(PartyLevels(), before + 3);
   EXPECT_TRUE(toasts().empty());
+  // Each level went to whoever was cheapest then: one to each starter.
+  for (const int32_t id : *user().PartyMember()) {
+    if (id == 0) continue;
+    for (const CharacterInfo* info : user().Characters()) {
+      if (info->id == id) {
+        EXPECT_EQ(info->level, 2) << id;
+      }
+    }
+  }
   Seconds(0.1f);
   EXPECT_EQ(toasts(), std::vector<std::string>{NotEnoughGold()});
   Seconds(1.0f);
@@ -282,6 +292,12 @@ TEST_F(UIMainTest, NavigationOpensRegisteredScreensAndLogsMissingOnes) {
   for (const std::string_view name : {UIMain::shopScreen, UIMain::resetScreen}) {
     ScreenOpeners::Register(std::string(name), [&opened, name] { opened.emplace_back(name); });
   }
+  // The summary popup lives on this screen.
+  ASSERT_NE(main().buffSummary, nullptr);
+  EXPECT_FALSE(main().buffSummary->gameObject().activeSelf());
+  main().OnClickBuff();
+  EXPECT_TRUE(main().buffSummary->gameObject().activeSelf());
+
   LogCapture log;
   main().OnClickShop();
   main().OnClickChat();
