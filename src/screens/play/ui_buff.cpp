@@ -11,6 +11,8 @@
 #include "progress/passive_master.h"
 #include "screens/play/escape_action.h"
 #include "screens/play/screen_layout.h"
+#include "screens/play/screen_openers.h"
+#include "screens/play/ui_main.h"
 
 namespace vanguard {
 namespace {
@@ -43,6 +45,7 @@ UIBuff& UIBuff::Create(GameObject& parent) {
   root.SetActive(false);
   ScreenLayout::AddPanel(root, Color(0.0f, 0.0f, 0.0f, 0.6f), true);
   UIBuff& popup = root.AddComponent<UIBuff>();
+  ScreenOpeners::Register(std::string(UIMain::buffScreen), [&popup] { popup.Show(); });
 
   GameObject& box = ScreenLayout::CreateElement("Box", root, {0.0f, 0.0f}, boxSize);
   ScreenLayout::AddPanel(box, Color(0.16f, 0.17f, 0.22f, 1.0f), true);
@@ -112,6 +115,11 @@ void UIBuff::OnDisable() {
   // At teardown the stack may be gone before the popup.
   if (EscapeAction::HasInstance())
     EscapeAction::Instance().RemoveEscapeAction({this, &UIBuff::BackButtonClicked});
+}
+
+// The opener points at this screen, so it goes with the screen, shown or never shown.
+UIBuff::~UIBuff() {
+  ScreenOpeners::Unregister(UIMain::buffScreen);
 }
 
 }  // namespace vanguard

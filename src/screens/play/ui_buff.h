@@ -17,11 +17,14 @@ class Text;
 // rows of twelve. It shows the totals as they were when it opened.
 class UIBuff final : public Component {
  public:
+  ~UIBuff() override;
+
   static constexpr int32_t rowCount = 6;
   static constexpr int32_t columnCount = 12;
   static constexpr int32_t cellCount = rowCount * columnCount;
 
-  // Builds the popup, hidden, as a full-screen child of `parent`.
+  // Builds the popup, hidden, as a full-screen child of `parent`, and registers it as the
+  // main screen's "buff" screen for as long as it lives.
   static UIBuff& Create(GameObject& parent);
 
   // The bonus shown in a cell: rows follow the stats, columns the total, the seven

@@ -9,7 +9,7 @@ namespace vanguard {
 namespace {
 
 constexpr Vector2 rowSize{420.0f, 130.0f};
-constexpr float buttonSpacing = 140.0f;
+constexpr Vector2 buttonStep{140.0f, 0.0f};
 
 }  // namespace
 
@@ -20,11 +20,10 @@ UIBuffButtons& UIBuffButtons::Create(GameObject& parent, Vector2 position, bool 
   UIBuffButtons& self = root.AddComponent<UIBuffButtons>();
   self.followPasses = followPasses;
   self.gameSpeed = &UIBuffButton::Create(root, TimedBuff::GameSpeed(), "GameSpeedBuff",
-                                         {-buttonSpacing, 0.0f}, "x1.3");
+                                         {-buttonStep.x, 0.0f}, "x1.3");
   self.autoBoss =
       &UIBuffButton::Create(root, TimedBuff::AutoBoss(), "AutoBossBuff", {0.0f, 0.0f}, "AUTO");
-  self.power =
-      &UIBuffButton::Create(root, TimedBuff::Power(), "PowerBuff", {buttonSpacing, 0.0f}, "x2");
+  self.power = &UIBuffButton::Create(root, TimedBuff::Power(), "PowerBuff", buttonStep, "x2");
   root.SetActive(true);
   return self;
 }

@@ -5,6 +5,7 @@
 #include "engine/component.h"
 #include "engine/subscription.h"
 #include "engine/vector2.h"
+#include "screens/play/main_screen_buffs.h"
 
 namespace vanguard {
 
@@ -13,21 +14,21 @@ class UIBuffButton;
 
 // The row of the three timed-buff buttons (game speed, auto boss, power) that the main
 // screen and the lower panel each host. Both run the same rules on their own buttons.
-class UIBuffButtons final : public Component {
+class UIBuffButtons final : public Component, public MainScreenBuffs {
  public:
   // Builds the row, centred `position` away from the centre of `parent`. With
   // `followPasses`, each button is brought up to date whenever its pass changes while the
-  // row is shown (the main screen's row).
+  // row is shown.
   static UIBuffButtons& Create(GameObject& parent, Vector2 position, bool followPasses);
 
   // Game speed, then auto boss, then power.
-  void InitializeBuffs();
-  void UpdateGameSpeedBuff();
-  void UpdateAutoBossBuff();
-  void UpdatePowerBuff();
-  void OnClickGameSpeedBuff();
-  void OnClickAutoBossBuff();
-  void OnClickPowerBuff();
+  void InitializeBuffs() override;
+  void UpdateGameSpeedBuff() override;
+  void UpdateAutoBossBuff() override;
+  void UpdatePowerBuff() override;
+  void OnClickGameSpeedBuff() override;
+  void OnClickAutoBossBuff() override;
+  void OnClickPowerBuff() override;
 
   UIBuffButton* gameSpeed = nullptr;
   UIBuffButton* autoBoss = nullptr;

@@ -16,8 +16,10 @@
 #include "progress/user_data.h"
 #include "screens/play/escape_action.h"
 #include "screens/play/screen_layout.h"
+#include "screens/play/screen_openers.h"
 #include "screens/play/ui_buff_button.h"
 #include "screens/play/ui_buff_buttons.h"
+#include "screens/play/ui_main.h"
 
 namespace vanguard {
 namespace {
@@ -43,14 +45,14 @@ std::string Amount(int32_t value) {
 
 }  // namespace
 
-UILow& UILow::Create(GameObject& parent, Camera* gameCamera, Camera* uiCamera,
-                     UIBuffButtons* mainBuffs) {
+UILow& UILow::Create(GameObject& parent, Camera* gameCamera, Camera* uiCamera, UIMain* uiMain) {
   GameObject& root = ScreenLayout::CreateStretched("UILow", parent);
   // Hidden before its component comes, so that showing it is what first runs OnEnable.
   root.SetActive(false);
   ScreenLayout::AddPanel(root, Color::black(), true);
   UILow& panel = root.AddComponent<UILow>();
-  panel.uiMain = mainBuffs;
+  panel.uiMain = uiMain;
+  ScreenOpeners::Register(std::string(UIMain::lowScreen), [&root] { root.SetActive(true); });
   panel.gameCamera = gameCamera;
   panel.uiCamera = uiCamera;
 
@@ -196,6 +198,11 @@ void UILow::OnDisable() {
   Time::SetTargetFrameRate(normalFrameRate);
 
   if (uiMain != nullptr) uiMain->InitializeBuffs();
+}
+
+// The opener points at this screen, so it goes with the screen, shown or never shown.
+UILow::~UILow() {
+  ScreenOpeners::Unregister(UIMain::lowScreen);
 }
 
 Routine UILow::UpdateStageRoutine() {

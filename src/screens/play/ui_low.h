@@ -13,21 +13,23 @@ class GameObject;
 class Image;
 class Text;
 class UIBuffButtons;
+class UIMain;
 
 // The low-power view: the battle keeps running while only this panel's camera draws, at
 // a lower frame rate. It shows the stage, what was earned since it opened and the three
 // buff buttons.
 class UILow final : public Component {
  public:
+  ~UILow() override;
+
   static constexpr int lowFrameRate = 20;
   static constexpr int normalFrameRate = 60;
   static constexpr float stageLineSeconds = 0.5f;
 
   // Builds the panel, hidden, as a full-screen child of `parent`, with its own camera
-  // (disabled) as a root of the active scene. `mainBuffs` is the main screen's buff row,
-  // brought up to date when the panel closes.
-  static UILow& Create(GameObject& parent, Camera* gameCamera, Camera* uiCamera,
-                       UIBuffButtons* mainBuffs);
+  // (disabled) as a root of the active scene, and registers it as the main screen's
+  // "low" screen for as long as it lives.
+  static UILow& Create(GameObject& parent, Camera* gameCamera, Camera* uiCamera, UIMain* uiMain);
 
   void OnClickClose();
   bool BackButtonClicked();
@@ -45,8 +47,8 @@ class UILow final : public Component {
   void OnClickAutoBossBuff();
   void OnClickPowerBuff();
 
-  // The main screen's buff row: the only part of the main screen the panel speaks to.
-  UIBuffButtons* uiMain = nullptr;
+  // Its buff buttons are brought up to date when the panel closes.
+  UIMain* uiMain = nullptr;
   // This panel's own buff row, whose widgets the fields below name.
   UIBuffButtons* buffs = nullptr;
   Camera* gameCamera = nullptr;

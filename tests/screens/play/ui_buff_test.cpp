@@ -9,6 +9,8 @@
 #include "progress/passive_master.h"
 #include "screens/play/escape_action.h"
 #include "screens/play/screen_layout.h"
+#include "screens/play/screen_openers.h"
+#include "screens/play/ui_main.h"
 #include "support/test_world.h"
 
 namespace vanguard {
@@ -55,7 +57,8 @@ TEST_F(UIBuffTest, ShowsEveryTotalAsItWasWhenOpened) {
   passives.AddPassive("b", static_cast<PassiveType>(49), 30.0f);
   passives.AddPassive("c", static_cast<PassiveType>(78), 4.0f);
 
-  popup->Show();
+  ASSERT_TRUE(ScreenOpeners::Open(UIMain::buffScreen));
+  ASSERT_TRUE(popup->gameObject().activeSelf());
   for (int32_t row = 0; row < UIBuff::rowCount; ++row) {
     for (int32_t column = 0; column < UIBuff::columnCount; ++column) {
       const PassiveType type = UIBuff::CellType(row, column);

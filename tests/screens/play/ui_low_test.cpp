@@ -17,6 +17,7 @@
 #include "screens/play/screen_layout.h"
 #include "screens/play/ui_buff_button.h"
 #include "screens/play/ui_buff_buttons.h"
+#include "screens/play/ui_main.h"
 
 namespace vanguard {
 namespace {
@@ -33,9 +34,11 @@ class UILowTest : public GameSceneTest {
     GameObject& uiCameraObject = GameObject::Create("UICamera");
     uiCamera = &uiCameraObject.AddComponent<Camera>();
     Canvas& canvas = ScreenLayout::CreateCanvas("PlayCanvas", 10);
-    mainBuffs = &UIBuffButtons::Create(canvas.gameObject(), {0.0f, 0.0f}, true);
+    ASSERT_NE(UIMain::instance, nullptr);
+    mainBuffs = &UIBuffButtons::Create(canvas.gameObject(), {0.0f, 300.0f}, false);
+    UIMain::instance->buff = mainBuffs;
     mainBuffs->InitializeBuffs();
-    low = &UILow::Create(canvas.gameObject(), gameCamera, uiCamera, mainBuffs);
+    low = &UILow::Create(canvas.gameObject(), gameCamera, uiCamera, UIMain::instance);
   }
 
   void Open() { low->gameObject().SetActive(true); }
@@ -116,12 +119,14 @@ TEST_F(UILowTest, StageLineCyclesItsEllipsisEveryHalfSecond) {
 }
 
 TEST_F(UILowTest, OnlyItsOwnCameraDrawsAtTwentyFramesUntilBackClosesIt) {
-  Open();
+  UIMain::instance->OnClickLow();
+  ASSERT_TRUE(low->gameObject().activeSelf());
   EXPECT_TRUE(low->lowCamera->enabled());
   EXPECT_FALSE(gameCamera->enabled());
   EXPECT_FALSE(uiCamera->enabled());
   EXPECT_EQ(Time::targetFrameRate(), 20);
-  ASSERT_FALSE(EscapeAction::Instance().escapeActionList.empty());
+  const size_t before = EscapeAction::Instance().escapeActionList.size();
+  ASSERT_GE(before, 1u);
 
   EscapeAction::Instance().OnBackKey();
   EXPECT_FALSE(low->gameObject().activeSelf());
@@ -129,7 +134,7 @@ TEST_F(UILowTest, OnlyItsOwnCameraDrawsAtTwentyFramesUntilBackClosesIt) {
   EXPECT_TRUE(gameCamera->enabled());
   EXPECT_TRUE(uiCamera->enabled());
   EXPECT_EQ(Time::targetFrameRate(), 60);
-  EXPECT_TRUE(EscapeAction::Instance().escapeActionList.empty());
+  EXPECT_EQ(EscapeAction::Instance().escapeActionList.size(), before - 1);
 
   // Closed, the panel hears no earnings.
   user().SetGold(user().Gold() + 10);
