@@ -30,7 +30,7 @@ class UIBuffButtonTest : public GameSceneTest {
   void SetUp() override {
     GameSceneTest::SetUp();
     StartGame();
-    Canvas& canvas = ScreenLayout::CreateCanvas("PlayCanvas", 10);
+    Canvas& canvas = ScreenLayout::CreateCanvas("PlayCanvas", 100);
     row = &UIBuffButtons::Create(canvas.gameObject(), {0.0f, 0.0f}, true);
   }
 
@@ -163,7 +163,7 @@ TEST_F(UIBuffButtonTest, PassShowsInfinityNeedsNoCountdownAndTapToggles) {
   Run(2.0f);
   EXPECT_EQ(row->power->textTime->text(), "∞");
 
-  row->OnClickPowerBuff();
+  ASSERT_TRUE(EventSystem::Current().Click(*row->power->button));
   EXPECT_FALSE(user().EnablePower());
   EXPECT_FALSE(row->power->imageEnabled->enabled());
   EXPECT_FALSE(MessageMaster::Instance().IsIndicatorShown());
