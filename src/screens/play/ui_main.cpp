@@ -9,6 +9,7 @@
 #include "definitions/character_data.h"
 #include "definitions/common_logic.h"
 #include "definitions/enums.h"
+#include "definitions/game_definitions.h"
 #include "definitions/stage_data.h"
 #include "engine/debug_log.h"
 #include "engine/game_object.h"
@@ -30,9 +31,12 @@
 #include "screens/play/main_screen_buffs.h"
 #include "screens/play/screen_layout.h"
 #include "screens/play/screen_openers.h"
+#include "screens/play/ui_attendance.h"
 #include "screens/play/ui_buff.h"
 #include "screens/play/ui_offline.h"
 #include "screens/play/ui_quest.h"
+#include "screens/play/ui_stage_boss_reward.h"
+#include "screens/play/ui_stage_reset.h"
 #include "screens/play/ui_toast_message.h"
 
 namespace vanguard {
@@ -194,6 +198,11 @@ UIMain& UIMain::Create() {
 
   // The popups last, so that they cover the rest of the screen.
   main.buffSummary = &UIBuff::Create(root);
+  main.attendance = &UIAttendance::Create(
+      root, static_cast<int32_t>(GameDefinitions::Shared().Attendance().rewards.size()));
+  // Opens itself as the "reset" screen.
+  UIStageReset::Create(root);
+  main.uiStageBossReward = &UIStageBossReward::Create(root);
   UIOffline& offline = UIOffline::Create(root);
   offline.stopLastPlayingClock = [&main] { main.StopLastPlayingTimeRoutine(); };
   offline.startLastPlayingClock = [&main] { main.PlayLastPlayingTimeRoutine(); };
@@ -473,7 +482,12 @@ void UIMain::OnClickChat() {
 }
 
 void UIMain::OnClickAttendance() {
-  OpenScreen(attendanceScreen);
+  if (attendance == nullptr) {
+    OpenScreen(attendanceScreen);
+    return;
+  }
+  SoundMaster::Instance().PlaySFX(SoundType::button, 1.0f);
+  attendance->Show();
 }
 
 void UIMain::OnClickCharacterInfo() {

@@ -24,6 +24,7 @@ class Monster;
 class ParticleEffect;
 class Text;
 class UIAlertPopup;
+class UIAttendance;
 class UIBuff;
 class UIOffline;
 class UIQuest;
@@ -34,9 +35,9 @@ struct CharacterInfo;
 // call, the one-button level-up of the cheapest party hero with hold-to-repeat, the queue
 // of boss rewards shown one at a time, and the hub every other screen opens from.
 //
-// It builds the screens that live on it (buff summary, quest panel, offline earnings,
-// last-played clock). The boss reward popup and the buff buttons plug in through their
-// interfaces, every other screen through ScreenOpeners under the names below.
+// It builds the screens that live on it (quest panel, buff summary, attendance, rebirth,
+// boss reward, offline earnings, last-played clock). The buff buttons plug in through
+// their interface, every other screen through ScreenOpeners under the names below.
 class UIMain final : public Component, public BossRewardSink {
  public:
   // Names the navigation buttons open through ScreenOpeners.
@@ -132,6 +133,7 @@ class UIMain final : public Component, public BossRewardSink {
   // The buff buttons in objectBuffSlot.
   MainScreenBuffs* buff = nullptr;
   UIBuff* buffSummary = nullptr;
+  UIAttendance* attendance = nullptr;
   UIQuest* quest = nullptr;
   LastPlayingClock* lastPlayingClock = nullptr;
 

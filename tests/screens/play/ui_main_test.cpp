@@ -21,6 +21,7 @@
 #include "progress/toasts.h"
 #include "screens/play/boss_reward_popup.h"
 #include "screens/play/screen_openers.h"
+#include "screens/play/ui_attendance.h"
 #include "screens/play/ui_buff.h"
 #include "screens/play/ui_offline.h"
 #include "screens/play/ui_toast_message.h"
@@ -262,6 +263,16 @@ TEST_F(UIMainTest, LiftingTheFingerOffTheButtonEndsTheHold) {
 TEST_F(UIMainTest, BossRewardsAreShownOneAtATimeInTheirOrder) {
   StartQuiet();
   EXPECT_EQ(stage().uiMain, static_cast<BossRewardSink*>(&main()));
+  // The scene's own popup takes the first at once and holds the rest back.
+  ASSERT_NE(main().uiStageBossReward, nullptr);
+  stage().uiMain->AddBossReward({3, RewardType::NCoupon, 300, 0});
+  stage().uiMain->AddBossReward({4, RewardType::NCoupon, 300, 0});
+  test().Step(3);
+  EXPECT_TRUE(main().uiStageBossReward->IsShowingReward());
+  EXPECT_EQ(main().RemainingBossRewards(), 1);
+  main().stageBossRewards.clear();
+
+  main().uiStageBossReward = nullptr;
   stage().uiMain->AddBossReward({5, RewardType::NCoupon, 300, 0});
   stage().uiMain->AddBossReward({6, RewardType::Treasure, 1, 7});
   stage().uiMain->AddBossReward({7, RewardType::PCoupon, 400, 0});
@@ -292,11 +303,14 @@ TEST_F(UIMainTest, NavigationOpensRegisteredScreensAndLogsMissingOnes) {
   for (const std::string_view name : {UIMain::shopScreen, UIMain::resetScreen}) {
     ScreenOpeners::Register(std::string(name), [&opened, name] { opened.emplace_back(name); });
   }
-  // The summary popup lives on this screen.
+  // The summary and attendance popups live on this screen.
   ASSERT_NE(main().buffSummary, nullptr);
   EXPECT_FALSE(main().buffSummary->gameObject().activeSelf());
   main().OnClickBuff();
   EXPECT_TRUE(main().buffSummary->gameObject().activeSelf());
+  ASSERT_NE(main().attendance, nullptr);
+  main().OnClickAttendance();
+  EXPECT_TRUE(main().attendance->gameObject().activeSelf());
 
   LogCapture log;
   main().OnClickShop();
