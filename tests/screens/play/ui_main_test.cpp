@@ -15,6 +15,7 @@
 #include "engine/particle_effect.h"
 #include "engine/text_format.h"
 #include "engine/ui/button.h"
+#include "engine/ui/event_system.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "progress/character_info.h"
@@ -174,6 +175,33 @@ TEST_F(UIMainTest, LevelUpTargetsTheCheapestHeroEarlierSlotFirst) {
   main().OnClickLevelUp();
   EXPECT_EQ(PartyLevels(), before + 1);
   EXPECT_EQ(toasts(), std::vector<std::string>{NotEnoughGold()});
+}
+
+TEST_F(UIMainTest, TheButtonsTakeThePlayersTaps) {
+  StartQuiet();
+  user().SetGold(UserData::maximumGold);
+  const int32_t before = PartyLevels();
+  Button* levelUp = main().gameObject().Find("ButtonLevelUp")->GetComponent<Button>();
+  ASSERT_NE(levelUp, nullptr);
+  EventSystem& input = EventSystem::Current();
+  ASSERT_TRUE(input.PointerDown(*levelUp));
+  Seconds(0.2f);
+  ASSERT_TRUE(input.PointerUp(*levelUp));
+  EXPECT_EQ(PartyLevels(), before + 1);
+  // Held: the repeat buys, and the release after it buys nothing more.
+  ASSERT_TRUE(input.PointerDown(*levelUp));
+  Seconds(0.65f);
+  ASSERT_TRUE(input.PointerUp(*levelUp));
+  Seconds(0.5f);
+  EXPECT_EQ(PartyLevels(), before + 2);
+
+  std::vector<std::string> opened;
+  ScreenOpeners::Register(std::string(UIMain::shopScreen), [&opened] { opened.push_back("shop"); });
+  Button* shop = main().gameObject().Find("ButtonShop")->GetComponent<Button>();
+  ASSERT_NE(shop, nullptr);
+  EXPECT_TRUE(input.Click(*shop));
+  ScreenOpeners::Unregister(UIMain::shopScreen);
+  EXPECT_EQ(opened, std::vector<std::string>{"shop"});
 }
 
 TEST_F(UIMainTest, HeroesAtTheCapHideTheButton) {
