@@ -11,6 +11,7 @@
 #include "definitions/enums.h"
 #include "definitions/game_definitions.h"
 #include "definitions/stage_data.h"
+#include "engine/camera.h"
 #include "engine/debug_log.h"
 #include "engine/game_object.h"
 #include "engine/localization.h"
@@ -33,6 +34,8 @@
 #include "screens/play/screen_openers.h"
 #include "screens/play/ui_attendance.h"
 #include "screens/play/ui_buff.h"
+#include "screens/play/ui_buff_buttons.h"
+#include "screens/play/ui_low.h"
 #include "screens/play/ui_offline.h"
 #include "screens/play/ui_quest.h"
 #include "screens/play/ui_stage_boss_reward.h"
@@ -121,6 +124,8 @@ UIMain& UIMain::Create() {
   // Left edge: the slot the buff buttons are laid out in.
   main.objectBuffSlot =
       &ScreenLayout::CreateElement("BuffSlot", root, {-300.0f, 200.0f}, {120.0f, 380.0f});
+  // The pass events reach the buttons through this screen, so they do not follow them.
+  main.buff = &UIBuffButtons::Create(*main.objectBuffSlot, {0.0f, 0.0f}, false);
 
   // The level-up button: face, price, and the button image tinted while pressed. Its tint
   // is the screen's own, so it has no target graphic for the button to tint.
@@ -198,6 +203,8 @@ UIMain& UIMain::Create() {
 
   // The popups last, so that they cover the rest of the screen.
   main.buffSummary = &UIBuff::Create(root);
+  // The low-power panel draws with its own camera; the interface has none of its own.
+  UILow::Create(root, Camera::Main(), nullptr, &main);
   main.attendance = &UIAttendance::Create(
       root, static_cast<int32_t>(GameDefinitions::Shared().Attendance().rewards.size()));
   // Opens itself as the "reset" screen.

@@ -340,6 +340,10 @@ TEST_F(UIMainTest, NavigationOpensRegisteredScreensAndLogsMissingOnes) {
   main().OnClickAttendance();
   EXPECT_TRUE(main().attendance->gameObject().activeSelf());
 
+  // So do the buff row and the low-power panel.
+  ASSERT_NE(main().buff, nullptr);
+  EXPECT_TRUE(ScreenOpeners::IsRegistered(UIMain::lowScreen));
+
   LogCapture log;
   main().OnClickShop();
   main().OnClickChat();
