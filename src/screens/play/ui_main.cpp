@@ -204,7 +204,7 @@ UIMain& UIMain::Create() {
   // The popups last, so that they cover the rest of the screen.
   main.buffSummary = &UIBuff::Create(root);
   // The low-power panel draws with its own camera; the interface has none of its own.
-  UILow::Create(root, Camera::Main(), nullptr, &main);
+  UILow& low = UILow::Create(root, Camera::Main(), nullptr, &main);
   main.attendance = &UIAttendance::Create(
       root, static_cast<int32_t>(GameDefinitions::Shared().Attendance().rewards.size()));
   // Opens itself as the "reset" screen.
@@ -213,6 +213,8 @@ UIMain& UIMain::Create() {
   UIOffline& offline = UIOffline::Create(root);
   offline.stopLastPlayingClock = [&main] { main.StopLastPlayingTimeRoutine(); };
   offline.startLastPlayingClock = [&main] { main.PlayLastPlayingTimeRoutine(); };
+  // Hiding the panel is what puts the cameras and the frame rate back.
+  offline.closeLowerPanel = [&low] { low.gameObject().SetActive(false); };
   main.offline = &offline;
 
   root.SetActive(true);

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "battle/character.h"
 #include "battle/game_scene_fixture.h"
+#include "battle/pool_manager.h"
 #include "definitions/character_data.h"
 #include "definitions/common_logic.h"
 #include "definitions/stage_data.h"
@@ -169,6 +171,20 @@ TEST_F(UIMainTest, LevelUpTargetsTheCheapestHeroEarlierSlotFirst) {
   EXPECT_EQ(PartyLevels(), before + 1);
   EXPECT_EQ(user().Gold(), 0);
   EXPECT_EQ(main().targetLevelUpCharacterInfo->id, party[1]);
+  // The first hero got the effect, at its feet and a step towards the camera.
+  ASSERT_TRUE(PoolManager::Pools().contains(main().levelUpEffect));
+  GameObject* copy = GameObject::FindInScenes("Pool " + main().levelUpEffect->name());
+  ASSERT_NE(copy, nullptr);
+  ASSERT_EQ(copy->childCount(), 1u);
+  const Character* hero = nullptr;
+  for (const Character* candidate : stage().characters) {
+    if (candidate->info->id == party[0]) hero = candidate;
+  }
+  ASSERT_NE(hero, nullptr);
+  const Vector3 at = copy->GetChild(0)->transform().position();
+  const Vector3 feet = hero->gameObject().transform().position();
+  EXPECT_FLOAT_EQ(at.x, feet.x);
+  EXPECT_FLOAT_EQ(at.z, feet.z - 1.0f);
 
   // A tap without the gold: one toast, nothing bought.
   main().OnPointDownLevelUp();
