@@ -193,6 +193,7 @@ RectTransform* GameObject::rectTransform() const {
 
 void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
   if (parent == parent_ || tornDown_) return;
+  ++hierarchyVersion_;
   if (parent && IsInside(parent, *this)) {
     Debug::LogError("Can't parent " + name_ + " under its own child " + parent->name_);
     return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "engine/component.h"
@@ -19,11 +20,17 @@ class CanvasGroup final : public Component {
   // Clamped to [0, 1].
   void SetAlpha(float value);
   bool interactable() const { return interactable_; }
-  void SetInteractable(bool value) { interactable_ = value; }
+  void SetInteractable(bool value) {
+    interactable_ = value;
+    ++stateVersion_;
+  }
   bool blocksRaycasts() const { return blocksRaycasts_; }
   void SetBlocksRaycasts(bool value) { blocksRaycasts_ = value; }
   bool ignoreParentGroups() const { return ignoreParentGroups_; }
-  void SetIgnoreParentGroups(bool value) { ignoreParentGroups_ = value; }
+  void SetIgnoreParentGroups(bool value) {
+    ignoreParentGroups_ = value;
+    ++stateVersion_;
+  }
 
   // Fades alpha to `to`; the tween dies with this group.
   Tween Fade(float to, float duration);
@@ -32,10 +39,18 @@ class CanvasGroup final : public Component {
   static float EffectiveAlpha(const GameObject& element);
   static bool IsInteractable(const GameObject& element);
   static bool BlocksRaycasts(const GameObject& element);
+  // Grows whenever a group starts or stops counting or changes what it lets through, so
+  // controls re-read their state only then instead of walking their ancestors every frame.
+  static uint64_t StateVersion() { return stateVersion_; }
 
   std::unique_ptr<Component> Clone() const override { return std::make_unique<CanvasGroup>(*this); }
 
+ protected:
+  void OnEnable() override { ++stateVersion_; }
+  void OnDisable() override { ++stateVersion_; }
+
  private:
+  static inline uint64_t stateVersion_ = 0;
   float alpha_ = 1.0f;
   bool interactable_ = true;
   bool blocksRaycasts_ = true;

@@ -38,7 +38,20 @@ Color Selectable::CurrentTint() const {
   return pressed_ ? colors_.pressedColor : colors_.normalColor;
 }
 
+namespace {
+
+uint64_t TintStamp() {
+  return CanvasGroup::StateVersion() + GameObject::HierarchyVersion();
+}
+
+}  // namespace
+
+void Selectable::Update() {
+  if (tintStamp_ != TintStamp()) RefreshTint();
+}
+
 void Selectable::RefreshTint() {
+  tintStamp_ = TintStamp();
   if (targetGraphic_) targetGraphic_->SetTint(CurrentTint());
 }
 

@@ -43,9 +43,9 @@ class Selectable : public Component, public PointerHandler {
   Selectable() = default;
   Selectable(const Selectable& other);
 
-  // Canvas groups change without telling anyone, so the tint is brought up to date
-  // every frame as well as on each change of state.
-  void Update() override { RefreshTint(); }
+  // Canvas groups above a control change without telling it, so each frame it checks
+  // whether any group or the hierarchy changed since its tint was last worked out.
+  void Update() override;
   void OnEnable() override { RefreshTint(); }
   void OnDisable() override;
   void RefreshTint();
@@ -57,6 +57,7 @@ class Selectable : public Component, public PointerHandler {
  private:
   bool interactable_ = true;
   bool pressed_ = false;
+  uint64_t tintStamp_ = ~uint64_t{0};
   Graphic* targetGraphic_ = nullptr;
   ColorBlock colors_;
 };
