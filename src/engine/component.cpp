@@ -77,7 +77,7 @@ void Component::Refresh() {
   // Awake may itself have disabled or deactivated; read the state again.
   if (WantsLive() && !live_ && awoken_) {
     live_ = true;
-    gameObject_->world().MarkRunningChanged();
+    gameObject_->world().Join(*this);
     if (!started_) gameObject_->world().QueueStart(*this);
     OnEnable();
   } else if (!WantsLive() && live_) {

@@ -98,6 +98,9 @@ class Component {
   bool destroyed_ = false;  // OnDestroy has run; only removal is left
   // One bit per pass (World::Phase) that this component may still override.
   uint8_t phases_ = 0b111;
+  // One bit per pass whose running list holds this component.
+  uint8_t running_ = 0;
+  uint64_t order_ = 0;  // when it was added to the world: the order passes call in
 
   void LeavePhase(int phase);
 };

@@ -77,8 +77,8 @@ void World::Step(float unscaledDeltaSeconds) {
 }
 
 void World::Register(Component& component) {
+  component.order_ = nextOrder_++;
   components_.push_back(&component);
-  runningChanged_ = true;
 }
 
 void World::QueueStart(Component& component) {
@@ -106,25 +106,41 @@ void World::RunStarts() {
       continue;  // one that is enabled again later queues itself again
     }
     component.started_ = true;
-    runningChanged_ = true;
+    Join(component);
     component.Start();
   }
   pendingStart_.clear();
 }
 
-void World::RunPhase(int phase) {
-  if (runningChanged_) {
-    for (int pass = 0; pass < 3; ++pass) {
-      std::vector<Component*>& list = running_[pass];
-      list.clear();
-      for (Component* component : components_) {
-        if (component->started_ && component->live_ && (component->phases_ >> pass & 1u)) {
-          list.push_back(component);
-        }
+void World::UpdateRunning() {
+  const auto byOrder = [](const Component* a, const Component* b) { return a->order_ < b->order_; };
+  for (int pass = 0; pass < 3; ++pass) {
+    const auto bit = static_cast<uint8_t>(1u << pass);
+    const auto runs = [bit](const Component* c) {
+      return c->started_ && c->live_ && (c->phases_ & bit);
+    };
+    std::vector<Component*>& list = running_[pass];
+    std::erase_if(list, [&](Component* c) {
+      if (runs(c)) return false;
+      c->running_ &= static_cast<uint8_t>(~bit);
+      return true;
+    });
+    const auto kept = static_cast<std::ptrdiff_t>(list.size());
+    for (Component* c : joining_) {
+      if (runs(c) && !(c->running_ & bit)) {
+        c->running_ |= bit;
+        list.push_back(c);
       }
     }
-    runningChanged_ = false;
+    std::sort(list.begin() + kept, list.end(), byOrder);
+    std::inplace_merge(list.begin(), list.begin() + kept, list.end(), byOrder);
   }
+  joining_.clear();
+  runningChanged_ = false;
+}
+
+void World::RunPhase(int phase) {
+  if (runningChanged_) UpdateRunning();
   static constexpr void (Component::*kHooks[3])() = {&Component::FixedUpdate, &Component::Update,
                                                      &Component::LateUpdate};
   // Components that join during the pass join from the next pass on; nothing is freed
@@ -165,7 +181,8 @@ void World::ProcessDestroys() {
   // come last, when no list refers to the dead any more.
   const auto gone = [](const Component* c) { return c->removing_ || c->gameObject_->tornDown_; };
   std::erase_if(components_, gone);
-  runningChanged_ = true;
+  for (std::vector<Component*>& list : running_) std::erase_if(list, gone);
+  std::erase_if(joining_, gone);
   std::erase_if(pendingStart_, gone);
   std::vector<std::unique_ptr<Component>> removed;
   for (GameObject* object : std::exchange(withRemovedComponents_, {})) {

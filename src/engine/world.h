@@ -71,9 +71,15 @@ class World final {
   void RequestDestroy(GameObject& object);
   void RequestDestroy(Component& component);
 
-  // A component started, went live or stopped being live: the running list is rebuilt
-  // before the next phase.
+  // A component stopped being live or left a pass: the running lists drop it before the
+  // next phase.
   void MarkRunningChanged() { runningChanged_ = true; }
+  // A component started or went live: the running lists take it in before the next phase.
+  void Join(Component& component) {
+    joining_.push_back(&component);
+    runningChanged_ = true;
+  }
+  void UpdateRunning();
   void RunStarts();
   void RunPhase(int phase);
   // Carries out every requested destroy, including those that the callbacks ask for.
@@ -95,6 +101,10 @@ class World final {
   // every component each phase would cost more than the game itself.
   std::array<std::vector<Component*>, 3> running_;
   bool runningChanged_ = true;
+  // Only what changed is looked at when the lists are brought up to date: walking every
+  // component each time a pooled copy comes or goes cost a third of a busy frame.
+  std::vector<Component*> joining_;
+  uint64_t nextOrder_ = 0;
   std::vector<Component*> pendingStart_;
   std::vector<GameObject*> pendingObjectDestroys_;
   std::vector<Component*> pendingComponentDestroys_;

@@ -37,6 +37,8 @@ bool Image::SetNativeSize() {
   RectTransform* rect = rectTransform();
   const std::optional<Vector2> size = SpriteSize(sprite_);
   if (!rect || !size) {
+    // With nothing drawing (headless) no sprite has a size, and that is not a fault.
+    if (!Lookup()) return false;
     Debug::LogWarning("Image " + gameObject().name() + " has no native size (sprite \"" + sprite_ +
                       "\")");
     return false;
