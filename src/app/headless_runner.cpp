@@ -1,5 +1,7 @@
 #include "app/headless_runner.h"
 
+#include "app/headless_bot.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -15,7 +17,6 @@
 #include "battle/character.h"
 #include "battle/monster.h"
 #include "battle/stage_master.h"
-#include "definitions/character_data.h"
 #include "engine/debug_log.h"
 #include "engine/device.h"
 #include "engine/manual_clock.h"
@@ -23,6 +24,9 @@
 #include "engine/subscription.h"
 #include "engine/text_format.h"
 #include "engine/world.h"
+#include "online/ad_master.h"
+#include "online/analytics_master.h"
+#include "online/house_advert_network.h"
 #include "progress/character_info.h"
 #include "progress/user_data.h"
 #include "screens/play/game_scene.h"
@@ -46,8 +50,6 @@ struct Tally {
   int64_t bossesBeaten = 0;
   int64_t bossesFailed = 0;
   int64_t bossRewards = 0;
-  int64_t levelUps = 0;
-  int64_t goldSpent = 0;
 
   bool bossOnField = false;
   int32_t bossStage = 0;
@@ -71,76 +73,6 @@ struct Tally {
     rewarded = StageMaster::NewBossRewarded.Subscribe(
         [this](const StageBossReward& /*reward*/) { ++bossRewards; });
   }
-};
-
-// The simple player of --bot. It levels the party hero whose next level is cheapest (the
-// earlier slot among equals) for as long as the gold lasts, paying as the level-up button
-// does, and presses the boss button whenever it may. After a lost boss fight it farms
-// until it has bought a level or made ten more kills, as a player would, instead of
-// pressing again at once and never earning.
-class Bot {
- public:
-  explicit Bot(Tally& tally) : tally_(tally) {}
-
-  void Step() {
-    StageMaster* stage = StageMaster::instance;
-    if (stage == nullptr) return;
-    LevelUpWhileAffordable();
-    if (tally_.bossesFailed != failuresSeen_) {
-      failuresSeen_ = tally_.bossesFailed;
-      waitingSince_ = tally_.kills;
-      levelsSince_ = tally_.levelUps;
-      waiting_ = true;
-    }
-    if (waiting_ && tally_.levelUps == levelsSince_ && tally_.kills - waitingSince_ < 10) return;
-    waiting_ = false;
-    if (stage->currentStageData != nullptr && !stage->isStageBoss &&
-        stage->currentKillCount >= stage->currentStageData->normalMonsterCount) {
-      stage->TryBoss();
-    }
-  }
-
- private:
-  void LevelUpWhileAffordable() {
-    UserData& user = UserData::Instance();
-    while (true) {
-      CharacterInfo* target = nullptr;
-      int32_t best = std::numeric_limits<int32_t>::max();
-      for (const int32_t id : *user.PartyMember()) {
-        if (id == 0) continue;
-        CharacterInfo* info = Find(user, id);
-        if (info == nullptr || info->level >= UserData::characterMaxiumLevel) continue;
-        const int32_t cost = CharacterData::GetLevelUpCost(info->level);
-        if (cost < best) {
-          best = cost;
-          target = info;
-        }
-      }
-      if (target == nullptr || user.Gold() < best) return;
-      user.SetGold(user.Gold() - best);
-      user.LevelUpCharacter(*target, 1);
-      ++tally_.levelUps;
-      tally_.goldSpent += best;
-    }
-  }
-
-  // The record's entries never move, so they are looked up once; reading Characters()
-  // on every frame would re-sort the whole hero list each time.
-  CharacterInfo* Find(UserData& user, int32_t id) {
-    if (heroes_.empty()) {
-      for (CharacterInfo* info : user.Characters()) heroes_[info->id] = info;
-    }
-    const auto found = heroes_.find(id);
-    return found != heroes_.end() ? found->second : nullptr;
-  }
-
-  std::map<int32_t, CharacterInfo*> heroes_;
-
-  Tally& tally_;
-  int64_t failuresSeen_ = 0;
-  int64_t waitingSince_ = 0;
-  int64_t levelsSince_ = 0;
-  bool waiting_ = false;
 };
 
 struct PartyLevels {
@@ -182,7 +114,9 @@ int HeadlessRunner::Run() {
       return 2;
     }
     csv << "minute,stage,last_cleared_stage,kills,bosses_beaten,bosses_failed,boss_rewards,"
-           "gold,level_ups,gold_spent,lowest_level,highest_level,treasures\n";
+           "gold,reset_points,gems,level_ups,level_up_holds,boss_calls,buffs_switched_on,"
+           "videos_watched,interstitials_closed,quests_claimed,attendance_claimed,rebirths,"
+           "lowest_level,highest_level,treasures\n";
   }
 
   // Diagnostics of the battle (rewards with no screen, no backend) would drown the
@@ -197,15 +131,20 @@ int HeadlessRunner::Run() {
   World world;
   Tally tally;
   tally.Listen();
-  Bot bot(tally);
+  std::unique_ptr<HeadlessBot> bot = options_.bot ? std::make_unique<HeadlessBot>() : nullptr;
+  // What the title screen starts before the game scene.
+  AnalyticsMaster::Instance().Initialize();
+  ADMaster& adverts = ADMaster::Instance();
+  adverts.SetNetwork(std::make_unique<HouseAdvertNetwork>(adverts.gameObject(), options_.adverts));
+  adverts.InitializeMediation("", std::string(ADMaster::buildInterstitialAdUnit),
+                              std::string(ADMaster::buildRewardedVideoAdUnit));
   GameScene::Register(world.sceneManager());
   world.sceneManager().LoadScene(GameScene::sceneName);
 
   UserData& user = UserData::Instance();
   const int32_t startStage = user.LastPlayingStage();
   const int32_t startGold = user.Gold();
-  out_ << "Endless Vanguard: the window is not built yet, so the game plays headless.\n"
-       << "Headless run: " << options_.minutes << " simulated minute(s) from stage " << startStage
+  out_ << "Headless run: " << options_.minutes << " simulated minute(s) from stage " << startStage
        << (options_.bot ? ", with the bot" : "") << '\n';
 
   const int64_t framesPerMinute = static_cast<int64_t>(std::lround(60.0 / frameSeconds));
@@ -218,7 +157,7 @@ int HeadlessRunner::Run() {
     if (interrupted || Platform::GetDevice().QuitRequested()) break;
     world.Step(frameSeconds);
     clock_.Advance(static_cast<double>(world.time().unscaledDeltaTime));
-    if (options_.bot) bot.Step();
+    if (bot) bot->Step(world.time().unscaledDeltaTime);
     if ((frame + 1) % framesPerMinute != 0) continue;
 
     const StageMaster& stage = *StageMaster::instance;
@@ -230,9 +169,14 @@ int HeadlessRunner::Run() {
     if (csv) {
       csv << minute << ',' << stage.stageNumber << ',' << user.LastClearedStage() << ','
           << tally.kills << ',' << tally.bossesBeaten << ',' << tally.bossesFailed << ','
-          << tally.bossRewards << ',' << user.Gold() << ',' << tally.levelUps << ','
-          << tally.goldSpent << ',' << levels.lowest << ',' << levels.highest << ','
-          << OwnedTreasures() << '\n';
+          << tally.bossRewards << ',' << user.Gold() << ',' << user.ResetPoint() << ','
+          << user.Gem() << ',';
+      const HeadlessBot::Tally played = bot ? bot->tally() : HeadlessBot::Tally{};
+      csv << played.levelUps << ',' << played.levelUpHolds << ',' << played.bossCalls << ','
+          << played.buffsSwitchedOn << ',' << played.videosWatched << ','
+          << played.interstitialsClosed << ',' << played.questsClaimed << ','
+          << played.attendanceClaimed << ',' << played.rebirths << ',' << levels.lowest << ','
+          << levels.highest << ',' << OwnedTreasures() << '\n';
     }
   }
   const double cpu = std::max(CpuSeconds() - cpuStart, 1e-9);
@@ -250,9 +194,15 @@ int HeadlessRunner::Run() {
        << tally.bossesBeaten << " beaten / " << tally.bossesFailed << " failed, boss rewards "
        << tally.bossRewards << '\n'
        << "  gold " << Grouped(startGold) << " -> " << Grouped(user.Gold());
-  if (options_.bot) {
-    out_ << ", " << Grouped(tally.levelUps) << " level-ups for " << Grouped(tally.goldSpent)
-         << " gold, party levels " << levels.lowest << " to " << levels.highest;
+  if (bot) {
+    const HeadlessBot::Tally& played = bot->tally();
+    out_ << ", party levels " << levels.lowest << " to " << levels.highest << '\n'
+         << "  the bot: " << Grouped(played.levelUps) << " level-ups (" << played.levelUpHolds
+         << " holds), " << played.bossCalls << " boss calls, " << played.buffsSwitchedOn
+         << " buffs switched on, " << played.videosWatched << " videos watched, "
+         << played.interstitialsClosed << " interstitials closed, " << played.questsClaimed
+         << " quests and " << played.attendanceClaimed << " attendance days claimed, "
+         << played.rebirths << " rebirths";
   }
   out_ << '\n';
 

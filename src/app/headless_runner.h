@@ -5,6 +5,8 @@
 #include <iosfwd>
 #include <optional>
 
+#include "online/house_advert_network.h"
+
 namespace vanguard {
 
 class ManualClock;
@@ -17,9 +19,10 @@ class HeadlessRunner final {
  public:
   struct Options {
     double minutes = 1.0;
-    // A simple player: levels the cheapest party hero whenever gold allows, and calls
-    // the boss when it may.
+    // A simple player that plays through the screens (HeadlessBot).
     bool bot = false;
+    // The house advert network's fill rate and video length.
+    HouseAdvertNetwork::Settings adverts;
     // The progression per minute, as comma-separated values.
     std::optional<std::filesystem::path> csvFile;
   };

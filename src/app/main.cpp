@@ -58,6 +58,8 @@ int main(int argc, char** argv) {
   std::optional<double> minutes;
   bool bot = false;
   std::optional<std::string> csvFile;
+  float adFillRate = 1.0f;
+  float adVideoSeconds = 5.0f;
   app.add_flag("--headless", headless,
                "Run without a window (the only mode until the window exists); without "
                "--minutes it checks the start-up and exits");
@@ -74,7 +76,15 @@ int main(int argc, char** argv) {
                  "With --headless: play this many simulated minutes as fast as possible")
       ->check(CLI::PositiveNumber);
   app.add_flag("--bot", bot,
-               "With --minutes: a simple player levels the cheapest hero and calls the boss");
+               "With --minutes: a simple player plays through the screens (level-ups, boss, "
+               "buffs by video, quests, attendance, rebirths)");
+  app.add_option("--ad-fill-rate", adFillRate,
+                 "Share of advert loads that succeed, 0 to 1 (below 1 exercises failed loads)")
+      ->check(CLI::Range(0.0f, 1.0f))
+      ->capture_default_str();
+  app.add_option("--ad-seconds", adVideoSeconds, "Length of a rewarded video in seconds")
+      ->check(CLI::Range(0.0f, 600.0f))
+      ->capture_default_str();
   app.add_option("--csv", csvFile, "With --minutes: write the progression per minute to FILE");
   CLI11_PARSE(app, argc, argv);
   if (minutes && !headless) {
@@ -109,6 +119,8 @@ int main(int argc, char** argv) {
       HeadlessRunner::Options options;
       options.minutes = *minutes;
       options.bot = bot;
+      options.adverts.fillRate = adFillRate;
+      options.adverts.videoSeconds = adVideoSeconds;
       if (csvFile) options.csvFile = *csvFile;
       return HeadlessRunner(options, *runClock, std::cout).Run();
     }

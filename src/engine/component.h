@@ -75,6 +75,8 @@ class Component {
   virtual void OnTriggerStay(const Contact& /*contact*/) {}
   virtual void OnTriggerExit(const Contact& /*contact*/) {}
   virtual void OnAnimatorIK(int /*layerIndex*/) {}
+  // The object or one of its ancestors moved to another parent.
+  virtual void OnTransformParentChanged() {}
 
  private:
   friend class GameObject;

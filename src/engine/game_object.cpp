@@ -193,7 +193,6 @@ RectTransform* GameObject::rectTransform() const {
 
 void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
   if (parent == parent_ || tornDown_) return;
-  ++hierarchyVersion_;
   if (parent && IsInside(parent, *this)) {
     Debug::LogError("Can't parent " + name_ + " under its own child " + parent->name_);
     return;
@@ -228,6 +227,14 @@ void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
                               SafeDivide(scale.z, parentScale.z)});
   }
   RefreshActive();
+  NotifyParentChanged(*this);
+}
+
+void GameObject::NotifyParentChanged(GameObject& node) {
+  for (size_t i = 0; i < node.components_.size(); ++i) {
+    if (node.components_[i]->Findable()) node.components_[i]->OnTransformParentChanged();
+  }
+  for (size_t i = 0; i < node.children_.size(); ++i) NotifyParentChanged(*node.children_[i]);
 }
 
 GameObject* GameObject::GetChild(size_t index) const {

@@ -49,9 +49,6 @@ class GameObject final {
   // Keeps the object through scene loads. A child is first made a root, keeping its
   // world placement, since persistence belongs to a whole tree.
   static void DontDestroyOnLoad(GameObject& object);
-  // Grows whenever an object moves to another parent, so that what depends on the chain
-  // of ancestors (the canvas groups over a control) knows when to look again.
-  static uint64_t HierarchyVersion() { return hierarchyVersion_; }
   // The first active object of that name in the loaded scenes, searched depth first.
   static GameObject* FindInScenes(std::string_view name);
 
@@ -142,7 +139,8 @@ class GameObject final {
   std::vector<Component*> components() const;
 
  private:
-  static inline uint64_t hierarchyVersion_ = 0;
+  // Tells every component of the moved subtree, and only those, that its ancestors changed.
+  static void NotifyParentChanged(GameObject& node);
   friend class Scene;
   friend class SceneManager;
   friend class World;

@@ -123,8 +123,11 @@ Vector3 Transform::lossyScale() const {
 }
 
 Vector3 Transform::TransformPoint(Vector3 localPoint) const {
-  const Vector3 inParent = localPosition_ + Rotation::FromEuler(localRotation_) *
-                                                Vector3::Scale(localScale_, localPoint);
+  // Most objects are never rotated, and the sines and cosines would be most of the cost.
+  const Vector3 scaled = Vector3::Scale(localScale_, localPoint);
+  const Vector3 inParent =
+      localPosition_ +
+      (localRotation_ == Vector3::zero() ? scaled : Rotation::FromEuler(localRotation_) * scaled);
   const Transform* p = parent();
   return p ? p->TransformPoint(inParent) : inParent;
 }
@@ -132,8 +135,10 @@ Vector3 Transform::TransformPoint(Vector3 localPoint) const {
 Vector3 Transform::InverseTransformPoint(Vector3 worldPoint) const {
   const Transform* p = parent();
   const Vector3 inParent = p ? p->InverseTransformPoint(worldPoint) : worldPoint;
-  const Vector3 unrotated =
-      Rotation::FromEuler(localRotation_).Transposed() * (inParent - localPosition_);
+  const Vector3 offset = inParent - localPosition_;
+  const Vector3 unrotated = localRotation_ == Vector3::zero()
+                                ? offset
+                                : Rotation::FromEuler(localRotation_).Transposed() * offset;
   return SafeDivide(unrotated, localScale_);
 }
 

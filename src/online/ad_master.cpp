@@ -1,5 +1,7 @@
 #include "online/ad_master.h"
 
+#include "engine/application.h"
+
 #include <utility>
 
 #include "engine/debug_log.h"
@@ -41,6 +43,8 @@ void ADMaster::SetNetwork(std::unique_ptr<AdvertNetwork> network) {
 }
 
 void ADMaster::OnEnable() {
+  pauseChanged_ =
+      Application::PauseChanged.Subscribe([this](bool paused) { OnApplicationPause(paused); });
   if (!network_) {
     Network();  // subscribes as it installs
   } else {
@@ -54,6 +58,7 @@ void ADMaster::Update() {
 
 void ADMaster::OnDisable() {
   networkSubscriptions_.clear();
+  pauseChanged_.Reset();
 }
 
 void ADMaster::OnDestroy() {

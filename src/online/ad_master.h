@@ -139,6 +139,7 @@ class ADMaster final : public SingletonComponent<ADMaster> {
 
   std::unique_ptr<AdvertNetwork> network_;
   std::vector<Subscription> networkSubscriptions_;
+  Subscription pauseChanged_;
   RoutineHandle pendingResult_;
   bool successPending_ = false;
   DateTime lastRewardedVideoShowingTime_ = DateTime::MinValue;

@@ -10,7 +10,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "support/test_world.h"
 
@@ -93,12 +96,62 @@ TEST(HeadlessRunTest, ProgressIsSavedSoTheNextRunGoesOnFromIt) {
   EXPECT_EQ(second.output.find("from stage 1,"), std::string::npos) << second.output;
 }
 
+// The CSV's last row, by column name.
+std::map<std::string, int64_t> LastRow(const std::string& table) {
+  std::vector<std::vector<std::string>> rows;
+  std::istringstream lines(table);
+  for (std::string line; std::getline(lines, line);) {
+    std::vector<std::string> cells;
+    std::istringstream fields(line);
+    for (std::string cell; std::getline(fields, cell, ',');) cells.push_back(cell);
+    rows.push_back(cells);
+  }
+  std::map<std::string, int64_t> last;
+  if (rows.size() < 2) return last;
+  for (size_t i = 0; i < rows.front().size() && i < rows.back().size(); ++i) {
+    last[rows.front()[i]] = std::stoll(rows.back()[i]);
+  }
+  return last;
+}
+
+// The bot plays through the screens; with no advert ever filled it still progresses,
+// calling the boss itself since no video starts the auto-boss buff.
+TEST(HeadlessRunTest, TheBotPlaysThroughTheScreensWithAndWithoutAdverts) {
+  TempFolder folder;
+  for (const char* fill : {"1", "0"}) {
+    SCOPED_TRACE(std::string("fill rate ") + fill);
+    const fs::path data = folder / (std::string("fill") + fill);
+    const fs::path csv = data.string() + ".csv";
+    const ProgramRun run =
+        Vanguard("--headless --minutes 45 --seed 11 --bot --lang en --data-dir '" + data.string() +
+                 "' --csv '" + csv.string() + "' --ad-fill-rate " + fill);
+    ASSERT_EQ(run.status, 0) << run.output;
+    std::map<std::string, int64_t> row = LastRow(ReadAll(csv));
+    ASSERT_EQ(row["minute"], 45) << run.output;
+    EXPECT_GT(row["last_cleared_stage"], 20);
+    EXPECT_GT(row["level_ups"], 50);
+    EXPECT_GT(row["level_up_holds"], 0);
+    EXPECT_GT(row["quests_claimed"], 0);
+    EXPECT_EQ(row["attendance_claimed"], 1);  // one server day
+    EXPECT_GE(row["rebirths"], 1);
+    if (std::string(fill) == "1") {
+      EXPECT_GT(row["videos_watched"], 0);
+      EXPECT_GT(row["interstitials_closed"], 0);
+    } else {
+      EXPECT_EQ(row["videos_watched"], 0);
+      EXPECT_EQ(row["interstitials_closed"], 0);
+      EXPECT_GT(row["boss_calls"], 20);
+    }
+  }
+}
+
 TEST(HeadlessRunTest, RefusesFlagsThatNeedAHeadlessRun) {
   EXPECT_EQ(Vanguard("--minutes 1").status, 1);
   EXPECT_EQ(Vanguard("--headless --bot").status, 1);
   EXPECT_NE(Vanguard("--headless --minutes -2").status, 0);
   const ProgramRun help = Vanguard("--help");
-  for (const char* flag : {"--minutes", "--bot", "--csv"}) {
+  EXPECT_NE(Vanguard("--headless --minutes 1 --bot --ad-fill-rate 2").status, 0);
+  for (const char* flag : {"--minutes", "--bot", "--csv", "--ad-fill-rate", "--ad-seconds"}) {
     EXPECT_NE(help.output.find(flag), std::string::npos) << flag;
   }
 }

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/application.h"
 #include "engine/game_object.h"
 #include "engine/localization.h"
 #include "engine/random.h"
@@ -240,16 +241,17 @@ TEST_F(ADMasterTest, BackOffLastsTheDrawnWholeSecondsFromTenToFiftyNine) {
   }
 }
 
+// The application's own pause and resume, as the front end raises them.
 TEST_F(ADMasterTest, RewardEarnedInTheBackgroundIsDeliveredOnResume) {
   Start(1.0f);
   Request();
-  ads.OnApplicationPause(true);
+  Application::RaisePause(true);
   Seconds(7.0f);
   EXPECT_EQ(closes, 1);
   EXPECT_TRUE(results.empty());
   EXPECT_EQ(user.TodayADCount(), 0);
 
-  ads.OnApplicationPause(false);
+  Application::RaisePause(false);
   EXPECT_TRUE(results.empty());
   Frames(1);
   EXPECT_THAT(results, ElementsAre(Pair(true, "")));
@@ -257,8 +259,8 @@ TEST_F(ADMasterTest, RewardEarnedInTheBackgroundIsDeliveredOnResume) {
   EXPECT_EQ(Count(Events(), "RewardedVideo Done"), 1);
 
   // A resume with nothing earned delivers nothing.
-  ads.OnApplicationPause(true);
-  ads.OnApplicationPause(false);
+  Application::RaisePause(true);
+  Application::RaisePause(false);
   Frames(2);
   EXPECT_EQ(results.size(), 1u);
   EXPECT_EQ(user.TodayADCount(), 1);

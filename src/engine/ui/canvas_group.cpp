@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/game_object.h"
+#include "engine/ui/selectable.h"
 
 namespace vanguard {
 
@@ -38,6 +39,12 @@ float CanvasGroup::EffectiveAlpha(const GameObject& element) {
     return true;
   });
   return alpha;
+}
+
+void CanvasGroup::Changed() {
+  if (gameObject().GetComponentInChildren<Selectable>(true) != nullptr) {
+    ++stateVersion_;
+  }
 }
 
 bool CanvasGroup::IsInteractable(const GameObject& element) {

@@ -22,14 +22,14 @@ class CanvasGroup final : public Component {
   bool interactable() const { return interactable_; }
   void SetInteractable(bool value) {
     interactable_ = value;
-    ++stateVersion_;
+    Changed();
   }
   bool blocksRaycasts() const { return blocksRaycasts_; }
   void SetBlocksRaycasts(bool value) { blocksRaycasts_ = value; }
   bool ignoreParentGroups() const { return ignoreParentGroups_; }
   void SetIgnoreParentGroups(bool value) {
     ignoreParentGroups_ = value;
-    ++stateVersion_;
+    Changed();
   }
 
   // Fades alpha to `to`; the tween dies with this group.
@@ -46,10 +46,14 @@ class CanvasGroup final : public Component {
   std::unique_ptr<Component> Clone() const override { return std::make_unique<CanvasGroup>(*this); }
 
  protected:
-  void OnEnable() override { ++stateVersion_; }
-  void OnDisable() override { ++stateVersion_; }
+  void OnEnable() override { Changed(); }
+  void OnDisable() override { Changed(); }
 
  private:
+  // Only a group with controls under it concerns them: the pooled damage numbers carry
+  // groups too, and come and go many times a second.
+  void Changed();
+
   static inline uint64_t stateVersion_ = 0;
   float alpha_ = 1.0f;
   bool interactable_ = true;

@@ -41,13 +41,17 @@ Color Selectable::CurrentTint() const {
 namespace {
 
 uint64_t TintStamp() {
-  return CanvasGroup::StateVersion() + GameObject::HierarchyVersion();
+  return CanvasGroup::StateVersion();
 }
 
 }  // namespace
 
 void Selectable::Update() {
   if (tintStamp_ != TintStamp()) RefreshTint();
+}
+
+void Selectable::OnTransformParentChanged() {
+  tintStamp_ = ~uint64_t{0};  // other canvas groups above it now: look again next frame
 }
 
 void Selectable::RefreshTint() {

@@ -44,8 +44,10 @@ class Selectable : public Component, public PointerHandler {
   Selectable(const Selectable& other);
 
   // Canvas groups above a control change without telling it, so each frame it checks
-  // whether any group or the hierarchy changed since its tint was last worked out.
+  // whether any group changed since its tint was last worked out; a move to another
+  // parent makes it look again.
   void Update() override;
+  void OnTransformParentChanged() override;
   void OnEnable() override { RefreshTint(); }
   void OnDisable() override;
   void RefreshTint();

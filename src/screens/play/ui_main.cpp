@@ -112,6 +112,7 @@ UIMain& UIMain::Create() {
   Button& tryBoss = CreateButton(root, "ButtonTryBoss", {200.0f, 420.0f}, {180.0f, 70.0f},
                                  kBossButton, Localize("ui.tryboss"));
   main.buttonTryBoss = &tryBoss;
+  main.buttonClicks_.push_back(tryBoss.onClick.Subscribe([&main] { main.OnClickTryBoss(); }));
   GameObject& effect = GameObject::Create("EffectButtonTryBoss", &tryBoss.gameObject());
   effect.AddComponent<RectTransform>().SetSizeDelta({180.0f, 70.0f});
   auto& particles = effect.AddComponent<ParticleEffect>();

@@ -126,7 +126,8 @@ TEST_F(UIMainTest, KillCounterAndBossButtonFollowTheStage) {
   EXPECT_FALSE(main().effectButtonTryBoss->gameObject().activeSelf());
 
   // Not yet full: the boss button does nothing but click.
-  main().OnClickTryBoss();
+  EventSystem& input = EventSystem::Current();
+  EXPECT_TRUE(input.Click(*main().buttonTryBoss));
   EXPECT_FALSE(stage().isStageBoss);
 
   for (int32_t kills = 1; kills < target; ++kills) {
@@ -140,7 +141,8 @@ TEST_F(UIMainTest, KillCounterAndBossButtonFollowTheStage) {
   EXPECT_TRUE(main().buttonTryBoss->interactable());
   EXPECT_TRUE(main().effectButtonTryBoss->gameObject().activeSelf());
 
-  main().OnClickTryBoss();
+  // The player's tap, through the event system, reaches the handler.
+  ASSERT_TRUE(input.Click(*main().buttonTryBoss));
   ASSERT_TRUE(WaitForPlacement(true));
   EXPECT_TRUE(stage().isStageBoss);
   EXPECT_FALSE(main().buttonTryBoss->interactable());

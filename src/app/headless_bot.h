@@ -1,0 +1,95 @@
+#pragma once
+
+#include <cstdint>
+
+#include "engine/subscription.h"
+
+namespace vanguard {
+
+class Button;
+class GameObject;
+class UIMain;
+class UIStageReset;
+
+// The player of `--bot`: it plays the game scene through its screens, pressing their
+// buttons through the event system as fingers would, so a covered or disabled button
+// gets nothing. It holds the level-up button while several levels are affordable and taps
+// it for one, calls the boss when the kill counter is full (and farms a while after a lost
+// fight), switches the timed buffs on (by video when they are off), claims quests and the
+// day's attendance, closes the reward and offline popups, sits through rewarded videos and
+// closes interstitials, and rebirths when it is stuck on a boss and a rebirth pays.
+class HeadlessBot final {
+ public:
+  struct Tally {
+    int64_t levelUps = 0;
+    int64_t levelUpHolds = 0;
+    int64_t bossCalls = 0;
+    int64_t buffsSwitchedOn = 0;
+    int64_t videosWatched = 0;
+    int64_t interstitialsClosed = 0;
+    int64_t questsClaimed = 0;
+    int64_t attendanceClaimed = 0;
+    int64_t rebirths = 0;
+  };
+
+  // Simulated seconds between two looks at the screens: a player's pace, and cheap.
+  static constexpr float thinkSeconds = 0.25f;
+  // Boss fights lost in a row at one stage before a rebirth is considered.
+  static constexpr int32_t failuresBeforeRebirth = 3;
+  // Kills to farm after a lost boss fight when no level was bought meanwhile.
+  static constexpr int64_t farmKillsAfterFailure = 10;
+  // After a video that never came, simulated seconds before the bot asks for another.
+  static constexpr double videoRetrySeconds = 60.0;
+
+  HeadlessBot();
+  ~HeadlessBot();
+
+  // Called once per frame after the world stepped by `seconds`.
+  void Step(float seconds);
+
+  const Tally& tally() const { return tally_; }
+
+ private:
+  void Think(UIMain& main);
+  bool HandleOverlays();
+  bool HandlePopups(UIMain& main);
+  void LevelUp(UIMain& main);
+  void ReleaseLevelUp(UIMain& main);
+  void SwitchBuffsOn(UIMain& main);
+  void ClaimQuest(UIMain& main);
+  bool ClaimAttendance(UIMain& main);
+  void CallBoss(UIMain& main);
+  bool Rebirth(UIMain& main);
+  bool Tap(Button* button);
+  static Button* ButtonIn(GameObject& root, const char* name);
+
+  Tally tally_;
+  // Looked up once per main screen: searching the scene by name on every look is costly.
+  UIMain* screen_ = nullptr;
+  Button* attendanceButton_ = nullptr;
+  Button* resetButton_ = nullptr;
+  UIStageReset* reset_ = nullptr;
+  float sinceThought_ = 0.0f;
+  double clock_ = 0.0;  // simulated seconds of unscaled time since the bot began
+  double nextVideoAt_ = 0.0;
+  bool holding_ = false;
+  // The video the bot asked for is still on screen; anything else full-screen is closed.
+  bool awaitingVideo_ = false;
+  bool videoOnScreen_ = false;
+  float overlaySeconds_ = 0.0f;
+
+  int64_t kills_ = 0;
+  int32_t failuresInRow_ = 0;
+  int32_t failedStage_ = 0;
+  bool farming_ = false;
+  int64_t farmUntilKills_ = 0;
+  int64_t levelsAtFailure_ = 0;
+  bool bossOnField_ = false;
+  int32_t bossStage_ = 0;
+
+  Subscription levelledUp_;
+  Subscription killed_;
+  Subscription stageStarted_;
+};
+
+}  // namespace vanguard
