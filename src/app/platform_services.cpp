@@ -1,5 +1,6 @@
 #include "app/platform_services.h"
 
+#include "app/desktop_notifier.h"
 #include "engine/platform.h"
 
 namespace vanguard {
@@ -18,9 +19,12 @@ PlatformServices::PlatformServices(const std::filesystem::path& dataDir,
   Platform::SetPreferences(save_.get());
   Platform::SetDevice(device_.get());
   Platform::SetAnalytics(analytics_.get());
+  notifications_.SetPresenter(&DesktopNotifier::Show);
+  LocalNotifications::Register(&notifications_);
 }
 
 PlatformServices::~PlatformServices() {
+  LocalNotifications::Register(nullptr);
   Platform::Reset();
 }
 

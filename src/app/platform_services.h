@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "engine/desktop_device.h"
+#include "engine/desktop_local_notifications.h"
 #include "engine/device_clock.h"
 #include "engine/resources.h"
 #include "engine/sqlite_preferences_store.h"
@@ -13,8 +14,8 @@ namespace vanguard {
 
 // The program's process-wide services, owned here and registered with Platform for as long
 // as this object lives: the save in the data folder, the device clock, the device, the
-// authored content and the analytics client. Opening the save is the fatal step: a file
-// that is not our save throws SaveError and nothing else is registered.
+// authored content, the analytics client and the local notifications. Opening the save is the fatal
+// step: a file that is not our save throws SaveError and nothing else is registered.
 class PlatformServices final {
  public:
   PlatformServices(const std::filesystem::path& dataDir, const std::filesystem::path& contentDir,
@@ -26,6 +27,8 @@ class PlatformServices final {
   const std::filesystem::path& SavePath() const { return savePath_; }
   SqlitePreferencesStore& Save() { return *save_; }
   DesktopDevice& GetDevice() { return *device_; }
+  // Kept while the game is in the background; the front end delivers what is due.
+  DesktopLocalNotifications& Notifications() { return notifications_; }
   const Resources& Content() const { return content_; }
 
   static constexpr const char* saveFileName = "save.db";
@@ -37,6 +40,7 @@ class PlatformServices final {
   std::unique_ptr<SqlitePreferencesStore> save_;
   std::unique_ptr<DesktopDevice> device_;
   std::unique_ptr<JsonLinesAnalyticsClient> analytics_;
+  DesktopLocalNotifications notifications_;
 };
 
 }  // namespace vanguard

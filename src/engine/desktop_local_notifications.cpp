@@ -32,6 +32,7 @@ void DesktopLocalNotifications::DeliverDue(DateTime utcNow) {
   std::erase_if(pending_, isDue);
   std::ranges::stable_sort(due, {}, [](const Scheduled& s) { return s.notification.fireTime; });
   for (const Scheduled& s : due) {
+    if (presenter_ && presenter_(s.notification)) continue;
     Debug::Log("notification [" + s.notification.channelId + "] " + s.notification.title + ": " +
                s.notification.message);
   }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "engine/debug_log.h"
 
 namespace vanguard {
@@ -32,6 +35,23 @@ TEST(DesktopLocalNotificationsTest, KeepsNotificationsUntilDueThenLogsThemEarlie
   EXPECT_TRUE(service.Pending().empty());
   service.DeliverDue(noon.AddSeconds(120));
   EXPECT_EQ(log.Lines().size(), 2u);
+}
+
+// What the desktop showed is not logged as well; what it refused still is.
+TEST(DesktopLocalNotificationsTest, DueNotificationsGoToThePresenterFirst) {
+  DesktopLocalNotifications service;
+  LogCapture log;
+  std::vector<std::string> shown;
+  service.SetPresenter([&shown](const LocalNotifications::Notification& notification) {
+    shown.push_back(notification.message);
+    return notification.message != "refused";
+  });
+  service.Schedule({"T", "shown", "c", noon});
+  service.Schedule({"T", "refused", "c", noon.AddSeconds(1)});
+  service.DeliverDue(noon.AddSeconds(5));
+  EXPECT_EQ(shown, (std::vector<std::string>{"shown", "refused"}));
+  ASSERT_EQ(log.Lines().size(), 1u);
+  EXPECT_NE(log.Lines()[0].text.find("refused"), std::string::npos);
 }
 
 TEST(DesktopLocalNotificationsTest, CancelAllDropsWhatIsScheduled) {
