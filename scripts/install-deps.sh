@@ -9,6 +9,8 @@ packages=(
   nlohmann-json3-dev
   libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
+  fonts-noto-cjk fonts-noto-color-emoji fonts-dejavu-core
 )
 
 missing=()
