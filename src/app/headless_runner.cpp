@@ -1,10 +1,12 @@
 #include "app/headless_runner.h"
 
+#include "app/game_startup.h"
 #include "app/headless_bot.h"
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <ctime>
@@ -13,6 +15,7 @@
 #include <map>
 #include <ostream>
 #include <string>
+#include <thread>
 
 #include "battle/character.h"
 #include "battle/monster.h"
@@ -24,12 +27,8 @@
 #include "engine/subscription.h"
 #include "engine/text_format.h"
 #include "engine/world.h"
-#include "online/ad_master.h"
-#include "online/analytics_master.h"
-#include "online/house_advert_network.h"
 #include "progress/character_info.h"
 #include "progress/user_data.h"
-#include "screens/play/game_scene.h"
 
 namespace vanguard {
 namespace {
@@ -132,24 +131,26 @@ int HeadlessRunner::Run() {
   Tally tally;
   tally.Listen();
   std::unique_ptr<HeadlessBot> bot = options_.bot ? std::make_unique<HeadlessBot>() : nullptr;
-  // What the title screen starts before the game scene.
-  AnalyticsMaster::Instance().Initialize();
-  ADMaster& adverts = ADMaster::Instance();
-  adverts.SetNetwork(std::make_unique<HouseAdvertNetwork>(adverts.gameObject(), options_.adverts));
-  adverts.InitializeMediation("", std::string(ADMaster::buildInterstitialAdUnit),
-                              std::string(ADMaster::buildRewardedVideoAdUnit));
-  GameScene::Register(world.sceneManager());
-  world.sceneManager().LoadScene(GameScene::sceneName);
+  GameStartup::Begin(world, options_.adverts);
 
   UserData& user = UserData::Instance();
   const int32_t startStage = user.LastPlayingStage();
   const int32_t startGold = user.Gold();
-  out_ << "Headless run: " << options_.minutes << " simulated minute(s) from stage " << startStage
+  const bool endless = !std::isfinite(options_.minutes);
+  out_ << "Headless run: ";
+  if (endless) {
+    out_ << "until stopped (Ctrl-C)";
+  } else {
+    out_ << options_.minutes << " simulated minute(s)";
+  }
+  out_ << (options_.realTime ? " in real time" : "") << " from stage " << startStage
        << (options_.bot ? ", with the bot" : "") << '\n';
 
   const int64_t framesPerMinute = static_cast<int64_t>(std::lround(60.0 / frameSeconds));
   const int64_t totalFrames =
-      static_cast<int64_t>(std::llround(options_.minutes * static_cast<double>(framesPerMinute)));
+      endless ? std::numeric_limits<int64_t>::max()
+              : static_cast<int64_t>(
+                    std::llround(options_.minutes * static_cast<double>(framesPerMinute)));
   const double cpuStart = CpuSeconds();
   const auto wallStart = std::chrono::steady_clock::now();
   int64_t frame = 0;
@@ -158,6 +159,10 @@ int HeadlessRunner::Run() {
     world.Step(frameSeconds);
     clock_.Advance(static_cast<double>(world.time().unscaledDeltaTime));
     if (bot) bot->Step(world.time().unscaledDeltaTime);
+    if (options_.realTime) {
+      std::this_thread::sleep_until(
+          wallStart + std::chrono::duration<double>(static_cast<double>(frame + 1) * frameSeconds));
+    }
     if ((frame + 1) % framesPerMinute != 0) continue;
 
     const StageMaster& stage = *StageMaster::instance;

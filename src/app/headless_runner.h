@@ -18,7 +18,11 @@ class ManualClock;
 class HeadlessRunner final {
  public:
   struct Options {
+    // Infinity plays until Ctrl-C or the game quits.
     double minutes = 1.0;
+    // Paced to the wall clock instead of as fast as possible: the game without a window,
+    // played as it would be in one.
+    bool realTime = false;
     // A simple player that plays through the screens (HeadlessBot).
     bool bot = false;
     // The house advert network's fill rate and video length.
