@@ -1,0 +1,64 @@
+#include "app/screen_showcase.h"
+
+#include <string>
+
+#include "battle/stage_master.h"
+#include "definitions/game_definitions.h"
+#include "definitions/treasure_data.h"
+#include "engine/localization.h"
+#include "online/ad_master.h"
+#include "screens/play/boss_reward_popup.h"
+#include "screens/play/screen_openers.h"
+#include "screens/play/ui_alert_popup.h"
+#include "screens/play/ui_main.h"
+#include "screens/play/ui_offline.h"
+
+namespace vanguard {
+
+const std::vector<std::string_view>& ScreenShowcase::Names() {
+  static const std::vector<std::string_view> names = {
+      "main",     "low",     "buff",  "attendance", "reset",       "bossreward",
+      "treasure", "offline", "alert", "video",      "interstitial"};
+  return names;
+}
+
+bool ScreenShowcase::Open(std::string_view name) {
+  UIMain* main = UIMain::Instance();
+  if (main == nullptr || StageMaster::instance == nullptr) return false;
+  const int32_t stage = StageMaster::instance->stageNumber;
+  if (name == "main") return true;
+  if (name == "low") {
+    main->OnClickLow();
+  } else if (name == "buff") {
+    main->OnClickBuff();
+  } else if (name == "attendance") {
+    main->OnClickAttendance();
+  } else if (name == "reset") {
+    // Opened directly: the main screen's button only opens it from stage 10 on.
+    ScreenOpeners::Open(UIMain::resetScreen);
+  } else if (name == "bossreward") {
+    main->uiStageBossReward->ShowReward({stage, RewardType::NCoupon, 3, 0});
+  } else if (name == "treasure") {
+    const auto& treasures = GameDefinitions::Shared().TreasureDataList();
+    if (treasures.empty()) return false;
+    main->uiStageBossReward->ShowReward({stage, RewardType::Treasure, 1, treasures.front()->id});
+  } else if (name == "offline") {
+    // Two hours away from stage 40, as far as the limit lets the party go.
+    main->offline->Show(40, 60, 0.75f, 45, 5, 45, 12'345);
+  } else if (name == "alert") {
+    main->alertPopup->Show(Localize("ui.couponerror"), Localize("message.networkerror"), true);
+  } else if (name == "video" || name == "interstitial") {
+    ADMaster& adverts = ADMaster::Instance();
+    if (name == "video") {
+      adverts.ShowRewardedVideo({}, {});
+    } else {
+      adverts.InterstitialEnableTime = {};
+      adverts.ShowInterstitial();
+    }
+  } else {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace vanguard
