@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <fstream>
+#include <initializer_list>
 #include <random>
 #include <sstream>
 #include <stdexcept>
@@ -130,6 +132,50 @@ void DesktopDevice::Keep(const std::string& identifier) const {
 
 std::string DesktopDevice::SystemLanguageName() const {
   return Localization::SystemLanguage() == "ko" ? "Korean" : "English";
+}
+
+SafeArea DesktopDevice::ScreenSafeArea() const {
+  const float width = static_cast<float>(screenWidth_);
+  const float height = static_cast<float>(screenHeight_);
+  SafeArea area;
+  area.xMin = std::min(marginLeft_, width);
+  area.xMax = std::max(area.xMin, width - marginRight_);
+  area.yMin = std::min(marginBottom_, height);
+  area.yMax = std::max(area.yMin, height - marginTop_);
+  return area;
+}
+
+ScreenOrientation DesktopDevice::Orientation() const {
+  return screenWidth_ > screenHeight_ ? ScreenOrientation::LandscapeLeft
+                                      : ScreenOrientation::Portrait;
+}
+
+void DesktopDevice::SetScreenSize(int32_t width, int32_t height) {
+  if (width <= 0 || height <= 0) return;
+  if (width == screenWidth_ && height == screenHeight_) return;
+  screenWidth_ = width;
+  screenHeight_ = height;
+  ++screenFactsVersion_;
+}
+
+void DesktopDevice::SetSafeAreaMargins(float top, float bottom, float left, float right) {
+  for (const float margin : {top, bottom, left, right}) {
+    if (!(margin >= 0.0f) || !std::isfinite(margin)) {
+      Debug::LogError("safe area margins must be finite and not negative, got " +
+                      std::to_string(top) + "," + std::to_string(bottom) + "," +
+                      std::to_string(left) + "," + std::to_string(right));
+      return;
+    }
+  }
+  if (top == marginTop_ && bottom == marginBottom_ && left == marginLeft_ &&
+      right == marginRight_) {
+    return;
+  }
+  marginTop_ = top;
+  marginBottom_ = bottom;
+  marginLeft_ = left;
+  marginRight_ = right;
+  ++screenFactsVersion_;
 }
 
 }  // namespace vanguard

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
+
+#include "engine/safe_area.h"
+#include "engine/screen_orientation.h"
 
 namespace vanguard {
 
@@ -20,6 +24,20 @@ class Device {
   // Ends the application as soon as the current frame is over.
   virtual void Quit() = 0;
   virtual bool QuitRequested() const = 0;
+
+  // The screen, in pixels. The defaults describe a notch-free phone held upright at the
+  // design resolution, so a device that knows no better lays the screens out as designed.
+  static constexpr int32_t defaultScreenWidth = 750;
+  static constexpr int32_t defaultScreenHeight = 1334;
+  virtual int32_t ScreenWidth() const { return defaultScreenWidth; }
+  virtual int32_t ScreenHeight() const { return defaultScreenHeight; }
+  virtual SafeArea ScreenSafeArea() const {
+    return SafeArea::Whole(static_cast<float>(ScreenWidth()), static_cast<float>(ScreenHeight()));
+  }
+  virtual ScreenOrientation Orientation() const { return ScreenOrientation::Portrait; }
+  // Changes whenever the size, safe area or orientation above changes, so that layouts
+  // that depend on them can tell when to lay out again without comparing every fact.
+  virtual uint64_t ScreenFactsVersion() const { return 0; }
 };
 
 }  // namespace vanguard

@@ -13,4 +13,13 @@ void TestDevice::Quit() {
   ++quitCount;
 }
 
+void TestDevice::SetScreen(int32_t width, int32_t height, SafeArea area,
+                           ScreenOrientation screenOrientation) {
+  screenWidth = width;
+  screenHeight = height;
+  safeArea = area;
+  orientation = screenOrientation;
+  ++screenFactsVersion;
+}
+
 }  // namespace vanguard

@@ -6,6 +6,7 @@
 #include "engine/rect_transform.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
+#include "presentation/ui_canvas_scaler.h"
 
 namespace vanguard {
 
@@ -15,6 +16,8 @@ Canvas& ScreenLayout::CreateCanvas(std::string name, int32_t sortingOrder, GameO
   rect.SetSizeDelta(Canvas::designResolution);
   Canvas& canvas = object.AddComponent<Canvas>();
   canvas.SetSortingOrder(sortingOrder);
+  // Screens that keep their content in a "Parent" panel get it pushed below a notch.
+  object.AddComponent<UICanvasScaler>().pointType = CanvasPoint::Top;
   return canvas;
 }
 

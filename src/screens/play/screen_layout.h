@@ -19,7 +19,8 @@ class ScreenLayout final {
  public:
   ScreenLayout() = delete;
 
-  // A root object with a screen canvas drawn at `sortingOrder` (higher is on top).
+  // A root object with a screen canvas drawn at `sortingOrder` (higher is on top), fitted
+  // to the device by a UICanvasScaler that keeps its "Parent" panel clear of a top notch.
   static Canvas& CreateCanvas(std::string name, int32_t sortingOrder, GameObject* parent = nullptr);
   // An element of `size` whose centre sits `position` away from the centre of its parent.
   static GameObject& CreateElement(std::string name, GameObject& parent, Vector2 position,

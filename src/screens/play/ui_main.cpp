@@ -24,6 +24,7 @@
 #include "engine/ui/text.h"
 #include "presentation/sound_master.h"
 #include "presentation/sprite_master.h"
+#include "presentation/ui_canvas_scaler.h"
 #include "progress/character_info.h"
 #include "progress/toasts.h"
 #include "progress/user_data.h"
@@ -88,8 +89,11 @@ UIMain& UIMain::Create() {
   root.SetActive(false);
   UIMain& main = root.AddComponent<UIMain>();
 
-  // Top bar: nickname and the currencies.
-  GameObject& top = ScreenLayout::CreateElement("Top", root, {0.0f, 610.0f}, {750.0f, 110.0f});
+  // Top bar: nickname and the currencies. Its panel is the one the canvas scaler moves out
+  // from under a notch; nothing else on this screen reaches that high.
+  GameObject& content =
+      ScreenLayout::CreateStretched(std::string(UICanvasScaler::contentPanelName), root);
+  GameObject& top = ScreenLayout::CreateElement("Top", content, {0.0f, 610.0f}, {750.0f, 110.0f});
   ScreenLayout::AddPanel(top, kBar, false);
   GameObject& nickname =
       ScreenLayout::CreateElement("TextNickname", top, {-250.0f, 28.0f}, {240.0f, 44.0f});
