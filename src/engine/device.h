@@ -25,8 +25,9 @@ class Device {
   virtual void Quit() = 0;
   virtual bool QuitRequested() const = 0;
 
-  // The screen, in pixels. The defaults describe a notch-free phone held upright at the
-  // design resolution, so a device that knows no better lays the screens out as designed.
+  // The screen, in pixels (sizes always positive). The defaults describe a notch-free phone held
+  // upright at the design resolution, so a device that knows no better lays the screens out as
+  // designed.
   static constexpr int32_t defaultScreenWidth = 750;
   static constexpr int32_t defaultScreenHeight = 1334;
   virtual int32_t ScreenWidth() const { return defaultScreenWidth; }

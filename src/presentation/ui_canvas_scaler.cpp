@@ -45,7 +45,10 @@ UICanvasScaler::UICanvasScaler(const UICanvasScaler& other)
     : Component(other),
       defaultSize(other.defaultSize),
       pointType(other.pointType),
-      useScaling(other.useScaling) {}
+      useScaling(other.useScaling),
+      panelPosition_(other.panelPosition_),
+      panelSize_(other.panelSize_),
+      panelRecorded_(other.panelRecorded_) {}
 
 std::unique_ptr<Component> UICanvasScaler::Clone() const {
   return std::unique_ptr<Component>(new UICanvasScaler(*this));
@@ -59,9 +62,10 @@ void UICanvasScaler::Start() {
   if (GameObject* panel = gameObject().Find(contentPanelName)) {
     childRectTransform = panel->GetComponent<RectTransform>();
   }
-  if (childRectTransform) {
+  if (childRectTransform && !panelRecorded_) {
     panelPosition_ = childRectTransform->anchoredPosition();
     panelSize_ = childRectTransform->sizeDelta();
+    panelRecorded_ = true;
   }
   watchesDevice_ = RegisteredDevice() != nullptr;
   Apply();

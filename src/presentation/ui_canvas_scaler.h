@@ -55,7 +55,8 @@ class UICanvasScaler final : public Component {
   void UpdateCanvasScale();
   void ChangeCanvasScalerResolution(float x, float y);
 
-  // The settings are copied; the panel and the canvas are found again when the copy starts.
+  // The settings are copied; the panel and the canvas are found again when the copy starts,
+  // and a copy of a laid-out screen lays its panel out from the original's first layout.
   std::unique_ptr<Component> Clone() const override;
 
  protected:
@@ -68,8 +69,10 @@ class UICanvasScaler final : public Component {
   // Puts the panel and the canvas back as they were laid out, then runs Initialize.
   void Apply();
 
+  // The panel as it was before any margin: every layout starts from here.
   Vector2 panelPosition_;
   Vector2 panelSize_;
+  bool panelRecorded_ = false;
   // A device was registered when this started; without one the screen is the design one
   // and never changes.
   bool watchesDevice_ = false;
