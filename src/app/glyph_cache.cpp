@@ -395,6 +395,17 @@ GlyphCache::Rendered GlyphCache::Emoji(std::string_view glyph) {
   });
 }
 
+GlyphCache::Rendered GlyphCache::Emoji(std::string_view glyph, int pixelHeight) {
+  if (glyph.empty() || pixelHeight <= 0) return {};
+  std::string key = "E" + std::to_string(pixelHeight) + ":";
+  key += glyph;
+  return impl_->Cached(key, [&]() -> SurfacePtr {
+    SDL_Surface* s = impl_->EmojiSurface(glyph);
+    if (s == nullptr || s->h == 0) return nullptr;
+    return Resample(s, std::max(1, s->w * pixelHeight / s->h), pixelHeight);
+  });
+}
+
 std::vector<std::string> GlyphCache::MissingGlyphs(std::string_view utf8) {
   std::vector<std::string> missing;
   for (const auto& cp : Decode(utf8)) {

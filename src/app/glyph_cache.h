@@ -46,6 +46,9 @@ class GlyphCache final {
   // One emoji (a code point with its variation selector or joiner sequence) in colour at
   // the emoji font's own size; the caller scales it.
   Rendered Emoji(std::string_view glyph);
+  // The same emoji resampled to `pixelHeight` (its width in proportion): sharper and cheaper
+  // to draw than scaling the full strike every frame.
+  Rendered Emoji(std::string_view glyph, int pixelHeight);
   // The code points of `utf8` that no font provides (a box on screen), as "U+XXXX".
   std::vector<std::string> MissingGlyphs(std::string_view utf8);
 
