@@ -500,14 +500,16 @@ ClipSynthesizer::Clip ClipSynthesizer::Synthesize(SoundType type) {
 
 std::vector<ClipSynthesizer::Clip> ClipSynthesizer::SynthesizeAll() {
   // The tunes are most of the work and each stands alone: they are made beside the
-  // effects, so start-up waits for the longest tune rather than for all of them.
+  // effects, so start-up waits for the longest tune rather than for all of them. Where no
+  // thread can be had, a tune is simply made here when it is collected.
   std::vector<std::pair<size_t, std::future<Clip>>> tunesMade;
   std::vector<Clip> clips;
   for (const std::string_view name : EnumNames(SoundType{})) {
     const auto type = ParseEnum<SoundType>(name);
     if (!type || *type == SoundType::nothing) continue;
     if (IsMusic(*type)) {
-      tunesMade.emplace_back(clips.size(), std::async(std::launch::async, Synthesize, *type));
+      tunesMade.emplace_back(
+          clips.size(), std::async(std::launch::async | std::launch::deferred, Synthesize, *type));
       clips.emplace_back();
     } else {
       clips.push_back(Synthesize(*type));
