@@ -1,0 +1,338 @@
+#include "app/world_renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/glyph_cache.h"
+#include "app/offscreen_target.h"
+#include "app/viewport.h"
+#include "battle/stage_master.h"
+#include "engine/animation_state_player.h"
+#include "engine/camera.h"
+#include "engine/game_object.h"
+#include "engine/particle_effect.h"
+#include "engine/sprite_renderer.h"
+#include "engine/ui/canvas.h"
+#include "screens/play/game_scene.h"
+#include "support/test_world.h"
+
+namespace vanguard {
+namespace {
+
+constexpr int kWidth = 540;
+constexpr int kHeight = 960;
+// An exact colour the glyphs never produce, so that "drawn" means "not this".
+constexpr Color kBackground{0.0f, 0.0f, 1.0f / 255.0f, 1.0f};
+constexpr uint32_t kBackgroundPixel = 0xFF000001u;
+
+struct Bounds {
+  int count = 0;
+  float meanX = 0.0f;
+  float meanY = 0.0f;
+  int minY = kHeight;
+  int maxY = -1;
+};
+
+class WorldRendererTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string problem;
+    auto fonts = GlyphCache::FindFonts(&problem);
+    ASSERT_TRUE(fonts.has_value()) << problem;
+    glyphs_ = std::make_unique<GlyphCache>(target_.renderer(), *fonts);
+    renderer_ = std::make_unique<WorldRenderer>(target_.renderer(), *glyphs_);
+  }
+
+  // The battle camera's framing: looking at the origin, 14 world units high.
+  Camera& MakeCamera(Vector3 position = {0.0f, 0.0f, -10.0f}) {
+    GameObject& object = GameObject::Create("Camera");
+    object.transform().SetPosition(position);
+    auto& camera = object.AddComponent<Camera>();
+    camera.SetIsMain(true);
+    camera.SetOrthographicSize(7.0f);
+    camera.SetBackgroundColor(kBackground);
+    camera_ = &camera;
+    return camera;
+  }
+
+  static SpriteRenderer& MakeGlyph(const char* glyph, Vector3 position, float scale = 2.5f) {
+    GameObject& object = GameObject::Create(glyph);
+    object.transform().SetPosition(position);
+    object.transform().SetLocalScale({scale, scale, 1.0f});
+    auto& sprite = object.AddComponent<SpriteRenderer>();
+    sprite.SetGlyph(glyph);
+    return sprite;
+  }
+
+  std::vector<uint32_t> Draw() {
+    renderer_->Draw(viewport_);
+    return target_.ReadPixels();
+  }
+
+  Vector2 PixelOf(Vector3 world) const {
+    const Vector3 v = camera_->WorldToViewportPoint(world);
+    return viewport_.ToPixels({v.x * viewport_.canvas.x, v.y * viewport_.canvas.y});
+  }
+
+  static Bounds Drawn(const std::vector<uint32_t>& pixels) {
+    Bounds b;
+    double sx = 0.0;
+    double sy = 0.0;
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x) {
+        if (pixels[static_cast<size_t>(y * kWidth + x)] == kBackgroundPixel) continue;
+        ++b.count;
+        sx += x;
+        sy += y;
+        b.minY = std::min(b.minY, y);
+        b.maxY = std::max(b.maxY, y);
+      }
+    }
+    if (b.count > 0) {
+      b.meanX = static_cast<float>(sx / b.count);
+      b.meanY = static_cast<float>(sy / b.count);
+    }
+    return b;
+  }
+
+  TestWorld world_;
+  OffscreenTarget target_{kWidth, kHeight};
+  Viewport viewport_ = Viewport::Fit(kWidth, kHeight, Canvas::designResolution);
+  std::unique_ptr<GlyphCache> glyphs_;
+  std::unique_ptr<WorldRenderer> renderer_;
+  Camera* camera_ = nullptr;
+};
+
+TEST_F(WorldRendererTest, GlyphStandsWhereTheCameraPutsItAndGoesWithItsObject) {
+  MakeCamera({1.0f, 0.5f, -10.0f});
+  SpriteRenderer& sprite = MakeGlyph("👾", {3.0f, -1.0f, 0.0f});
+
+  const Bounds b = Drawn(Draw());
+  const Vector2 feet = PixelOf({3.0f, -1.0f, 0.0f});
+  ASSERT_GT(b.count, 2000);
+  EXPECT_NEAR(b.meanX, feet.x, 6.0f);
+  // It stands on its position: everything drawn is above the feet, a figure's height tall.
+  EXPECT_LE(b.maxY, feet.y + 1.0f);
+  const float height = WorldRenderer::glyphWorldHeight * 2.5f * kHeight / 14.0f;
+  EXPECT_NEAR(static_cast<float>(b.maxY - b.minY), height, height * 0.2f);
+  EXPECT_EQ(renderer_->stats().sprites, 1);
+
+  sprite.gameObject().SetActive(false);
+  EXPECT_EQ(Drawn(Draw()).count, 0);
+  sprite.gameObject().SetActive(true);
+  sprite.SetEnabled(false);
+  EXPECT_EQ(Drawn(Draw()).count, 0);
+  sprite.SetEnabled(true);
+  camera_->SetEnabled(false);
+  EXPECT_EQ(Drawn(Draw()).count, 0) << "no main camera, no world";
+}
+
+TEST_F(WorldRendererTest, CameraMovesTheWorldTheOtherWay) {
+  Camera& camera = MakeCamera();
+  MakeGlyph("🐗", {0.0f, 0.0f, 0.0f});
+  const Bounds before = Drawn(Draw());
+  camera.transform().SetPosition({1.0f, 0.0f, -10.0f});
+  const Bounds after = Drawn(Draw());
+  EXPECT_NEAR(before.meanX - after.meanX, kHeight / 14.0f, 2.0f);
+}
+
+TEST_F(WorldRendererTest, FlipXAndANegativeScaleMirrorTheGlyph) {
+  MakeCamera();
+  SpriteRenderer& sprite = MakeGlyph("🐗", {0.0f, 0.0f, 0.0f});
+  const std::vector<uint32_t> plain = Draw();
+  sprite.SetFlipX(true);
+  const std::vector<uint32_t> flipped = Draw();
+  sprite.SetFlipX(false);
+  sprite.transform().SetLocalScale({-2.5f, 2.5f, 1.0f});
+  const std::vector<uint32_t> negative = Draw();
+
+  const int centre = static_cast<int>(std::lround(PixelOf({}).x));
+  int differ = 0;
+  int mirrorMismatch = 0;
+  int lit = 0;
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = centre - 100; x < centre + 100; ++x) {
+      const uint32_t p = plain[static_cast<size_t>(y * kWidth + x)];
+      const int mx = 2 * centre - x;
+      const uint32_t m = flipped[static_cast<size_t>(y * kWidth + mx)];
+      if (p == kBackgroundPixel) continue;
+      ++lit;
+      if (p != flipped[static_cast<size_t>(y * kWidth + x)]) ++differ;
+      // Allow a pixel of rounding at the mirror line.
+      if (m == kBackgroundPixel) ++mirrorMismatch;
+    }
+  }
+  ASSERT_GT(lit, 2000);
+  EXPECT_GT(differ, lit / 4) << "the boar is not symmetric, so its mirror image differs";
+  EXPECT_LT(mirrorMismatch, lit / 20);
+  EXPECT_EQ(negative, flipped);
+}
+
+TEST_F(WorldRendererTest, LayerThenSortingOrderThenDepthDecideWhatIsOnTop) {
+  struct Case {
+    const char* what;
+    int layerA, orderA;
+    float zA;
+    int layerB, orderB;
+    float zB;
+    bool aOnTop;
+  };
+  const Case cases[] = {
+      {"higher sorting order", 0, 1, 0.0f, 0, 0, 0.0f, true},
+      {"lower sorting order", 0, -1, 0.0f, 0, 0, 0.0f, false},
+      {"higher layer beats order", 9, 0, 0.0f, 8, 5, 0.0f, true},
+      {"nearer at the same order", 0, 0, -1.0f, 0, 0, 1.0f, true},
+      {"farther at the same order", 0, 0, 2.0f, 0, 0, 1.0f, false},
+  };
+  MakeCamera();
+  SpriteRenderer& a = MakeGlyph("⬜", {});
+  SpriteRenderer& b = MakeGlyph("⬜", {});
+  a.SetColor({1.0f, 0.0f, 0.0f, 1.0f});
+  b.SetColor({0.0f, 0.0f, 1.0f, 1.0f});
+  const Vector2 middle = PixelOf({0.0f, 0.9f, 0.0f});
+  for (const Case& c : cases) {
+    a.gameObject().SetLayer(c.layerA);
+    a.SetSortingOrder(c.orderA);
+    a.transform().SetPosition({0.0f, 0.0f, c.zA});
+    b.gameObject().SetLayer(c.layerB);
+    b.SetSortingOrder(c.orderB);
+    b.transform().SetPosition({0.0f, 0.0f, c.zB});
+    const uint32_t p = Draw()[static_cast<size_t>(static_cast<int>(middle.y) * kWidth +
+                                                  static_cast<int>(middle.x))];
+    const bool red = ((p >> 16) & 0xFF) > 100 && (p & 0xFF) < 20;
+    const bool blue = (p & 0xFF) > 100 && ((p >> 16) & 0xFF) < 20;
+    EXPECT_TRUE(red || blue) << c.what;
+    EXPECT_EQ(red, c.aOnTop) << c.what;
+  }
+}
+
+TEST_F(WorldRendererTest, BackdropScrollsWithItsTextureOffsetAndRepeatsSeamlessly) {
+  MakeCamera({0.0f, 2.5f, -10.0f});
+  GameObject& layer = GameObject::Create("BackgroundNear");
+  layer.transform().SetPosition({0.0f, 2.5f, 20.0f});
+  layer.transform().SetLocalScale({40.0f, 16.0f, 1.0f});
+  auto& sprite = layer.AddComponent<SpriteRenderer>();
+  sprite.SetSprite("background_near");
+
+  const std::vector<uint32_t> still = Draw();
+  EXPECT_GT(Drawn(still).count, kWidth * kHeight / 4) << "the ground covers the lower view";
+  EXPECT_EQ(renderer_->stats().sprites, 1);
+
+  // 0.01 of a 40-unit texture is 0.4 units: the landscape moves that far to the left.
+  sprite.SetTextureOffset({0.01f, 0.0f});
+  const std::vector<uint32_t> moved = Draw();
+  EXPECT_NE(moved, still);
+  const int shift = static_cast<int>(std::lround(0.4f * kHeight / 14.0f));
+  int rows = 0;
+  int matches = 0;
+  int compared = 0;
+  for (int y = 0; y < kHeight; ++y) {
+    bool varied = false;
+    for (int x = 1; x < kWidth && !varied; ++x) {
+      varied = still[static_cast<size_t>(y * kWidth + x)] !=
+               still[static_cast<size_t>(y * kWidth + x - 1)];
+    }
+    if (!varied) continue;
+    ++rows;
+    for (int x = 0; x + shift < kWidth; ++x) {
+      ++compared;
+      const uint32_t before = still[static_cast<size_t>(y * kWidth + x + shift)];
+      if (moved[static_cast<size_t>(y * kWidth + x)] == before) ++matches;
+    }
+  }
+  ASSERT_GT(rows, 20) << "the ground has features that show its movement";
+  EXPECT_GT(matches, compared * 9 / 10);
+
+  // A whole texture width further on the picture is the same: the wrap to 0 is invisible.
+  sprite.SetTextureOffset({1.0f, 0.0f});
+  EXPECT_EQ(Draw(), still);
+  sprite.SetTextureOffset({-0.99f, 0.0f});
+  EXPECT_EQ(Draw(), moved);
+}
+
+TEST_F(WorldRendererTest, AttackLungesTowardTheFacingSideAndDeathFadesAway) {
+  MakeCamera();
+  SpriteRenderer& sprite = MakeGlyph("💂", {});
+  auto& animator = sprite.gameObject().AddComponent<AnimationStatePlayer>();
+  animator.AddState("Idle", 1.0f, true);
+  animator.AddState("Attack", 0.8f, false);
+  animator.AddState("Dead", 1.0f, false);
+
+  struct Case {
+    const char* what;
+    float scaleX;  // a hero is fielded mirrored, looking right
+    float direction;
+  };
+  for (const Case& c :
+       {Case{"looking left", 2.5f, -1.0f}, Case{"mirrored, looking right", -2.5f, 1.0f}}) {
+    sprite.transform().SetLocalScale({c.scaleX, 2.5f, 1.0f});
+    animator.Play("Idle", 0.0f);
+    const Bounds rest = Drawn(Draw());
+    animator.Play("Attack", 0.5f);
+    const Bounds lunge = Drawn(Draw());
+    EXPECT_GT((lunge.meanX - rest.meanX) * c.direction, 15.0f) << c.what;
+    animator.Play("Attack", 1.0f);
+    EXPECT_NEAR(Drawn(Draw()).meanX, rest.meanX, 2.0f) << c.what;
+  }
+  animator.Play("Dead", 0.3f);
+  EXPECT_GT(Drawn(Draw()).count, 1000) << "falling";
+  animator.Play("Dead", 1.0f);
+  EXPECT_EQ(Drawn(Draw()).count, 0) << "gone, shadow and all";
+}
+
+TEST_F(WorldRendererTest, ParticlesDrawOnlyWhilePlaying) {
+  MakeCamera();
+  GameObject& object = GameObject::Create("Burst");
+  auto& effect = object.AddComponent<ParticleEffect>();
+  effect.SetGlyph("💥");
+  effect.SetDuration(0.4f);
+  ASSERT_TRUE(effect.IsPlaying()) << "plays on enable";
+
+  const Bounds early = Drawn(Draw());
+  EXPECT_GT(early.count, 500);
+  EXPECT_EQ(renderer_->stats().particles, 1);
+  world_.Step(12, 1.0f / 60.0f);  // 0.2 s: half-way, the sparks have spread
+  ASSERT_TRUE(effect.IsPlaying());
+  const Bounds late = Drawn(Draw());
+  EXPECT_GT(late.count, 0);
+  world_.Step(15, 1.0f / 60.0f);
+  ASSERT_FALSE(effect.IsPlaying());
+  EXPECT_EQ(Drawn(Draw()).count, 0);
+  EXPECT_EQ(renderer_->stats().particles, 0);
+}
+
+// The real battle scene: backdrop, party and monster all come out, and the sky is not
+// the camera's background. Set VANGUARD_WORLD_PNG to a file to look at the frame.
+TEST_F(WorldRendererTest, GameSceneBattleFrame) {
+  GameScene::Register(world_.world().sceneManager());
+  world_.world().sceneManager().LoadScene(GameScene::sceneName);
+  world_.Step(150, 1.0f / 60.0f);
+  ASSERT_NE(StageMaster::instance, nullptr);
+  ASSERT_NE(Camera::Main(), nullptr);
+  camera_ = Camera::Main();
+
+  const std::vector<uint32_t> pixels = Draw();
+  const int heroes = static_cast<int>(StageMaster::instance->characters.size());
+  ASSERT_GE(heroes, 1);
+  // Three layers, each hero with its shadow and weapon, and the monster.
+  EXPECT_GE(renderer_->stats().sprites, 3 + heroes * 2 + 1);
+  int distinct = 0;
+  uint32_t last = 0;
+  for (uint32_t p : pixels) {
+    if (p != last) ++distinct;
+    last = p;
+  }
+  EXPECT_GT(distinct, 5000);
+  // The sky reaches the top of the view, above the far layer's own edge.
+  EXPECT_NE(pixels[kWidth / 2] & 0xFFFFFFu, 0u);
+  if (const char* file = std::getenv("VANGUARD_WORLD_PNG")) target_.SavePng(file);
+}
+
+}  // namespace
+}  // namespace vanguard
