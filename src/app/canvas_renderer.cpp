@@ -314,22 +314,23 @@ struct CanvasRenderer::Impl {
 
   // ---- images ------------------------------------------------------------------------
 
-  void DrawImage(const Image& image, float alpha) {
+  // Whether the image is a panel solid enough that labels on it need no shadow.
+  bool DrawImage(const Image& image, float alpha) {
     const CanvasRect r = image.canvasRect();
-    if (r.size().x <= 0.0f || r.size().y <= 0.0f) return;
+    if (r.size().x <= 0.0f || r.size().y <= 0.0f) return false;
     Color color = image.color() * image.tint();
     color.a *= alpha;
-    if (color.a <= 0.0f) return;
+    if (color.a <= 0.0f) return false;
     const SpriteLook& look = art.Look(image.sprite());
     SDL_FRect dst = ToPixels(r);
     if (look.kind == SpriteLook::Kind::Panel) {
       // Boxes that span the whole canvas are shields and backdrops: square, like the screen.
       const bool full = r.size().x >= view.canvas.x - 1.0f && r.size().y >= view.canvas.y - 1.0f;
       DrawPanel(dst, r.scale, color * look.color, &image, full);
-      return;
+      return color.a * look.color.a >= 0.5f;
     }
     const GlyphCache::Rendered strike = glyphs.Emoji(look.glyph);
-    if (strike.texture == nullptr || strike.height == 0) return;
+    if (strike.texture == nullptr || strike.height == 0) return false;
     // Glyphs always keep their proportions: a stretched face reads as a mistake.
     const float aspect = static_cast<float>(strike.width) / static_cast<float>(strike.height);
     const float fitH = std::min(dst.h, dst.w / aspect);
@@ -342,6 +343,7 @@ struct CanvasRenderer::Impl {
       if (sized.texture != nullptr) shown = sized;
     }
     Quad(shown.texture, shown.width, shown.height, fit, color, &image);
+    return false;
   }
 
   // ---- text --------------------------------------------------------------------------
@@ -461,6 +463,10 @@ struct CanvasRenderer::Impl {
   }
 
   void DrawText(const Text& text, float alpha, bool backed) {
+    // An invisible label is not drawn, so it never counts as shown either; the field being
+    // edited still shows its caret.
+    const bool visible = !text.text().empty() && text.color().a * text.tint().a * alpha > 0.0f;
+    if (!visible && caretText != &text) return;
     const CanvasRect r = text.canvasRect();
     const SDL_FRect dst = ToPixels(r);
     const float sx = std::max(r.scale.x, 1e-3f);
@@ -472,7 +478,7 @@ struct CanvasRenderer::Impl {
     const float drawY = NearOne(sy) ? 1.0f : sy;
     const int maxWidth = static_cast<int>(std::floor(dst.w / drawX + 0.5f));
     const Layout& layout = LayoutFor(text, pxPerUnit, maxWidth);
-    if (!text.text().empty()) {
+    if (visible) {
       drawnTexts.push_back(text.text());
       if (!layout.missing.empty()) {
         std::string entry = "\"" + text.text() + "\" has no glyph for";
@@ -613,8 +619,7 @@ struct CanvasRenderer::Impl {
     if (alpha <= 0.002f) return;
     if (const Graphic* graphic = node.GetComponent<Graphic>(); graphic && graphic->enabled()) {
       if (const auto* image = dynamic_cast<const Image*>(graphic)) {
-        DrawImage(*image, alpha);
-        if (image->color().a * alpha >= 0.5f && image->sprite().empty()) backed = true;
+        backed = DrawImage(*image, alpha) || backed;
       } else if (const auto* text = dynamic_cast<const Text*>(graphic)) {
         DrawText(*text, alpha, backed);
       }

@@ -17,6 +17,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/image.h"
+#include "engine/ui/input_field.h"
 #include "engine/ui/scroll_view.h"
 #include "engine/ui/text.h"
 #include "screens/play/screen_layout.h"
@@ -286,6 +287,23 @@ TEST_F(CanvasRendererTest, GlyphSpritesKeepTheirShapeAndColour) {
     return std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b}) > 60;
   });
   EXPECT_GT(coloured, 500);
+}
+
+TEST_F(CanvasRendererTest, FocusedInputFieldShowsItsCaret) {
+  GameObject& canvas = MakeCanvas(0);
+  GameObject& box = ScreenLayout::CreateElement("Field", canvas, {0.0f, 0.0f}, {400.0f, 80.0f});
+  InputField& field = box.AddComponent<InputField>();
+  GameObject& label = ScreenLayout::CreateStretched("Text", box);
+  field.SetTextComponent(&ScreenLayout::AddLabel(label, 32, Color::white()));
+  const CanvasRect rect = RectInCanvas(*box.rectTransform());
+
+  EXPECT_EQ(Count(Draw(), rect, false, Lit), 0);
+  field.ActivateInputField();
+  ASSERT_TRUE(field.isFocused());
+  const int caret = Count(Draw(), rect, false, Lit);
+  EXPECT_GT(caret, 10);
+  EXPECT_LT(caret, 200);  // a thin line, not a block
+  EXPECT_TRUE(renderer_->DrawnTexts().empty());
 }
 
 TEST(SpriteArt, ResolvesEachKindOfName) {
