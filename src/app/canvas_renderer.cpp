@@ -205,7 +205,11 @@ struct CanvasRenderer::Impl {
                          (v1 - v0) * dst.h};
     if (texture == nullptr) {
       SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, c.a);
+      // An opaque fill needs no blending; on the software renderer that is several times
+      // cheaper, and backdrops are the largest things drawn.
+      if (c.a == 255) SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
       SDL_RenderFillRectF(renderer, &part);
+      if (c.a == 255) SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
       return;
     }
     SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
