@@ -61,6 +61,58 @@ constexpr std::array kTreasureBackgroundSprites{
     Asset{"treasure_background_4", "", kPanel, kGrade4},
 };
 
+// Treasure icons, by the icon name their definitions give.
+constexpr std::array kTreasureIconSprites{
+    Asset{"treasure_ember_ring", "💍", kIcon},
+    Asset{"treasure_owl_monocle", "🧐", kIcon},
+    Asset{"treasure_swift_boots", "👢", kIcon},
+    Asset{"treasure_drum", "🥁", kIcon},
+    Asset{"treasure_coin_purse", "👛", kIcon},
+    Asset{"treasure_iron_gauntlet", "🧤", kIcon},
+    Asset{"treasure_oath_banner", "🚩", kIcon},
+    Asset{"treasure_cinder_grimoire", "📕", kIcon},
+    Asset{"treasure_fletch_kit", "🪶", kIcon},
+    Asset{"treasure_chapel_candle", "🕯️", kIcon},
+    Asset{"treasure_velvet_mask", "🎭", kIcon},
+    Asset{"treasure_lance_pennant", "🎏", kIcon},
+    Asset{"treasure_centurion_crest", "🪖", kIcon},
+    Asset{"treasure_anchor_charm", "⚓", kIcon},
+    Asset{"treasure_giant_tooth", "🦷", kIcon},
+    Asset{"treasure_dream_lantern", "🏮", kIcon},
+    Asset{"treasure_phoenix_ash", "🔥", kIcon},
+    Asset{"treasure_novice_medal", "🎖️", kIcon},
+    Asset{"treasure_veteran_medal", "🏅", kIcon},
+    Asset{"treasure_heroic_medal", "🥇", kIcon},
+    Asset{"treasure_legend_medal", "🏆", kIcon},
+    Asset{"treasure_abyss_shard", "🌑", kIcon},
+    Asset{"treasure_dawn_bell", "🔔", kIcon},
+    Asset{"treasure_lucky_calendar", "📆", kIcon},
+    Asset{"treasure_pilgrim_badge", "📛", kIcon},
+    Asset{"treasure_resting_hourglass", "⏳", kIcon},
+    Asset{"treasure_lucky_coin", "🍀", kIcon},
+    Asset{"treasure_phoenix_feather", "🪽", kIcon},
+    Asset{"treasure_sage_prism", "🔷", kIcon},
+    Asset{"treasure_warlord_horn", "📯", kIcon},
+    Asset{"treasure_quicksand_vial", "🧪", kIcon},
+    Asset{"treasure_merchant_ledger", "📒", kIcon},
+    Asset{"treasure_rebirth_lotus", "🪷", kIcon},
+    Asset{"treasure_tempo_metronome", "🎵", kIcon},
+    Asset{"treasure_recruit_whistle", "📣", kIcon},
+    Asset{"treasure_amethyst_crown", "👑", kIcon},
+    Asset{"treasure_star_quiver", "🌟", kIcon},
+    Asset{"treasure_timekeeper_gem", "💠", kIcon},
+    Asset{"treasure_wanderer_map", "🗺️", kIcon},
+    Asset{"treasure_warp_clock", "⏰", kIcon},
+    Asset{"treasure_dragon_scale", "🐉", kIcon},
+    Asset{"treasure_gilded_horseshoe", "🧲", kIcon},
+    Asset{"treasure_sponsor_token", "🪙", kIcon},
+};
+// The scene's own pieces: the boss marker on the health bar and the level-up button.
+constexpr std::array kSceneSprites{
+    Asset{"icon_monster", "👹", kIcon},
+    Asset{"button_levelup", "", kPanel, Color(0.98f, 0.74f, 0.18f, 1.0f)},
+};
+
 template <size_t... N>
 constexpr auto Join(const std::array<Asset, N>&... lists) {
   std::array<Asset, (N + ...)> all{};
@@ -71,7 +123,7 @@ constexpr auto Join(const std::array<Asset, N>&... lists) {
 
 constexpr auto kAllSprites =
     Join(kClassSprites, kGradeMarkSprites, kGradeBackgroundSprites, kGradeMarkBackgroundSprites,
-         kCostSprites, kTreasureBackgroundSprites);
+         kCostSprites, kTreasureBackgroundSprites, kTreasureIconSprites, kSceneSprites);
 
 template <size_t N>
 std::vector<std::string> Names(const std::array<Asset, N>& list) {

@@ -318,7 +318,8 @@ TEST(SpriteArt, ResolvesEachKindOfName) {
       {"hero_brann", SpriteLook::Kind::Glyph, "🧔"},
       {"🧙", SpriteLook::Kind::Glyph, "🧙"},
       {"grade_background_4", SpriteLook::Kind::Panel, ""},
-      {"button_levelup", SpriteLook::Kind::Panel, ""},
+      {"background_unlisted", SpriteLook::Kind::Panel, ""},
+      {"treasure_ember_ring", SpriteLook::Kind::Glyph, "💍"},
       {"", SpriteLook::Kind::Panel, ""},
   };
   for (const auto& c : cases) {
@@ -328,7 +329,7 @@ TEST(SpriteArt, ResolvesEachKindOfName) {
   }
   EXPECT_GT(art.Look("grade_background_4").color.r, 0.9f);
   EXPECT_LT(art.Look("grade_background_4").color.b, 0.3f);
-  EXPECT_EQ(art.Look("button_levelup").color, Color::white());
+  EXPECT_EQ(art.Look("background_unlisted").color, Color::white());
 }
 
 }  // namespace

@@ -33,6 +33,7 @@
 #include "screens/play/main_screen_buffs.h"
 #include "screens/play/screen_layout.h"
 #include "screens/play/screen_openers.h"
+#include "screens/play/ui_alert_popup.h"
 #include "screens/play/ui_attendance.h"
 #include "screens/play/ui_buff.h"
 #include "screens/play/ui_buff_buttons.h"
@@ -220,6 +221,8 @@ UIMain& UIMain::Create() {
   offline.startLastPlayingClock = [&main] { main.PlayLastPlayingTimeRoutine(); };
   // Hiding the panel is what puts the cameras and the frame rate back.
   offline.closeLowerPanel = [&low] { low.gameObject().SetActive(false); };
+  // The alert covers every other popup of the screen.
+  main.alertPopup = &UIAlertPopup::Create(root);
   main.offline = &offline;
 
   root.SetActive(true);
