@@ -417,6 +417,7 @@ struct WorldRenderer::Impl {
   std::unordered_map<const ParticleEffect*, Vector2> trails;  // last frame's positions
   std::unordered_map<const ParticleEffect*, Vector2> nextTrails;
   Stats* stats = nullptr;
+  bool skyCovers = false;  // an opaque far layer fills the whole view this frame
 
   Vector2 ToPixels(Vector3 world) const {
     const Vector3 v = camera->WorldToViewportPoint(world);
@@ -491,6 +492,7 @@ struct WorldRenderer::Impl {
     SDL_Texture* texture =
         SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, outW, outH);
     if (texture == nullptr) return nullptr;
+    ++stats->texturesMade;
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
 
     // The source is shared with the interface: its settings go back as they were.
@@ -532,9 +534,17 @@ struct WorldRenderer::Impl {
   void Put(Item& item, const std::string& glyph, float w, float h, Vector2 centre, bool flipX,
            bool flipY, float degrees, SDL_Color tint) {
     if (tint.a == 0) return;
-    const int turn = static_cast<int>(std::lround(degrees));
-    const Scaled* copy = ScaledCopy(glyph, static_cast<int>(std::lround(w)),
-                                    static_cast<int>(std::lround(h)), flipX, flipY, turn);
+    // Poses are snapped to two pixels and two degrees: finer steps are not seen, but each
+    // one would be another copy to make while a figure moves.
+    const auto snap = [](float v, int step) {
+      return step * static_cast<int>(std::lround(v / static_cast<float>(step)));
+    };
+    // Soft shapes (shadows) are blurred anyway and change size with every hop.
+    const int step = glyph.empty() ? 4 : 2;
+    const auto side = [&](float v) {
+      return v < static_cast<float>(step) ? static_cast<int>(std::lround(v)) : snap(v, step);
+    };
+    const Scaled* copy = ScaledCopy(glyph, side(w), side(h), flipX, flipY, snap(degrees, 2));
     if (copy == nullptr) return;
     blits.push_back(
         {copy->texture,
@@ -574,7 +584,7 @@ struct WorldRenderer::Impl {
         std::clamp(static_cast<int>(std::lround(period * bakePpu)), 1, kMaxTextureSide);
     const int height =
         std::clamp(static_cast<int>(std::lround(size.y * bakePpu)), 1, kMaxTextureSide);
-    Painting painting(width, height, period, top, static_cast<float>(height) / size.y);
+    Painting painting(width, height, period, top, bakePpu);
     const Palette& colours = kPalettes[palette];
     switch (kind) {
       case BackdropKind::far:
@@ -621,8 +631,12 @@ struct WorldRenderer::Impl {
     const float right = topLeft.x + size.x * ppu;
     // The texture slides by whole texture widths, each a whole number of periods.
     const float periods = std::max(1.0f, std::round(size.x / kBackdropPeriod));
-    const float periodPixels = ppu * size.x / periods;
-    const float rowPixels = ppu / baked->ppu;
+    // Painted at the view's own scale, whole pixels of texture land on whole pixels of
+    // screen and every copy is one-to-one; a period's fraction of a pixel is not worth a
+    // stretch. Only outputs beyond the painting's finest scale stretch it.
+    const bool exact = baked->ppu == ppu;
+    const float periodPixels = exact ? static_cast<float>(baked->width) : ppu * size.x / periods;
+    const float rowPixels = exact ? 1.0f : ppu / baked->ppu;
     const float shift = Fraction(static_cast<double>(sprite.textureOffset().x) * periods);
     const float start = topLeft.x - shift * periodPixels;
     const float left = std::max(topLeft.x, viewport.left);
@@ -631,6 +645,11 @@ struct WorldRenderer::Impl {
     const auto rowY = [&](int row) {
       return static_cast<int>(std::lround(topLeft.y + static_cast<float>(row) * rowPixels));
     };
+    if (kind == BackdropKind::far && tint.a == 255 && left <= viewport.left &&
+        end >= viewport.left + viewport.WidthPixels() &&
+        topLeft.y + size.y * ppu >= viewport.top + viewport.HeightPixels()) {
+      skyCovers = true;
+    }
     if (kind == BackdropKind::far && topLeft.y > viewport.top) {
       // The sky goes on above the layer.
       blits.push_back(
@@ -834,6 +853,7 @@ struct WorldRenderer::Impl {
     viewport = view;
     ppu = view.canvas.y / (2.0f * main.orthographicSize()) * view.scale;
     palette = CurrentPalette();
+    skyCovers = false;
     items.clear();
     blits.clear();
     nextTrails.clear();
@@ -857,10 +877,16 @@ struct WorldRenderer::Impl {
                           static_cast<int>(std::lround(view.WidthPixels())),
                           static_cast<int>(std::lround(view.HeightPixels()))};
     SDL_RenderSetClipRect(renderer, &canvas);
-    const Color background = main.backgroundColor();
-    SDL_SetRenderDrawColor(renderer, Channel(background.r), Channel(background.g),
-                           Channel(background.b), 255);
-    SDL_RenderFillRect(renderer, &canvas);
+    // Fills are opaque: copying them is far cheaper than blending them over the last frame.
+    SDL_BlendMode previousBlend;
+    SDL_GetRenderDrawBlendMode(renderer, &previousBlend);
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+    if (!skyCovers) {
+      const Color background = main.backgroundColor();
+      SDL_SetRenderDrawColor(renderer, Channel(background.r), Channel(background.g),
+                             Channel(background.b), 255);
+      SDL_RenderFillRect(renderer, &canvas);
+    }
     for (const Item& item : items) {
       for (size_t i = item.first; i < item.first + item.count; ++i) {
         const Blit& blit = blits[i];
@@ -874,6 +900,7 @@ struct WorldRenderer::Impl {
         SDL_RenderCopy(renderer, blit.texture, nullptr, &blit.dst);
       }
     }
+    SDL_SetRenderDrawBlendMode(renderer, previousBlend);
     SDL_RenderSetClipRect(renderer, clipped ? &previousClip : nullptr);
   }
 

@@ -24,6 +24,7 @@ class WorldRenderer final {
     int sprites = 0;    // sprite renderers drawn, backdrop layers included
     int particles = 0;  // playing particle effects drawn
     int cachedTextures = 0;
+    int texturesMade = 0;  // scaled copies made this frame: a steady scene makes none
   };
 
   WorldRenderer(SDL_Renderer* renderer, GlyphCache& glyphs);
