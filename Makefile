@@ -2,10 +2,8 @@
 BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
-# Until the window exists the game plays headless: ten simulated minutes of the idle battle
-# on your save, a line per minute, with the simple player standing in for your taps (level-ups
-# and boss calls). Pass ARGS="..." to choose other flags.
-ARGS ?= --headless --minutes 10 --bot
+# The game in its window on your save; pass ARGS="..." for other flags (build/vanguard --help).
+ARGS ?=
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
 .PHONY: run test bench build deps clean

@@ -1,6 +1,8 @@
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -9,10 +11,13 @@
 
 #include "app/headless_runner.h"
 #include "app/platform_services.h"
+#include "app/screen_showcase.h"
+#include "app/window_front_end.h"
 #include "definitions/content_check.h"
 #include "definitions/game_definitions.h"
 #include "engine/localization.h"
 #include "engine/manual_clock.h"
+#include "engine/platform.h"
 #include "engine/random.h"
 #include "engine/resources.h"
 #include "engine/save_error.h"
@@ -60,9 +65,14 @@ int main(int argc, char** argv) {
   std::optional<std::string> csvFile;
   float adFillRate = 1.0f;
   float adVideoSeconds = 5.0f;
+  std::optional<std::string> screenshot;
+  int frames = 90;
+  std::string screen = "main";
+  std::optional<std::string> safeArea;
+  int width = 540;
+  int height = 960;
   app.add_flag("--headless", headless,
-               "Run without a window (the only mode until the window exists); without "
-               "--minutes it checks the start-up and exits");
+               "Run without a window; without --minutes it checks the start-up and exits");
   app.add_flag("--check-data", checkData,
                "Validate the authored content and exit (0 when it is sound)");
   app.add_option("--data-dir", dataDir, "Folder of the save and other player files")
@@ -86,7 +96,45 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(0.0f, 600.0f))
       ->capture_default_str();
   app.add_option("--csv", csvFile, "With --minutes: write the progression per minute to FILE");
+  app.add_option("--screenshot", screenshot,
+                 "Render offscreen (no window needed) and write the last frame to FILE as PNG");
+  app.add_option("--frames", frames, "With --screenshot: frames of 1/60 s to play first")
+      ->check(CLI::Range(1, 100000))
+      ->capture_default_str();
+  std::string screens;
+  for (std::string_view name : ScreenShowcase::Names()) {
+    screens += (screens.empty() ? "" : ", ") + std::string(name);
+  }
+  app.add_option("--screen", screen, "The screen to bring up: " + screens)
+      ->check(CLI::IsMember(
+          std::vector<std::string>(ScreenShowcase::Names().begin(), ScreenShowcase::Names().end())))
+      ->capture_default_str();
+  app.add_option("--safe-area", safeArea,
+                 "Simulate a device's unsafe margins in pixels: TOP,BOTTOM,LEFT,RIGHT");
+  app.add_option("--width", width, "Window (or screenshot) width in pixels")
+      ->check(CLI::Range(120, 8192))
+      ->capture_default_str();
+  app.add_option("--height", height, "Window (or screenshot) height in pixels")
+      ->check(CLI::Range(120, 8192))
+      ->capture_default_str();
   CLI11_PARSE(app, argc, argv);
+  std::optional<WindowFrontEnd::SafeAreaMargins> margins;
+  if (safeArea) {
+    WindowFrontEnd::SafeAreaMargins m;
+    char tail = 0;
+    if (std::sscanf(safeArea->c_str(), "%d,%d,%d,%d%c", &m.top, &m.bottom, &m.left, &m.right,
+                    &tail) != 4 ||
+        m.top < 0 || m.bottom < 0 || m.left < 0 || m.right < 0) {
+      std::cerr << "error: --safe-area wants four pixel margins, TOP,BOTTOM,LEFT,RIGHT (e.g. "
+                   "88,68,0,0)\n";
+      return 1;
+    }
+    margins = m;
+  }
+  if (screenshot && headless) {
+    std::cerr << "error: --screenshot renders offscreen already; leave out --headless\n";
+    return 1;
+  }
   if (minutes && !headless) {
     std::cerr << "error: --minutes needs --headless\n";
     return 1;
@@ -124,14 +172,40 @@ int main(int argc, char** argv) {
       if (csvFile) options.csvFile = *csvFile;
       return HeadlessRunner(options, *runClock, std::cout).Run();
     }
+    if (headless) {
+      std::cout << "Endless Vanguard, headless start-up check\n"
+                << "  content: " << contentDir << " (" << definitions.CharacterDataList().size()
+                << " heroes, " << definitions.TreasureDataList().size() << " treasures, "
+                << definitions.StageDataList().size() << " stage bands, "
+                << definitions.Quests().list.size() << " quests)\n"
+                << "  language: " << localization.Language() << "\n"
+                << "  save: " << savePath.string() << "\n";
+      return 0;
+    }
 
-    std::cout << "Endless Vanguard: the window is not built yet, so the game runs headless.\n"
-              << "  content: " << contentDir << " (" << definitions.CharacterDataList().size()
-              << " heroes, " << definitions.TreasureDataList().size() << " treasures, "
-              << definitions.StageDataList().size() << " stage bands, "
-              << definitions.Quests().list.size() << " quests)\n"
-              << "  language: " << localization.Language() << "\n"
-              << "  save: " << savePath.string() << "\n";
+    WindowFrontEnd::Options window;
+    window.width = width;
+    window.height = height;
+    if (screenshot) window.screenshot = fs::path(*screenshot);
+    window.frames = frames;
+    window.screen = screen;
+    window.safeArea = margins;
+    window.adverts.fillRate = adFillRate;
+    window.adverts.videoSeconds = adVideoSeconds;
+    window.whileInBackground = [&services] {
+      services.Notifications().DeliverDue(Platform::Clock().UtcNow());
+    };
+    const int status = WindowFrontEnd(window, std::cout, std::cerr).Run();
+    if (status != WindowFrontEnd::noDisplay) return status;
+
+    // No display: the same game, paced in real time, until it is stopped.
+    ManualClock headlessClock(SystemClock().UtcNow());
+    Platform::SetClock(&headlessClock);
+    HeadlessRunner::Options options;
+    options.minutes = std::numeric_limits<double>::infinity();
+    options.realTime = true;
+    options.adverts = window.adverts;
+    return HeadlessRunner(options, headlessClock, std::cout).Run();
   } catch (const ResourceError& error) {
     std::cerr << "error: " << error.what() << '\n';
     return 2;

@@ -110,7 +110,7 @@ constexpr std::array kTreasureIconSprites{
 // The scene's own pieces: the boss marker on the health bar and the level-up button.
 constexpr std::array kSceneSprites{
     Asset{"icon_monster", "👹", kIcon},
-    Asset{"button_levelup", "", kPanel, Color(0.98f, 0.74f, 0.18f, 1.0f)},
+    Asset{"button_levelup", "", kPanel, Color(0.16f, 0.52f, 0.36f, 1.0f)},
 };
 
 template <size_t... N>

@@ -21,6 +21,7 @@
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "presentation/sound_master.h"
+#include "presentation/sprite_master.h"
 #include "progress/passive_master.h"
 #include "screens/play/ui_main.h"
 #include "screens/play/ui_toast_message.h"
@@ -188,6 +189,7 @@ void GameScene::Build(Scene& /*scene*/) {
   // registry, the templates, the toasts and the sound service in place.
   SoundMaster::Instance();
   GameObject::Create("PassiveMaster").AddComponent<PassiveMaster>();
+  GameObject::Create("SpriteMaster").AddComponent<SpriteMaster>();
   // Templates are built as the battle first asks for them: every object of the scene,
   // even an inactive template, costs the frame loop a look, and most models of the
   // content are never fielded in a session.

@@ -22,7 +22,7 @@
 namespace vanguard {
 namespace {
 
-constexpr float iconSize = 128.0f;
+constexpr float iconSize = 96.0f;
 
 }  // namespace
 

@@ -69,14 +69,14 @@ Text& CreateCounter(GameObject& parent, std::string name, const char* icon, Vect
 }
 
 Button& CreateButton(GameObject& parent, std::string name, Vector2 position, Vector2 size,
-                     Color color, std::string caption) {
+                     Color color, std::string caption, int32_t captionSize = 22) {
   GameObject& object = ScreenLayout::CreateElement(std::move(name), parent, position, size);
   Image& background = ScreenLayout::AddPanel(object, color, true);
   Button& button = object.AddComponent<Button>();
   button.SetTargetGraphic(&background);
   if (!caption.empty()) {
     GameObject& label = ScreenLayout::CreateStretched("Text", object);
-    ScreenLayout::AddLabel(label, 22, Color::white()).SetText(std::move(caption));
+    ScreenLayout::AddLabel(label, captionSize, Color::white()).SetText(std::move(caption));
   }
   return button;
 }
@@ -112,7 +112,7 @@ UIMain& UIMain::Create() {
 
   // Under the health bar: kill counter and the boss call.
   GameObject& killCount =
-      ScreenLayout::CreateElement("TextMonsterKillCount", root, {-90.0f, 420.0f}, {300.0f, 60.0f});
+      ScreenLayout::CreateElement("TextMonsterKillCount", root, {200.0f, 350.0f}, {300.0f, 60.0f});
   main.textMonsterKillCount = &ScreenLayout::AddLabel(killCount, 30, Color::white());
   Button& tryBoss = CreateButton(root, "ButtonTryBoss", {200.0f, 420.0f}, {180.0f, 70.0f},
                                  kBossButton, Localize("ui.tryboss"));
@@ -129,7 +129,7 @@ UIMain& UIMain::Create() {
 
   // Left edge: the slot the buff buttons are laid out in.
   main.objectBuffSlot =
-      &ScreenLayout::CreateElement("BuffSlot", root, {-300.0f, 200.0f}, {120.0f, 380.0f});
+      &ScreenLayout::CreateElement("BuffSlot", root, {-165.0f, 260.0f}, {420.0f, 100.0f});
   // The pass events reach the buttons through this screen, so they do not follow them.
   main.buff = &UIBuffButtons::Create(*main.objectBuffSlot, {0.0f, 0.0f}, false);
 
@@ -172,7 +172,7 @@ UIMain& UIMain::Create() {
   float x = -324.0f;
   for (const Navigation& navigation : kNavigation) {
     Button& button = CreateButton(root, navigation.name, {x, -600.0f}, kNavigationSize, kButton,
-                                  navigation.caption);
+                                  navigation.caption, 52);
     main.buttonClicks_.push_back(
         button.onClick.Subscribe([&main, handler = navigation.handler] { (main.*handler)(); }));
     x += 108.0f;
@@ -187,7 +187,7 @@ UIMain& UIMain::Create() {
   float y = 300.0f;
   for (const Navigation& navigation : kSide) {
     Button& button = CreateButton(root, navigation.name, {320.0f, y}, {90.0f, 80.0f}, kButton,
-                                  navigation.caption);
+                                  navigation.caption, 44);
     main.buttonClicks_.push_back(
         button.onClick.Subscribe([&main, handler = navigation.handler] { (main.*handler)(); }));
     y -= 96.0f;

@@ -36,6 +36,8 @@ UIQuest& UIQuest::Create(GameObject& parent) {
   quest.buttonGet = &get.AddComponent<Button>();
   quest.buttonGet->SetTargetGraphic(&background);
   GameObject& icon = ScreenLayout::CreateElement("RewardType", get, {0.0f, 14.0f}, {48.0f, 48.0f});
+  // Native sizes are the icons' full 128 pixels; the button shows them at 48.
+  icon.transform().SetLocalScale({0.375f, 0.375f, 1.0f});
   quest.imageRewardType = &icon.AddComponent<Image>();
   quest.imageRewardType->SetRaycastTarget(false);
   GameObject& amount =

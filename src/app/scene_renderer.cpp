@@ -1,0 +1,48 @@
+#include "app/scene_renderer.h"
+
+#include <SDL.h>
+
+#include <cmath>
+
+#include "app/canvas_renderer.h"
+#include "app/glyph_cache.h"
+#include "app/world_renderer.h"
+#include "engine/ui/canvas.h"
+
+namespace vanguard {
+
+SceneRenderer::SceneRenderer(SDL_Renderer* renderer, GlyphCache& glyphs)
+    : renderer_(renderer),
+      glyphs_(glyphs),
+      world_(std::make_unique<WorldRenderer>(renderer, glyphs)),
+      canvases_(std::make_unique<CanvasRenderer>(renderer, glyphs)) {}
+
+SceneRenderer::~SceneRenderer() = default;
+
+void SceneRenderer::Draw(int outputWidth, int outputHeight) {
+  viewport_ = Viewport::Fit(outputWidth, outputHeight, Canvas::designResolution);
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  SDL_SetRenderDrawColor(renderer_, 12, 12, 18, 255);
+  SDL_RenderClear(renderer_);
+  // The battle stays inside the design frame; the bars beside a wide window stay dark.
+  const SDL_Rect frame{static_cast<int>(std::lround(viewport_.left)),
+                       static_cast<int>(std::lround(viewport_.top)),
+                       static_cast<int>(std::lround(viewport_.WidthPixels())),
+                       static_cast<int>(std::lround(viewport_.HeightPixels()))};
+  SDL_RenderSetClipRect(renderer_, &frame);
+  world_->Draw(viewport_);
+  SDL_RenderSetClipRect(renderer_, &frame);
+  canvases_->Draw(viewport_);
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  glyphs_.EndFrame();
+}
+
+const std::vector<std::string>& SceneRenderer::DrawnTexts() const {
+  return canvases_->DrawnTexts();
+}
+
+const std::vector<std::string>& SceneRenderer::MissingGlyphs() const {
+  return canvases_->MissingGlyphs();
+}
+
+}  // namespace vanguard

@@ -1,0 +1,301 @@
+#include "app/window_front_end.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <memory>
+#include <ostream>
+#include <stdexcept>
+
+#include "app/game_startup.h"
+#include "app/glyph_cache.h"
+#include "app/offscreen_target.h"
+#include "app/scene_renderer.h"
+#include "app/screen_showcase.h"
+#include "app/sdl_audio_output.h"
+#include "engine/application.h"
+#include "engine/audio_output.h"
+#include "engine/desktop_device.h"
+#include "engine/device.h"
+#include "engine/platform.h"
+#include "engine/time.h"
+#include "engine/ui/event_system.h"
+#include "engine/world.h"
+
+namespace vanguard {
+namespace {
+
+constexpr float kScreenshotFrameSeconds = 1.0f / 60.0f;
+// The offline check and the first placements settle before a screen is brought up.
+constexpr int kScreenshotWarmFrames = 3;
+constexpr int kDefaultFrameRate = 60;
+
+struct WindowDeleter {
+  void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
+};
+struct RendererDeleter {
+  void operator()(SDL_Renderer* renderer) const { SDL_DestroyRenderer(renderer); }
+};
+
+std::string KnownScreens() {
+  std::string names;
+  for (std::string_view name : ScreenShowcase::Names()) {
+    if (!names.empty()) names += ", ";
+    names += name;
+  }
+  return names;
+}
+
+bool KnownScreen(std::string_view name) {
+  const auto& names = ScreenShowcase::Names();
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// The desktop device reports what the window is: its size in pixels and the simulated
+// unsafe margins, which the canvas scalers read.
+void ApplyScreenFacts(int width, int height,
+                      const std::optional<WindowFrontEnd::SafeAreaMargins>& margins) {
+  auto* desktop = dynamic_cast<DesktopDevice*>(&Platform::GetDevice());
+  if (desktop == nullptr) return;
+  desktop->SetScreenSize(width, height);
+  if (margins) {
+    desktop->SetSafeAreaMargins(
+        static_cast<float>(margins->top), static_cast<float>(margins->bottom),
+        static_cast<float>(margins->left), static_cast<float>(margins->right));
+  }
+}
+
+}  // namespace
+
+WindowFrontEnd::WindowFrontEnd(Options options, std::ostream& out, std::ostream& err)
+    : options_(std::move(options)), out_(out), err_(err) {}
+
+int WindowFrontEnd::Run() {
+  if (!KnownScreen(options_.screen)) {
+    err_ << "error: unknown screen \"" << options_.screen << "\" (known: " << KnownScreens()
+         << ")\n";
+    return 1;
+  }
+  return options_.screenshot ? RunScreenshot() : RunWindow();
+}
+
+int WindowFrontEnd::RunScreenshot() {
+  std::string problem;
+  const std::optional<GlyphCache::Fonts> fonts = GlyphCache::FindFonts(&problem);
+  if (!fonts) {
+    err_ << "error: " << problem << '\n';
+    return 2;
+  }
+  try {
+    World world;
+    OffscreenTarget target(options_.width, options_.height);
+    GlyphCache glyphs(target.renderer(), *fonts);
+    SceneRenderer scene(target.renderer(), glyphs);
+    ApplyScreenFacts(target.width(), target.height(), options_.safeArea);
+    GameStartup::Begin(world, options_.adverts);
+    const int frames = std::max(options_.frames, kScreenshotWarmFrames + 1);
+    for (int frame = 0; frame < frames; ++frame) {
+      world.Step(kScreenshotFrameSeconds);
+      if (frame == kScreenshotWarmFrames - 1) ScreenShowcase::Open(options_.screen);
+    }
+    scene.Draw(target.width(), target.height());
+    target.SavePng(*options_.screenshot);
+    out_ << "Wrote " << options_.screenshot->string() << " (" << target.width() << " x "
+         << target.height() << ", screen " << options_.screen << ", " << frames << " frames)\n";
+    for (const std::string& missing : scene.MissingGlyphs()) {
+      err_ << "warning: no glyph for " << missing << '\n';
+    }
+  } catch (const std::runtime_error& error) {
+    err_ << "error: " << error.what() << '\n';
+    return 2;
+  }
+  return 0;
+}
+
+int WindowFrontEnd::RunWindow() {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    err_ << "No display to open a window on (" << SDL_GetError()
+         << "); the game plays headless instead.\n";
+    return noDisplay;
+  }
+  std::unique_ptr<SDL_Window, WindowDeleter> window(SDL_CreateWindow(
+      "Endless Vanguard", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options_.width,
+      options_.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
+  if (!window) {
+    err_ << "No window could be opened (" << SDL_GetError()
+         << "); the game plays headless instead.\n";
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    return noDisplay;
+  }
+  std::unique_ptr<SDL_Renderer, RendererDeleter> renderer(
+      SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_ACCELERATED));
+  if (!renderer) renderer.reset(SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_SOFTWARE));
+  if (!renderer) {
+    err_ << "error: no renderer for the window (" << SDL_GetError() << ")\n";
+    return 2;
+  }
+  SDL_SetRenderDrawBlendMode(renderer.get(), SDL_BLENDMODE_BLEND);
+  if (TTF_WasInit() == 0 && TTF_Init() != 0) {
+    err_ << "error: text rendering cannot start (" << TTF_GetError() << ")\n";
+    return 2;
+  }
+  std::string problem;
+  const std::optional<GlyphCache::Fonts> fonts = GlyphCache::FindFonts(&problem);
+  if (!fonts) {
+    err_ << "error: " << problem << '\n';
+    return 2;
+  }
+
+  // Sound is welcome but not needed: without a device the game plays silent.
+  std::string audioProblem;
+  std::unique_ptr<SdlAudioOutput> audio = SdlAudioOutput::Open(&audioProblem);
+  if (audio) {
+    AudioOutput::Register(audio.get());
+  } else {
+    err_ << "Sound is off: " << audioProblem << '\n';
+  }
+  struct Unregister {
+    SdlAudioOutput* output;
+    ~Unregister() {
+      if (output != nullptr) AudioOutput::Register(nullptr);
+    }
+  } unregister{audio.get()};
+
+  try {
+    World world;
+    GlyphCache glyphs(renderer.get(), *fonts);
+    SceneRenderer scene(renderer.get(), glyphs);
+    int outputWidth = 0, outputHeight = 0;
+    SDL_GetRendererOutputSize(renderer.get(), &outputWidth, &outputHeight);
+    ApplyScreenFacts(outputWidth, outputHeight, options_.safeArea);
+    GameStartup::Begin(world, options_.adverts);
+    ScreenShowcase::Open(options_.screen);
+
+    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+    uint64_t last = SDL_GetPerformanceCounter();
+    bool running = true;
+    bool paused = false;
+    Vector2 pointer;
+    const auto toCanvas = [&](int x, int y) {
+      int windowWidth = 0, windowHeight = 0, outputWidth = 0, outputHeight = 0;
+      SDL_GetWindowSize(window.get(), &windowWidth, &windowHeight);
+      SDL_GetRendererOutputSize(renderer.get(), &outputWidth, &outputHeight);
+      const float sx = windowWidth > 0 ? static_cast<float>(outputWidth) / windowWidth : 1.0f;
+      const float sy = windowHeight > 0 ? static_cast<float>(outputHeight) / windowHeight : 1.0f;
+      return scene.viewport().ToCanvas({static_cast<float>(x) * sx, static_cast<float>(y) * sy});
+    };
+    const auto setPaused = [&](bool value) {
+      if (paused == value) return;
+      paused = value;
+      Application::RaisePause(value);
+      last = SDL_GetPerformanceCounter();  // the time away is not a frame of play
+    };
+
+    while (running) {
+      SDL_Event event;
+      while (running && SDL_PollEvent(&event) != 0) {
+        EventSystem& input = EventSystem::Current();
+        switch (event.type) {
+          case SDL_QUIT:
+            running = false;
+            break;
+          case SDL_APP_WILLENTERBACKGROUND:
+            setPaused(true);
+            break;
+          case SDL_APP_DIDENTERFOREGROUND:
+            setPaused(false);
+            break;
+          case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_MINIMIZED) setPaused(true);
+            if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+              SDL_GetRendererOutputSize(renderer.get(), &outputWidth, &outputHeight);
+              ApplyScreenFacts(outputWidth, outputHeight, options_.safeArea);
+            }
+            if (event.window.event == SDL_WINDOWEVENT_RESTORED ||
+                event.window.event == SDL_WINDOWEVENT_MAXIMIZED) {
+              setPaused(false);
+            }
+            break;
+          case SDL_MOUSEBUTTONDOWN:
+            if (event.button.button == SDL_BUTTON_LEFT) {
+              pointer = toCanvas(event.button.x, event.button.y);
+              input.PointerDown(pointer);
+            }
+            break;
+          case SDL_MOUSEMOTION:
+            pointer = toCanvas(event.motion.x, event.motion.y);
+            if (input.isPointerDown()) input.PointerMove(pointer);
+            break;
+          case SDL_MOUSEBUTTONUP:
+            if (event.button.button == SDL_BUTTON_LEFT) {
+              pointer = toCanvas(event.button.x, event.button.y);
+              input.PointerUp(pointer);
+            }
+            break;
+          case SDL_MOUSEWHEEL:
+            input.Scroll(pointer,
+                         {static_cast<float>(event.wheel.x), static_cast<float>(event.wheel.y)});
+            break;
+          case SDL_TEXTINPUT:
+            input.TypeText(event.text.text);
+            break;
+          case SDL_KEYDOWN:
+            switch (event.key.keysym.sym) {
+              case SDLK_ESCAPE:
+              case SDLK_AC_BACK:
+                input.PressBackKey();
+                break;
+              case SDLK_BACKSPACE:
+                if (input.focused() != nullptr) input.Backspace();
+                break;
+              case SDLK_RETURN:
+              case SDLK_KP_ENTER:
+                if (input.focused() != nullptr) input.Submit();
+                break;
+              default:
+                break;
+            }
+            break;
+          default:
+            break;
+        }
+      }
+      if (!running || Platform::GetDevice().QuitRequested()) break;
+
+      if (paused) {
+        // Nothing is stepped in the background; reminders that come due are shown.
+        SDL_WaitEventTimeout(nullptr, 1000);
+        if (options_.whileInBackground) options_.whileInBackground();
+        continue;
+      }
+
+      // The system's input method follows the focused text field.
+      const bool typing = EventSystem::Current().focused() != nullptr;
+      if (typing != (SDL_IsTextInputActive() == SDL_TRUE)) {
+        typing ? SDL_StartTextInput() : SDL_StopTextInput();
+      }
+
+      const uint64_t now = SDL_GetPerformanceCounter();
+      const float delta = static_cast<float>(static_cast<double>(now - last) / frequency);
+      last = now;
+      world.Step(delta);
+
+      SDL_GetRendererOutputSize(renderer.get(), &outputWidth, &outputHeight);
+      scene.Draw(outputWidth, outputHeight);
+      SDL_RenderPresent(renderer.get());
+
+      const int rate = Time::targetFrameRate() > 0 ? Time::targetFrameRate() : kDefaultFrameRate;
+      const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / frequency;
+      const double wait = 1.0 / rate - spent;
+      if (wait > 0.0) SDL_Delay(static_cast<uint32_t>(wait * 1000.0));
+    }
+  } catch (const std::runtime_error& error) {
+    err_ << "error: " << error.what() << '\n';
+    return 2;
+  }
+  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  return 0;
+}
+
+}  // namespace vanguard
