@@ -16,6 +16,7 @@
 #include "app/sdl_audio_output.h"
 #include "engine/application.h"
 #include "engine/audio_output.h"
+#include "engine/debug_log.h"
 #include "engine/desktop_device.h"
 #include "engine/device.h"
 #include "engine/platform.h"
@@ -77,7 +78,13 @@ int WindowFrontEnd::Run() {
          << ")\n";
     return 1;
   }
-  return options_.screenshot ? RunScreenshot() : RunWindow();
+  // The game's running commentary stays out of the terminal; warnings and errors do not.
+  const Debug::Sink previousSink = Debug::SetSink([this](LogLevel level, std::string_view line) {
+    if (level != LogLevel::Info) err_ << line << '\n';
+  });
+  const int status = options_.screenshot ? RunScreenshot() : RunWindow();
+  Debug::SetSink(previousSink);
+  return status;
 }
 
 int WindowFrontEnd::RunScreenshot() {

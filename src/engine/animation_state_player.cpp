@@ -21,6 +21,11 @@ AnimationStatePlayer::AnimationStatePlayer(const AnimationStatePlayer& other)
       current_(other.states_.empty() ? -1 : 0),
       speed_(other.speed_) {}
 
+void AnimationStatePlayer::OnDisable() {
+  current_ = states_.empty() ? -1 : 0;
+  stateTime_ = 0.0;
+}
+
 void AnimationStatePlayer::AddState(std::string name, float lengthSeconds, bool loop) {
   if (!std::isfinite(lengthSeconds) || lengthSeconds < 0.0f) {
     Debug::LogError("Animation state " + name + " can't last " + std::to_string(lengthSeconds) +

@@ -54,6 +54,9 @@ class AnimationStatePlayer final : public Component {
 
  protected:
   void Update() override;
+  // A model that leaves the field (back into its pool) comes back in its first state, as a
+  // fresh copy does, not frozen at the end of the death it left in.
+  void OnDisable() override;
 
  private:
   AnimationStatePlayer(const AnimationStatePlayer& other);

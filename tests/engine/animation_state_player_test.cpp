@@ -115,5 +115,20 @@ TEST_F(AnimationStatePlayerTest, ACopyHasTheTableAndStartsFresh) {
   EXPECT_EQ(copied->states().size(), 3u);
 }
 
+// A pooled monster that died comes back from the pool standing, not at the end of Dead.
+TEST_F(AnimationStatePlayerTest, AModelTakenOffTheFieldComesBackInItsFirstState) {
+  player.Play("Dead");
+  Run(0.1f);
+  ASSERT_EQ(player.CurrentStateName(), "Dead");
+  player.gameObject().SetActive(false);
+  player.gameObject().SetActive(true);
+  EXPECT_EQ(player.CurrentStateName(), "Idle");
+  EXPECT_DOUBLE_EQ(player.normalizedTime(), 0.0);
+  // Playing a state right after it comes back is what it then shows.
+  player.Play("Attack");
+  Run(0.1f);
+  EXPECT_EQ(player.CurrentStateName(), "Attack");
+}
+
 }  // namespace
 }  // namespace vanguard

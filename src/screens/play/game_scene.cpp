@@ -31,14 +31,16 @@ namespace {
 
 // Where the fighters stand: the party in a loose column left of the monster, alternately
 // high and low so that their figures do not cover each other.
-constexpr Vector3 kPartyAnchors[GameScene::partyAnchorCount] = {{-1.0f, 0.6f, 0.6f},
-                                                                {-2.5f, -0.6f, -0.6f},
-                                                                {-4.0f, 0.9f, 0.9f},
-                                                                {-5.5f, -0.3f, -0.3f},
-                                                                {-7.0f, 0.3f, 0.3f}};
-constexpr Vector3 kMonsterAnchor{4.0f, 0.0f, 0.0f};
+// Close ranks and a near monster: the camera follows one hero of the party, and the portrait
+// view is narrow, so the fight has to fit a few units either side of any of them.
+constexpr Vector3 kPartyAnchors[GameScene::partyAnchorCount] = {{-0.6f, 0.6f, 0.6f},
+                                                                {-1.7f, -0.6f, -0.6f},
+                                                                {-2.8f, 0.9f, 0.9f},
+                                                                {-3.9f, -0.3f, -0.3f},
+                                                                {-5.0f, 0.3f, 0.3f}};
+constexpr Vector3 kMonsterAnchor{2.8f, 0.0f, 0.0f};
 constexpr Vector3 kCameraStart{0.0f, 2.5f, -10.0f};
-constexpr float kCameraHalfHeight = 7.0f;
+constexpr float kCameraHalfHeight = 9.5f;
 
 // Backdrop layers, far to near: the nearer, the faster it drifts.
 struct BackdropLayer {
