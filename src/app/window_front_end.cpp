@@ -4,6 +4,7 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <ostream>
 #include <stdexcept>
@@ -124,6 +125,15 @@ int WindowFrontEnd::RunWindow() {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     err_ << "No display to open a window on (" << SDL_GetError()
          << "); the game plays headless instead.\n";
+    return noDisplay;
+  }
+  // With no display SDL falls back to drivers that draw nowhere; a window nobody can see is
+  // no window, unless the driver was asked for by name.
+  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  if ((driver == "offscreen" || driver == "dummy") && std::getenv("SDL_VIDEODRIVER") == nullptr) {
+    err_ << "No display to open a window on (only the \"" << driver
+         << "\" video driver is there); the game plays headless instead.\n";
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     return noDisplay;
   }
   std::unique_ptr<SDL_Window, WindowDeleter> window(SDL_CreateWindow(
