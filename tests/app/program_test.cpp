@@ -108,5 +108,39 @@ TEST_F(ProgramTest, HelpListsTheFlagsAndUnknownFlagsFail) {
   EXPECT_NE(RunProgram("--lang xx").status, 0);
 }
 
+// The offscreen picture of a chosen screen, as the window would show it.
+TEST_F(ProgramTest, ScreenshotWritesAPictureOfTheChosenScreen) {
+  const fs::path data = dir_ / "data";
+  const auto shoot = [&](const std::string& name, const std::string& flags) {
+    const fs::path file = dir_ / name;
+    const Outcome outcome =
+        RunProgram("--screenshot '" + file.string() + "' --frames 20 --seed 3 --data-dir '" +
+                   data.string() + "_" + name + "' " + flags);
+    EXPECT_EQ(outcome.status, 0) << outcome.output;
+    return ReadAll(file);
+  };
+  const std::string main = shoot("main.png", "");
+  ASSERT_GT(main.size(), 1000u);
+  EXPECT_EQ(main.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+  // The same seed on a fresh save draws the same picture; another screen or a notch does not.
+  EXPECT_EQ(shoot("again.png", ""), main);
+  EXPECT_NE(shoot("buff.png", "--screen buff"), main);
+  EXPECT_NE(shoot("notch.png", "--safe-area 120,0,0,0"), main);
+}
+
+TEST_F(ProgramTest, ScreenshotFlagsAreChecked) {
+  const std::string file = (dir_ / "x.png").string();
+  for (const std::string flags : {"--screen nosuch", "--safe-area 1,2,3", "--safe-area -1,0,0,0",
+                                  "--frames 0", "--headless"}) {
+    const Outcome outcome = RunProgram("--screenshot '" + file + "' " + flags);
+    EXPECT_NE(outcome.status, 0) << flags << ": " << outcome.output;
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "x.png"));
+  const Outcome help = RunProgram("--help");
+  for (const char* flag : {"--screenshot", "--frames", "--screen", "--safe-area"}) {
+    EXPECT_NE(help.output.find(flag), std::string::npos) << flag;
+  }
+}
+
 }  // namespace
 }  // namespace vanguard

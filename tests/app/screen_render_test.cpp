@@ -14,6 +14,8 @@
 #include "app/scene_renderer.h"
 #include "app/screen_showcase.h"
 #include "engine/localization.h"
+#include "engine/platform.h"
+#include "support/test_device.h"
 #include "support/test_world.h"
 
 namespace vanguard {
@@ -29,7 +31,12 @@ struct Frame {
 };
 
 Frame Render(std::string_view screen, const std::string& language) {
+  // Declared first so that it outlives the world that points to it.
+  TestDevice device;
+  device.screenWidth = kWidth;
+  device.screenHeight = kHeight;
   TestWorld world;
+  Platform::SetDevice(&device);
   Localization::Instance().SetLanguage(language);
   HouseAdvertNetwork::Settings adverts;
   GameStartup::Begin(world.world(), adverts);
