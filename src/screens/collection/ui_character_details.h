@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "definitions/enums.h"
 #include "engine/component.h"
 #include "engine/subscription.h"
 
@@ -69,6 +70,12 @@ class UICharacterDetails final : public Component {
   void OnDisable() override;
 
  private:
+  // Owned, not at the last step, and holding the copies the next step consumes.
+  bool CanAwaken() const;
+  // The purchase: pays the next step's `price` in `type` (or toasts the shortfall), then
+  // awakens and shows the hero again.
+  void Awaken(CostType type, int32_t (*price)(int32_t grade, int32_t currentAwaken));
+
   Subscription rebirthPointChanged_;
   Subscription amethystChanged_;
   Subscription closeClicked_;
