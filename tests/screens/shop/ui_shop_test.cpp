@@ -1,0 +1,347 @@
+#include "screens/shop/ui_shop.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "battle/game_scene_fixture.h"
+#include "engine/game_object.h"
+#include "engine/localization.h"
+#include "engine/time_span.h"
+#include "engine/ui/button.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
+#include "online/ad_master.h"
+#include "online/house_advert_network.h"
+#include "progress/server_time.h"
+#include "progress/toasts.h"
+#include "screens/collection/ui_character_gacha.h"
+#include "screens/play/escape_action.h"
+#include "screens/play/message_master.h"
+#include "screens/play/screen_openers.h"
+#include "screens/play/ui_main.h"
+#include "screens/shop/ui_store_ad_gem.h"
+
+namespace vanguard {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+class UIShopTest : public GameSceneTest {
+ protected:
+  void SetUp() override {
+    GameSceneTest::SetUp();
+    StartGame();
+    // Taken over from the scene's toast service, to see every toast in order.
+    sceneToasts = Toasts::Registered();
+    Toasts::Register(&toasts);
+    shop = &UIShop::Create(UIMain::Instance()->gameObject());
+    slot = shop->adGem;
+  }
+  void TearDown() override {
+    Toasts::Register(sceneToasts);
+    GameSceneTest::TearDown();
+  }
+
+  void Open() { ASSERT_TRUE(ScreenOpeners::Open(UIMain::shopScreen)); }
+  bool IsOpen() const { return shop->gameObject().activeInHierarchy(); }
+  bool Click(std::string_view path) {
+    return EventSystem::Current().Click(*shop->gameObject().Find(path)->GetComponent<Button>());
+  }
+  bool ClickSlot() {
+    return EventSystem::Current().Click(*slot->gameObject().GetComponent<Button>());
+  }
+
+  DateTime Now() const { return ServerTime::Current().Time(); }
+  bool MarkShown() const { return slot->imageADIcon->gameObject().activeSelf(); }
+  bool TimeShown() const { return slot->textTime->gameObject().activeSelf(); }
+  std::string Description(int32_t today) const {
+    return "Watch a video for free amethyst (" + std::to_string(today) + "/25 today)";
+  }
+  int32_t GemVideoRequests() {
+    const std::vector<std::string> events = test().analytics().Events();
+    return static_cast<int32_t>(std::count(events.begin(), events.end(), "RV_Gem"));
+  }
+
+  // The house network, started as the title screen does, its first video preloaded.
+  HouseAdvertNetwork& StartAdverts(float fillRate) {
+    auto& network = static_cast<HouseAdvertNetwork&>(ADMaster::Instance().Network());
+    network.settings().fillRate = fillRate;
+    ADMaster::Instance().InitializeMediation("", std::string(ADMaster::buildInterstitialAdUnit),
+                                             std::string(ADMaster::buildRewardedVideoAdUnit));
+    Seconds(0.2f);
+    return network;
+  }
+  static GameObject* Overlay() { return GameObject::FindInScenes(HouseAdvertNetwork::overlayName); }
+
+  RecordingToasts toasts;
+  Toasts* sceneToasts = nullptr;
+  UIShop* shop = nullptr;
+  UIStoreADGem* slot = nullptr;
+};
+
+TEST_F(UIShopTest, OpensOnTheMainTabEveryTimeAndClosesByButtonOrBackKey) {
+  EXPECT_FALSE(IsOpen());
+  ASSERT_NE(shop->characterGacha, nullptr);
+  // The summon tab lives on the hero page.
+  GameObject* page = &shop->characterGacha->gameObject();
+  while (page != nullptr && page != shop->tabViews[static_cast<int>(UIShop::TabType::Character)])
+    page = page->parent();
+  EXPECT_NE(page, nullptr);
+
+  const auto expectTab = [&](UIShop::TabType tab) {
+    const int shown = static_cast<int>(tab);
+    EXPECT_EQ(shop->currentTab, tab);
+    for (int i = 0; i < UIShop::tabCount; ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(shop->tabHighlightList[i]->enabled(), i == shown);
+      EXPECT_EQ(shop->tabViews[i]->activeSelf(), i == shown);
+    }
+  };
+
+  Open();
+  EXPECT_TRUE(IsOpen());
+  expectTab(UIShop::TabType::MainShop);
+  const size_t backEntries = EscapeAction::Instance().escapeActionList.size();
+  EXPECT_GE(backEntries, 1u);
+
+  ASSERT_TRUE(Click("TabCharacter"));
+  expectTab(UIShop::TabType::Character);
+  EXPECT_FALSE(slot->gameObject().activeInHierarchy());
+  ASSERT_TRUE(Click("TabMainShop"));
+  expectTab(UIShop::TabType::MainShop);
+  // A tab number no button sends leaves the tab as it is.
+  shop->OnClickTap(7);
+  expectTab(UIShop::TabType::MainShop);
+
+  // Closed on the hero tab, it opens again on the main one.
+  ASSERT_TRUE(Click("TabCharacter"));
+  EscapeAction::Instance().OnBackKey();
+  EXPECT_FALSE(IsOpen());
+  EXPECT_EQ(EscapeAction::Instance().escapeActionList.size(), backEntries - 1);
+  Open();
+  expectTab(UIShop::TabType::MainShop);
+  ASSERT_TRUE(Click("Top/CloseButton"));
+  EXPECT_FALSE(IsOpen());
+  EXPECT_TRUE(shop->BackButtonClicked() && !IsOpen());
+}
+
+TEST_F(UIShopTest, CurrencyStripFollowsChangesWhileOpenAndCatchesUpWhenOpened) {
+  struct Currency {
+    const char* name;
+    std::function<void(int32_t)> set;
+    Text* UIShop::*text;
+  };
+  UserData& record = user();
+  const Currency currencies[] = {
+      {"gold", [&](int32_t v) { record.SetGold(v); }, &UIShop::textGold},
+      {"rebirth points", [&](int32_t v) { record.SetResetPoint(v); }, &UIShop::textRebirthPoint},
+      {"amethyst", [&](int32_t v) { record.SetGem(v); }, &UIShop::textAmethyst},
+      {"normal coupons", [&](int32_t v) { record.SetNCoupon(v); }, &UIShop::textNCoupon},
+      {"premium coupons", [&](int32_t v) { record.SetPCoupon(v); }, &UIShop::textPCoupon},
+      {"premium tickets", [&](int32_t v) { record.SetPremiumTicket(v); },
+       &UIShop::textPremiumTicket},
+  };
+  for (const Currency& c : currencies) c.set(1234);
+  Open();
+  for (const Currency& c : currencies) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ((shop->*c.text)->text(), "1,234");
+    c.set(98765);
+    EXPECT_EQ((shop->*c.text)->text(), "98,765");
+  }
+
+  shop->OnClickClose();
+  for (const Currency& c : currencies) c.set(5);
+  for (const Currency& c : currencies) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ((shop->*c.text)->text(), "98,765");
+  }
+  Open();
+  for (const Currency& c : currencies) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ((shop->*c.text)->text(), "5");
+  }
+}
+
+TEST_F(UIShopTest, AdvertNoticeShowsFromStageFifteen) {
+  const std::pair<int32_t, bool> cases[] = {{1, false}, {14, false}, {15, true}, {400, true}};
+  for (const auto& [stage, shown] : cases) {
+    SCOPED_TRACE(stage);
+    user().SetLastClearedStage(stage);
+    Open();
+    EXPECT_EQ(shop->textAD->enabled(), shown);
+    EXPECT_EQ(shop->textAD->text(), Localize("store.adnotice"));
+    shop->OnClickClose();
+  }
+}
+
+TEST_F(UIShopTest, FirstFreeGemsPayAtOnceWithATicketAndStartTheCooldown) {
+  user().SetADSkip(1);
+  Open();
+  EXPECT_EQ(slot->textDescription->text(), Description(0));
+  EXPECT_EQ(slot->textCount->text(), "20");
+  EXPECT_TRUE(MarkShown());
+  EXPECT_FALSE(TimeShown());
+
+  ASSERT_TRUE(ClickSlot());
+  EXPECT_EQ(user().Gem(), UserData::adGemAmount);
+  EXPECT_EQ(shop->textAmethyst->text(), "20");
+  EXPECT_EQ(user().ADSkip(), 0);
+  EXPECT_EQ(user().TodayADGemCount(), 1);
+  EXPECT_EQ(user().LastADGemTime(), Now());
+  EXPECT_FALSE(MessageMaster::Instance().IsIndicatorShown());
+  EXPECT_EQ(GemVideoRequests(), 1);
+  EXPECT_EQ(slot->textDescription->text(), Description(1));
+  EXPECT_FALSE(MarkShown());
+  EXPECT_TRUE(TimeShown());
+  EXPECT_EQ(slot->textTime->text(), "03 : 00");
+}
+
+TEST_F(UIShopTest, CooldownRefusesAt179SecondsAndAsksForAVideoAt180) {
+  StartAdverts(1.0f);
+  user().SetLastADGemTime(Now());
+  user().SetTodayADGemCount(3);
+  Open();
+  EXPECT_TRUE(TimeShown());
+  EXPECT_FALSE(MarkShown());
+
+  // The count-down reads the server clock: 60.4 s later, 119.6 s are left.
+  test().clock().Advance(TimeSpan::FromSeconds(60.4));
+  Seconds(1.05f);
+  EXPECT_EQ(slot->textTime->text(), "01 : 59");
+
+  test().clock().Advance(TimeSpan::FromSeconds(179.0 - 60.4));
+  ASSERT_TRUE(ClickSlot());
+  EXPECT_THAT(toasts.normal, ElementsAre(Localize("message.delay")));
+  EXPECT_FALSE(MessageMaster::Instance().IsIndicatorShown());
+  EXPECT_EQ(Overlay(), nullptr);
+  EXPECT_EQ(GemVideoRequests(), 0);
+  Seconds(1.05f);
+  EXPECT_EQ(slot->textTime->text(), "00 : 01");
+
+  test().clock().Advance(TimeSpan::FromSeconds(1.0));
+  Seconds(1.05f);
+  EXPECT_TRUE(MarkShown());
+  EXPECT_FALSE(TimeShown());
+  ASSERT_TRUE(ClickSlot());
+  EXPECT_TRUE(MessageMaster::Instance().IsIndicatorShown());
+  EXPECT_NE(Overlay(), nullptr);
+  EXPECT_EQ(GemVideoRequests(), 1);
+  EXPECT_EQ(toasts.normal.size(), 1u);
+}
+
+TEST_F(UIShopTest, WatchedVideoPaysTheGemsEvenWhenTheShopClosedMeanwhile) {
+  StartAdverts(1.0f);
+  user().SetGem(7);
+  Open();
+  ASSERT_TRUE(ClickSlot());
+  ASSERT_NE(Overlay(), nullptr);
+  EXPECT_TRUE(MessageMaster::Instance().IsIndicatorShown());
+  Seconds(6.0f);
+  EXPECT_EQ(Overlay(), nullptr);
+  EXPECT_FALSE(MessageMaster::Instance().IsIndicatorShown());
+  EXPECT_EQ(user().Gem(), 27);
+  EXPECT_EQ(user().TodayADGemCount(), 1);
+  EXPECT_EQ(user().LastADGemTime(), Now());
+  EXPECT_EQ(slot->textDescription->text(), Description(1));
+  EXPECT_TRUE(TimeShown());
+
+  // A second one, 180 s on, whose reward arrives after the shop was closed.
+  test().clock().Advance(TimeSpan::FromSeconds(UserData::adGemCooltime));
+  Seconds(1.05f);
+  ASSERT_TRUE(ClickSlot());
+  shop->OnClickClose();
+  Seconds(6.0f);
+  EXPECT_EQ(user().Gem(), 47);
+  EXPECT_EQ(user().TodayADGemCount(), 2);
+  Open();
+  EXPECT_EQ(slot->textDescription->text(), Description(2));
+  EXPECT_EQ(slot->textTime->text(), "03 : 00");
+}
+
+TEST_F(UIShopTest, FailedOrClosedVideoPaysNothing) {
+  {
+    SCOPED_TRACE("no fill");
+    StartAdverts(0.0f);
+    // Past the back-off of the failed preload, so that the request really loads and fails.
+    test().clock().Advance(TimeSpan::FromSeconds(ADMaster::loadFailBackOffMaxSeconds + 1));
+    Open();
+    ASSERT_TRUE(ClickSlot());
+    EXPECT_TRUE(MessageMaster::Instance().IsIndicatorShown());
+    Seconds(0.5f);
+    EXPECT_FALSE(MessageMaster::Instance().IsIndicatorShown());
+    EXPECT_EQ(user().Gem(), 0);
+    EXPECT_EQ(user().TodayADGemCount(), 0);
+    EXPECT_TRUE(MarkShown());
+    // The refusal during the back-off that failure started: the network-error toast.
+    ASSERT_TRUE(ClickSlot());
+    Seconds(0.5f);
+    EXPECT_FALSE(MessageMaster::Instance().IsIndicatorShown());
+    EXPECT_THAT(toasts.normal, ElementsAre(Localize("message.networkerror")));
+    EXPECT_EQ(user().Gem(), 0);
+    EXPECT_EQ(GemVideoRequests(), 2);
+  }
+  {
+    SCOPED_TRACE("closed early");
+    static_cast<HouseAdvertNetwork&>(ADMaster::Instance().Network()).settings().fillRate = 1.0f;
+    test().clock().Advance(TimeSpan::FromSeconds(ADMaster::loadFailBackOffMaxSeconds + 1));
+    ASSERT_TRUE(ClickSlot());
+    Seconds(1.0f);
+    ASSERT_NE(Overlay(), nullptr);
+    ASSERT_TRUE(EventSystem::Current().Click(*Overlay()->Find("Close")->GetComponent<Button>()));
+    Seconds(7.0f);
+    EXPECT_EQ(Overlay(), nullptr);
+    EXPECT_FALSE(MessageMaster::Instance().IsIndicatorShown());
+    EXPECT_EQ(user().Gem(), 0);
+    EXPECT_EQ(user().TodayADGemCount(), 0);
+    EXPECT_TRUE(MarkShown());
+    EXPECT_FALSE(TimeShown());
+  }
+}
+
+TEST_F(UIShopTest, TwentyFifthVideoSpendsTheDayUntilTheServerDayRollsOver) {
+  user().SetADSkip(2);
+  user().SetLastADGemTime(Now().AddSeconds(-UserData::adGemCooltime));
+  user().SetTodayADGemCount(UserData::adGemMaximumCount - 1);
+  Open();
+  EXPECT_EQ(slot->textDescription->text(), Description(24));
+  ASSERT_TRUE(ClickSlot());
+  EXPECT_EQ(user().Gem(), 20);
+  EXPECT_EQ(slot->textDescription->text(), Description(25));
+  EXPECT_FALSE(MarkShown());
+  EXPECT_FALSE(TimeShown());
+
+  // Spent: taps do nothing at all, even once the cool-down is long over.
+  test().clock().Advance(TimeSpan::FromHours(11));
+  shop->OnClickClose();
+  Open();
+  EXPECT_FALSE(MarkShown());
+  EXPECT_FALSE(TimeShown());
+  ASSERT_TRUE(ClickSlot());
+  EXPECT_EQ(user().Gem(), 20);
+  EXPECT_EQ(user().ADSkip(), 1);
+  EXPECT_THAT(toasts.normal, IsEmpty());
+  EXPECT_EQ(GemVideoRequests(), 1);
+
+  // 00:00 server time: a new game day.
+  test().clock().Advance(TimeSpan::FromHours(1));
+  shop->OnClickClose();
+  Open();
+  EXPECT_EQ(slot->textDescription->text(), Description(0));
+  EXPECT_TRUE(MarkShown());
+  ASSERT_TRUE(ClickSlot());
+  EXPECT_EQ(user().Gem(), 40);
+  EXPECT_EQ(user().TodayADGemCount(), 1);
+  EXPECT_EQ(slot->textDescription->text(), Description(1));
+}
+
+}  // namespace
+}  // namespace vanguard
