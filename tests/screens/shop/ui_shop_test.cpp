@@ -42,7 +42,10 @@ class UIShopTest : public GameSceneTest {
     // Taken over from the scene's toast service, to see every toast in order.
     sceneToasts = Toasts::Registered();
     Toasts::Register(&toasts);
-    shop = &UIShop::Create(UIMain::Instance()->gameObject());
+    // The main screen's own shop once it builds one; until then one of ours.
+    GameObject& main = UIMain::Instance()->gameObject();
+    shop = main.GetComponentInChildren<UIShop>(true);
+    if (shop == nullptr) shop = &UIShop::Create(main);
     slot = shop->adGem;
   }
   void TearDown() override {
