@@ -111,6 +111,8 @@ const std::string& SpriteOr(const std::string& (SpriteMaster::*lookup)(int32_t) 
 UICharacterDetails& UICharacterDetails::Create(GameObject& parent) {
   GameObject& root = ScreenLayout::CreateStretched("UICharacterDetails", parent);
   ScreenLayout::AddPanel(root, Color(0.0f, 0.0f, 0.0f, 0.6f), true);
+  // Hidden before it wakes: showing it reads the widgets built below.
+  root.SetActive(false);
   UICharacterDetails& screen = root.AddComponent<UICharacterDetails>();
 
   GameObject& box = ScreenLayout::CreateElement("Box", root, {0.0f, -10.0f}, boxSize);
@@ -186,7 +188,6 @@ UICharacterDetails& UICharacterDetails::Create(GameObject& parent) {
   screen.amethystClicked_ =
       screen.buttonAmethyst->onClick.Subscribe([&screen] { screen.OnClickAwakenAmethyst(); });
 
-  root.SetActive(false);
   return screen;
 }
 
