@@ -1,6 +1,5 @@
 #pragma once
 
-#include <memory>
 #include <vector>
 
 #include "engine/component.h"
@@ -17,8 +16,11 @@ struct CharacterDropData;
 // own draw on the shared result screen.
 class UICharacterGacha final : public Component {
  public:
-  // Builds the tab's content under `parent` (the shop's Character tab page) and its result
-  // screen as an overlay canvas of its own above the shop.
+  static constexpr float cellGap = 14.0f;
+
+  // Builds the tab's content under `parent` (the shop's Character tab page, which it
+  // fills) with a cell for every authored offer, and its result screen as an overlay
+  // canvas of its own above the shop; the result screen goes with the tab.
   static UICharacterGacha& Create(GameObject& parent);
 
   // The offer cells work on their own; these are kept for the tab's buttons.
@@ -29,8 +31,10 @@ class UICharacterGacha final : public Component {
   UICharacterGachaResult* resultView = nullptr;
   std::vector<const CharacterDropData*> datas;
   std::vector<UICharacterGachaCell*> cells;
-  GameObject* cellTemplate = nullptr;
   ScrollView* scrollView = nullptr;
+
+ protected:
+  void OnDestroy() override;
 };
 
 }  // namespace vanguard

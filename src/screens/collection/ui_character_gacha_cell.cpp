@@ -1,0 +1,91 @@
+#include "screens/collection/ui_character_gacha_cell.h"
+
+#include "definitions/character_drop_data.h"
+#include "engine/debug_log.h"
+#include "engine/game_object.h"
+#include "engine/localization.h"
+#include "engine/text_format.h"
+#include "engine/ui/button.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
+#include "presentation/sound_master.h"
+#include "presentation/sprite_master.h"
+#include "progress/user_data.h"
+#include "screens/collection/collection_widgets.h"
+#include "screens/collection/ui_character_gacha_result.h"
+#include "screens/play/screen_layout.h"
+#include "screens/play/ui_alert_popup.h"
+#include "screens/play/ui_main.h"
+
+namespace vanguard {
+namespace {
+
+constexpr Color kPanel{0.2f, 0.21f, 0.28f, 1.0f};
+constexpr Color kTitle{1.0f, 0.86f, 0.45f, 1.0f};
+constexpr Color kMuted{0.75f, 0.77f, 0.83f, 1.0f};
+constexpr Color kBuy{0.25f, 0.62f, 0.35f, 1.0f};
+constexpr Color kInfo{0.32f, 0.34f, 0.44f, 1.0f};
+
+}  // namespace
+
+UICharacterGachaCell& UICharacterGachaCell::Create(GameObject& parent, Vector2 position,
+                                                   const CharacterDropData& offer,
+                                                   UICharacterGachaResult& result) {
+  GameObject& root =
+      ScreenLayout::CreateElement("UICharacterGachaCell", parent, position, cellSize);
+  ScreenLayout::AddPanel(root, kPanel, false);
+  UICharacterGachaCell& cell = root.AddComponent<UICharacterGachaCell>();
+  cell.data = &offer;
+  cell.resultView = &result;
+
+  cell.textName = &CollectionWidgets::CreateLabel(
+      root, "TextName", {-120.0f, 40.0f}, {420.0f, 60.0f}, 36, kTitle, TextAnchor::MiddleLeft);
+  cell.textDescription =
+      &CollectionWidgets::CreateLabel(root, "TextDescription", {-120.0f, -30.0f}, {420.0f, 50.0f},
+                                      26, kMuted, TextAnchor::MiddleLeft);
+  Button& info = CollectionWidgets::CreateButton(root, "ButtonInfo", {100.0f, 40.0f},
+                                                 {64.0f, 64.0f}, kInfo, "?", 34);
+  cell.infoClicked_ = info.onClick.Subscribe([&cell] { cell.OnClickInfo(); });
+
+  Button& buy = CollectionWidgets::CreateButton(root, "ButtonGacha", {240.0f, 0.0f},
+                                                {190.0f, 150.0f}, kBuy, "", 26);
+  GameObject& icon = ScreenLayout::CreateElement("ImageCost", buy.gameObject(), {0.0f, 22.0f},
+                                                 {costIconSize, costIconSize});
+  cell.imageCost = &icon.AddComponent<Image>();
+  cell.imageCost->SetRaycastTarget(false);
+  cell.imageCost->SetPreserveAspect(true);
+  cell.textPrice = &CollectionWidgets::CreateLabel(buy.gameObject(), "TextPrice", {0.0f, -50.0f},
+                                                   {180.0f, 44.0f}, 30, Color::white());
+  cell.gachaClicked_ = buy.onClick.Subscribe([&cell] { cell.OnClickGacha(); });
+
+  cell.ShowOffer();
+  return cell;
+}
+
+void UICharacterGachaCell::ShowOffer() {
+  textName->SetText(Localize(data->nameKey));
+  textDescription->SetText(
+      TextFormat::Format(Localize("gacha.desc.count"), {int64_t{data->count}}));
+  if (SpriteMaster::instance != nullptr)
+    SpriteMaster::instance->SetImageSprite(*imageCost, data->costType, costIconSize);
+  textPrice->SetText(TextFormat::FormatNumber(data->price, "n0", TextFormat::CurrentCulture()));
+}
+
+void UICharacterGachaCell::OnClickGacha() {
+  // Paid in full before the first hero is drawn; a short balance shows the toast and
+  // draws nothing.
+  if (!UserData::Instance().TryPay(data->costType, data->price)) return;
+  resultView->PlayGacha(*data);
+}
+
+void UICharacterGachaCell::OnClickInfo() {
+  SoundMaster::Instance().PlaySFX(SoundType::button, 1.0f);
+  UIMain* main = UIMain::Instance();
+  if (main == nullptr || main->alertPopup == nullptr) {
+    Debug::LogWarning("summon info: no alert popup in this scene");
+    return;
+  }
+  main->alertPopup->Show(Localize("gacha.desc.title"), Localize(data->descKey), false);
+}
+
+}  // namespace vanguard

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/component.h"
+#include "engine/routine.h"
+#include "engine/subscription.h"
+
+namespace vanguard {
+
+class GameObject;
+class ScrollView;
+class Text;
+class UICharacterGachaResultCell;
+struct CharacterData;
+struct CharacterDropData;
+
+// The summon result: draws the paid heroes one by one, credits each the moment it is
+// drawn, and shows them behind covers until the player has uncovered every one.
+class UICharacterGachaResult final : public Component {
+ public:
+  // Above the shop, which opens it, and below the toasts.
+  static constexpr int32_t sortingOrder = 50;
+  static constexpr int32_t columnCount = 4;
+  static constexpr float singleScale = 1.35f;
+  static constexpr float gridScale = 0.66f;
+
+  // Builds the screen, hidden, on its own canvas at the root of the active scene, with
+  // `cellCount` cells in the multi-hero grid (at least the largest multi-summon count).
+  static UICharacterGachaResult& Create(int32_t cellCount);
+
+  void PlayGacha(const CharacterDropData& drop);
+  void OpenCell(int index);
+  void OpenOneCell();
+  void OnClickAllOpenButton();
+  void OnClickClose();
+  bool BackButtonClicked();
+  // One hero of the drawn grade; null only when the content has no hero of that grade.
+  static const CharacterData* GetRandomCharacter(const CharacterDropData& drop);
+  // The grade the offer's weights draw (1 to 4).
+  static int32_t GetRandomGrade(const CharacterDropData& drop);
+
+  // Whether the draw routine is still handing out heroes.
+  bool IsDrawing() const { return isDrawing_; }
+
+  const CharacterDropData* currentData = nullptr;
+  std::vector<UICharacterGachaResultCell*> cells;
+  UICharacterGachaResultCell* cell = nullptr;
+  GameObject* closeButton = nullptr;
+  GameObject* objectAllOpenButton = nullptr;
+  ScrollView* scrollView = nullptr;
+  Text* textTitle = nullptr;
+
+ protected:
+  void OnEnable() override;
+  void OnDisable() override;
+
+ private:
+  Routine PlayGachaRoutine(int32_t count);
+  // Draws a hero and credits it to the player record; null when none could be drawn.
+  static const CharacterData* DrawAndCredit(const CharacterDropData& drop);
+  static float RevealDelay(const CharacterData* hero);
+  bool AllCellsOpened() const;
+
+  bool isDrawing_ = false;
+  RoutineHandle routine_;
+  std::vector<Subscription> clicks_;
+};
+
+}  // namespace vanguard

@@ -1,0 +1,151 @@
+#include "screens/collection/ui_character_gacha_result_cell.h"
+
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "definitions/character_data.h"
+#include "definitions/common_logic.h"
+#include "engine/ease.h"
+#include "engine/game_object.h"
+#include "engine/localization.h"
+#include "engine/platform.h"
+#include "engine/preferences_store.h"
+#include "engine/rect_transform.h"
+#include "engine/tween.h"
+#include "engine/ui/button.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
+#include "online/chat_announcements.h"
+#include "presentation/sprite_master.h"
+#include "progress/save_keys.h"
+#include "progress/user_data.h"
+#include "screens/play/screen_layout.h"
+
+namespace vanguard {
+namespace {
+
+constexpr float modelSize = 150.0f;
+constexpr float classTypeSize = 130.0f;
+constexpr Color kCover{0.27f, 0.2f, 0.42f, 1.0f};
+constexpr Color kCoverMark{0.85f, 0.75f, 1.0f, 1.0f};
+constexpr Color kWatermark{1.0f, 1.0f, 1.0f, 0.22f};
+constexpr Vector3 coverPosition{0.0f, 0.0f, -30.0f};
+// What the backend client logs in under when the player has not chosen a name.
+constexpr std::string_view defaultNickname = "Player";
+
+Image& AddIcon(GameObject& parent, std::string name, Vector2 position, float size) {
+  GameObject& object = ScreenLayout::CreateElement(std::move(name), parent, position, {size, size});
+  Image& image = object.AddComponent<Image>();
+  image.SetRaycastTarget(false);
+  image.SetPreserveAspect(true);
+  return image;
+}
+
+}  // namespace
+
+UICharacterGachaResultCell& UICharacterGachaResultCell::Create(GameObject& parent, Vector2 position,
+                                                               float scale, bool isFirstLine) {
+  GameObject& root =
+      ScreenLayout::CreateElement("UICharacterGachaResultCell", parent, position, cellSize);
+  root.transform().SetLocalScale({scale, scale, 1.0f});
+  UICharacterGachaResultCell& cell = root.AddComponent<UICharacterGachaResultCell>();
+  cell.isFirstLine = isFirstLine;
+
+  // The glow is the cell's own panel: the grade background sits inside it as a frame of
+  // the grade's colour, and taps anywhere on it open the cell.
+  cell.imageBackGlow = &ScreenLayout::AddPanel(root, Color::white(), true);
+  cell.button = &root.AddComponent<Button>();
+  cell.button->SetTargetGraphic(cell.imageBackGlow);
+
+  GameObject& grade = ScreenLayout::CreateElement("ImageGrade", root, {0.0f, 0.0f},
+                                                  {cellSize.x - 16.0f, cellSize.y - 16.0f});
+  cell.imageGrade = &ScreenLayout::AddPanel(grade, Color::white(), false);
+  cell.imageClassType = &AddIcon(grade, "ImageClassType", {0.0f, 36.0f}, classTypeSize);
+  cell.imageClassType->SetColor(kWatermark);
+  cell.parent =
+      &ScreenLayout::CreateElement("Parent", grade, {0.0f, 36.0f}, {modelSize, modelSize});
+  cell.imageClass = &AddIcon(grade, "ImageClass", {-88.0f, 130.0f}, 48.0f);
+  GameObject& name =
+      ScreenLayout::CreateElement("TextName", grade, {0.0f, -118.0f}, {cellSize.x - 28.0f, 70.0f});
+  cell.textName = &ScreenLayout::AddLabel(name, 28, Color::white());
+
+  GameObject& front = ScreenLayout::CreateStretched("ImageFront", root);
+  cell.imageFront = &ScreenLayout::AddPanel(front, kCover, false);
+  GameObject& mark = ScreenLayout::CreateStretched("Mark", front);
+  ScreenLayout::AddLabel(mark, 120, kCoverMark).SetText("?");
+
+  root.SetActive(false);
+  return cell;
+}
+
+void UICharacterGachaResultCell::SetCell(const CharacterData& characterData) {
+  data = &characterData;
+  DestroyModel();
+  model = &ScreenLayout::CreateElement("Model", *parent, {0.0f, 0.0f}, {modelSize, modelSize});
+  Image& face = model->AddComponent<Image>();
+  face.SetRaycastTarget(false);
+  SpriteMaster::SetImageSprite(
+      face, data->model != nullptr ? data->model->assetName : data->faceSprite, modelSize);
+  CommonLogic::ChangeLayersRecursively(*model, parent->layer());
+  model->transform().SetLocalPosition(Vector3::zero());
+
+  if (SpriteMaster::instance != nullptr) {
+    const SpriteMaster& sprites = *SpriteMaster::instance;
+    imageGrade->SetSprite(sprites.GetGradeBackground(data->grade));
+    imageClass->SetSprite(sprites.GetClass(data->type));
+    SpriteMaster::SetImageSprite(*imageClassType, sprites.GetClass(data->type), classTypeSize);
+    imageBackGlow->SetColor(sprites.GetGradeColor(data->grade));
+  }
+  textName->SetText(data->model != nullptr ? Localize(data->model->assetName) : std::string());
+
+  CoverHero();
+  isOpened = false;
+}
+
+void UICharacterGachaResultCell::Open() {
+  if (isOpened) return;
+  isOpened = true;
+  CoverHero();
+  GameObject& cover = imageFront->gameObject();
+  Tween::AnchorMoveY(*cover.rectTransform(), isFirstLine ? coverTravel : -coverTravel, coverSeconds)
+      .SetEase(Ease::InCubic)
+      .OnComplete([&cover] { cover.SetActive(false); });
+
+  // An empty cell has no hero to announce.
+  if (data == nullptr || data->grade < 4) return;
+  UserData& user = UserData::Instance();
+  if (user.sendMessageCount > 2) return;
+  // The backend client logs in under the nickname saved on this device.
+  const std::string nickname =
+      Platform::Preferences().GetString(SaveKeys::nickname, defaultNickname);
+  ChatAnnouncements::Current().SendMessage(ChatAnnouncements::SpecialGachaGrade4(
+      nickname, data->model != nullptr ? data->model->assetName : std::string()));
+  ++user.sendMessageCount;
+}
+
+void UICharacterGachaResultCell::Clear() {
+  gameObject().SetActive(false);
+  DestroyModel();
+  data = nullptr;
+  isOpened = true;
+}
+
+void UICharacterGachaResultCell::DestroyModel() {
+  if (model == nullptr) return;
+  // Destruction waits for the frame's end; hidden now, the old hero never shows beside
+  // the new one.
+  model->SetActive(false);
+  GameObject::Destroy(model);
+  model = nullptr;
+}
+
+void UICharacterGachaResultCell::CoverHero() {
+  GameObject& cover = imageFront->gameObject();
+  Tween::KillTweensOf(cover);
+  cover.rectTransform()->SetAnchoredPosition(Vector2::zero());
+  cover.transform().SetLocalPosition(coverPosition);
+  cover.SetActive(true);
+}
+
+}  // namespace vanguard
