@@ -49,7 +49,8 @@ GameObject* CollectionWidgets::CreateHeroModel(GameObject& anchor, const Charact
   if (auto* hero = copy.GetComponent<Character>()) {
     hero->info = &info;
     hero->data = &data;
-    hero->ChangeState<CharacterIdleState>();
+    // A copy under a screen that is still waking has no states yet; it starts idle anyway.
+    if (copy.activeInHierarchy()) hero->ChangeState<CharacterIdleState>();
   }
   return &copy;
 }
