@@ -6,12 +6,15 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "battle/game_scene_fixture.h"
 #include "definitions/common_logic.h"
+#include "definitions/game_definitions.h"
 #include "definitions/treasure_data.h"
 #include "engine/audio_clip.h"
 #include "engine/audio_clip_library.h"
@@ -19,6 +22,7 @@
 #include "engine/game_object.h"
 #include "engine/localization.h"
 #include "engine/rect_transform.h"
+#include "engine/resources.h"
 #include "engine/text_format.h"
 #include "engine/ui/button.h"
 #include "engine/ui/event_system.h"
@@ -57,6 +61,7 @@ class UITreasureTest : public GameSceneTest {
     GameSceneTest::SetUp();
     for (const char* clip : {"button", "popup", "gradeup", "levelup"}) AudioClipLibrary::Add(clip);
     previousOutput_ = AudioOutput::Register(&audio);
+    BeforeStart();
     StartGame();
     GameObject& main = UIMain::Instance()->gameObject();
     // The main screen may build the screen itself; a test then drives that one.
@@ -67,6 +72,9 @@ class UITreasureTest : public GameSceneTest {
     AudioOutput::Register(previousOutput_);
     GameSceneTest::TearDown();
   }
+
+  // Shapes the world before the scene is built.
+  virtual void BeforeStart() {}
 
   void Open() { ASSERT_TRUE(ScreenOpeners::Open(UIMain::treasureScreen)); }
   bool Click(GameObject* object) {
@@ -110,7 +118,7 @@ class UITreasureTest : public GameSceneTest {
         frames.push_back(cell->imageSelected->gameObject().activeSelf());
     return frames;
   }
-  // The first listed treasure of a kind whose definition satisfies `wanted`.
+  // Where a treasure stands in the list of its kind.
   std::size_t IndexOf(TreasureOpenCost kind, int32_t id) {
     const auto ids = Ids(Listed(kind));
     const auto found = std::find(ids.begin(), ids.end(), id);
@@ -347,6 +355,7 @@ TEST_F(UITreasureTest, DropTreasuresTellWhereTheyDropAndOfferNothing) {
                         {115, "treasuredrop.minstage"},
                         {201, "treasuredrop.attendance"}};
   Open();
+  std::set<std::string> lines;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
     const std::size_t index = IndexOf(TreasureOpenCost::Drop, c.id);
@@ -358,15 +367,15 @@ TEST_F(UITreasureTest, DropTreasuresTellWhereTheyDropAndOfferNothing) {
     EXPECT_EQ(screen->textRootTip->text(),
               TextFormat::Format(Localize(c.key),
                                  {int64_t{data.dropMinStage}, int64_t{data.dropMaxStage}}));
+    lines.insert(screen->textRootTip->text());
     EXPECT_FALSE(Shown(screen->objectOpen));
     EXPECT_FALSE(Shown(screen->objectPrice));
     const std::vector<bool> frames = SelectionFrames();
     EXPECT_TRUE(frames.at(index));
     EXPECT_EQ(std::count(frames.begin(), frames.end(), true), 1);
   }
-  // The four lines differ, so each rule was the one applied.
-  EXPECT_EQ(Localize("treasuredrop.onestage"),
-            std::string("Dropped only by the boss of stage {0}"));
+  // Four different lines, so no rule stood in for another.
+  EXPECT_EQ(lines.size(), 4u);
 
   // Owned, a drop still offers no level-up: it grows only by further drops.
   TreasureInfo& info = Info(101);
@@ -389,12 +398,58 @@ TEST_F(UITreasureTest, CellsDimTreasuresNotYetObtained) {
   EXPECT_FLOAT_EQ(owned.imageIcon->color().a, 1.0f);
   EXPECT_FLOAT_EQ(owned.imageBackground->color().a, 1.0f);
   EXPECT_EQ(owned.textLevel->text(), "Lv.3");
+  // A cell redraws from the record it holds.
+  screen->cells[1]->info->level = 4;
+  screen->cells[1]->Refresh(true);
+  EXPECT_EQ(owned.textLevel->text(), "Lv.4");
+  EXPECT_TRUE(owned.imageSelected->gameObject().activeSelf());
   // Picture at its longer side of 150 on its grade's background.
   const TreasureData& data = *owned.data;
   EXPECT_EQ(owned.imageIcon->sprite(), data.icon);
   EXPECT_EQ(owned.imageBackground->sprite(), "treasure_background_" + std::to_string(data.grade));
   const Vector2 size = owned.imageIcon->rectTransform()->sizeDelta();
   EXPECT_FLOAT_EQ(std::max(size.x, size.y), UITreasureCell::iconSize);
+}
+
+// Content without gem-sold treasures: that tab has nothing to select.
+class UITreasureEmptyTabTest : public UITreasureTest {
+ protected:
+  void BeforeStart() override {
+    const std::filesystem::path source(VANGUARD_CONTENT_DIR);
+    std::filesystem::copy(source, folder.Path(), std::filesystem::copy_options::recursive);
+    for (const TreasureData* data :
+         GameDefinitions::Shared().TreasuresOpenedBy(TreasureOpenCost::Gem))
+      std::filesystem::remove(folder / "Treasure" / (data->assetName + ".json"));
+    GameDefinitions::SetShared(GameDefinitions::Load(Resources(folder.Path())));
+  }
+  void TearDown() override {
+    UITreasureTest::TearDown();
+    GameDefinitions::SetShared(nullptr);
+  }
+
+  TempFolder folder;
+};
+
+TEST_F(UITreasureEmptyTabTest, AnEmptyTabSelectsNothingAndLeavesThePanelEmpty) {
+  ASSERT_TRUE(Listed(TreasureOpenCost::Gem).empty());
+  const int32_t gems = 5000;
+  user().SetGem(gems);
+  Open();
+  ASSERT_NE(screen->selectedData, nullptr);
+  ASSERT_TRUE(ClickTab(TabType::Amethyst));
+  EXPECT_TRUE(ShownIds().empty());
+  EXPECT_EQ(screen->selectedData, nullptr);
+  EXPECT_EQ(screen->selectedInfo, nullptr);
+  EXPECT_EQ(screen->selectedCellIndex, -1);
+  EXPECT_FALSE(Shown(screen->objectDetail));
+  // The offers went with the panel; called anyway, they neither pay nor crash.
+  screen->OnClickPurchaseButton();
+  screen->OnClickLevelUpButton();
+  EXPECT_EQ(user().Gem(), gems);
+  // Back on a full tab, the panel returns.
+  ASSERT_TRUE(ClickTab(TabType::RebirthPoint));
+  EXPECT_TRUE(Shown(screen->objectDetail));
+  EXPECT_EQ(screen->selectedData, Listed(TreasureOpenCost::ResetPoint).front());
 }
 
 }  // namespace
