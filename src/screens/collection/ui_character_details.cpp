@@ -75,9 +75,9 @@ Button& PayButton(GameObject& parent, std::string name, float x, Color color,
   GameObject& object = button.gameObject();
   Label(object, "Caption", {0.0f, 20.0f}, {290.0f, 36.0f}, 24)
       .SetText(Localize("ui.details.awaken"));
-  Icon(object, "Icon", {-55.0f, -18.0f}, 36.0f, costSprite);
+  Icon(object, "Icon", {-75.0f, -18.0f}, 36.0f, costSprite);
   price =
-      &Label(object, "Price", {25.0f, -18.0f}, {150.0f, 40.0f}, 28, white, TextAnchor::MiddleLeft);
+      &Label(object, "Price", {30.0f, -18.0f}, {150.0f, 40.0f}, 28, white, TextAnchor::MiddleLeft);
   return button;
 }
 
@@ -131,19 +131,19 @@ UICharacterDetails& UICharacterDetails::Create(GameObject& parent) {
   screen.parent = &ScreenLayout::CreateStretched("ModelAnchor", portrait);
 
   GameObject& grade =
-      ScreenLayout::CreateElement("ImageGrade", box, {110.0f, 440.0f}, {180.0f, 56.0f});
+      ScreenLayout::CreateElement("ImageGrade", box, {110.0f, 430.0f}, {180.0f, 56.0f});
   screen.imageGrade = &grade.AddComponent<Image>();
   screen.imageGrade->SetRaycastTarget(false);
   screen.textGrade = &Label(grade, "TextGrade", {0.0f, 0.0f}, {180.0f, 56.0f}, 26);
-  screen.imageClass = &Icon(box, "ImageClass", {255.0f, 440.0f}, 64.0f, "");
+  screen.imageClass = &Icon(box, "ImageClass", {255.0f, 430.0f}, 64.0f, "");
 
-  Label(box, "LabelAwaken", {100.0f, 370.0f}, {180.0f, 50.0f}, 26, mutedColor,
+  Label(box, "LabelAwaken", {100.0f, 340.0f}, {180.0f, 50.0f}, 26, mutedColor,
         TextAnchor::MiddleLeft)
       .SetText(Localize("ui.details.awaken"));
-  screen.textAwaken = &Label(box, "TextAwaken", {250.0f, 370.0f}, {120.0f, 50.0f}, 36, titleColor,
+  screen.textAwaken = &Label(box, "TextAwaken", {250.0f, 340.0f}, {120.0f, 50.0f}, 36, titleColor,
                              TextAnchor::MiddleRight);
   GameObject& bar =
-      ScreenLayout::CreateElement("SliderAwaken", box, {170.0f, 300.0f}, {300.0f, 44.0f});
+      ScreenLayout::CreateElement("SliderAwaken", box, {170.0f, 260.0f}, {300.0f, 44.0f});
   ScreenLayout::AddPanel(bar, wellColor, false);
   GameObject& fillObject = ScreenLayout::CreateStretched("Fill", bar);
   Image& fill = ScreenLayout::AddPanel(fillObject, Color(0.55f, 0.35f, 0.95f, 1.0f), false);
