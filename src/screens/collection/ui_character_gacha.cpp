@@ -23,6 +23,7 @@ UICharacterGacha& UICharacterGacha::Create(GameObject& parent) {
   int32_t gridCells = 1;
   for (const CharacterDropData* offer : tab.datas) gridCells = std::max(gridCells, offer->count);
   tab.resultView = &UICharacterGachaResult::Create(gridCells);
+  tab.resultView->owner = &tab;
 
   // Transparent, but it takes the drags that land between the cells.
   ScreenLayout::AddPanel(root, Color(0.0f, 0.0f, 0.0f, 0.0f), true);
@@ -48,6 +49,7 @@ UICharacterGacha& UICharacterGacha::Create(GameObject& parent) {
 
 void UICharacterGacha::OnDestroy() {
   if (resultView == nullptr) return;
+  resultView->owner = nullptr;
   GameObject::Destroy(&resultView->gameObject());
   resultView = nullptr;
 }

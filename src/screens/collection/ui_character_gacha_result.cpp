@@ -20,6 +20,7 @@
 #include "progress/character_info.h"
 #include "progress/user_data.h"
 #include "screens/collection/collection_widgets.h"
+#include "screens/collection/ui_character_gacha.h"
 #include "screens/collection/ui_character_gacha_result_cell.h"
 #include "screens/play/escape_action.h"
 #include "screens/play/message_master.h"
@@ -174,6 +175,7 @@ const CharacterData* UICharacterGachaResult::GetRandomCharacter(const CharacterD
 }
 
 void UICharacterGachaResult::OnEnable() {
+  SoundMaster::Instance().PlaySFX(SoundType::popup, 1.0f);
   EscapeAction::Instance().AddEscapeAction({this, &UICharacterGachaResult::BackButtonClicked});
 }
 
@@ -182,6 +184,10 @@ void UICharacterGachaResult::OnDisable() {
   isDrawing_ = false;
   if (EscapeAction::HasInstance())
     EscapeAction::Instance().RemoveEscapeAction({this, &UICharacterGachaResult::BackButtonClicked});
+}
+
+void UICharacterGachaResult::OnDestroy() {
+  if (owner != nullptr) owner->resultView = nullptr;
 }
 
 Routine UICharacterGachaResult::PlayGachaRoutine(int32_t count) {

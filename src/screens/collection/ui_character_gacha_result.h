@@ -12,6 +12,7 @@ namespace vanguard {
 class GameObject;
 class ScrollView;
 class Text;
+class UICharacterGacha;
 class UICharacterGachaResultCell;
 struct CharacterData;
 struct CharacterDropData;
@@ -51,10 +52,14 @@ class UICharacterGachaResult final : public Component {
   GameObject* objectAllOpenButton = nullptr;
   ScrollView* scrollView = nullptr;
   Text* textTitle = nullptr;
+  // The tab that made this screen and destroys it with itself; told when the screen goes
+  // first (a scene unload takes its roots in no particular order).
+  UICharacterGacha* owner = nullptr;
 
  protected:
   void OnEnable() override;
   void OnDisable() override;
+  void OnDestroy() override;
 
  private:
   Routine PlayGachaRoutine(int32_t count);

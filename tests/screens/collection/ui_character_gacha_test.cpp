@@ -430,6 +430,20 @@ TEST_F(UICharacterGachaTest, LowerGradesAreNeverAnnounced) {
   EXPECT_EQ(user().sendMessageCount, 0);
 }
 
+TEST_F(UICharacterGachaTest, ResultScreenGoesWithTheTabInEitherOrder) {
+  GameObject::Destroy(&tab.gameObject());
+  world.Step();
+  EXPECT_EQ(GameObject::FindInScenes("UICharacterGachaResult"), nullptr);
+
+  // The result screen gone first (as a scene unload may take it) leaves the tab safe.
+  UICharacterGacha& second = UICharacterGacha::Create(page);
+  GameObject::Destroy(&second.resultView->gameObject());
+  world.Step();
+  EXPECT_EQ(second.resultView, nullptr);
+  GameObject::Destroy(&second.gameObject());
+  world.Step();
+}
+
 TEST(ChatAnnouncementsTest, ComposesParsesAndLogsWithoutAClient) {
   const std::string line = ChatAnnouncements::SpecialGachaGrade4("Kim", "hero_brann");
   EXPECT_EQ(line, "_isSpecial_+Kim+hero_brann+message.specialgachagrade4");
