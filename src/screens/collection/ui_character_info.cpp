@@ -56,7 +56,7 @@ UICharacterInfo& UICharacterInfo::Create(GameObject& parent) {
   CollectionWidgets::CreateLabel(box, "Title", {0.0f, top - 44.0f}, {420.0f, 60.0f}, 38, kTitle)
       .SetText(Localize("ui.characterinfo.title"));
   Button& close = CollectionWidgets::CreateButton(box, "ButtonClose", {315.0f, top - 44.0f},
-                                                  {72.0f, 72.0f}, kClose, "✖", 30);
+                                                  {72.0f, 72.0f}, kClose, "X", 34);
   screen.closeClicked_ = close.onClick.Subscribe([&screen] { screen.OnClickClose(); });
 
   GameObject& party =

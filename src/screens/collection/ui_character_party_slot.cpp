@@ -40,7 +40,7 @@ UICharacterPartySlot& UICharacterPartySlot::Create(GameObject& parent, Vector2 p
   slot.imageFace = &Mark(object, "ImageFace", "", {0.0f, -4.0f}, faceSize, Color::white());
   slot.parent = &ScreenLayout::CreateElement("ModelAnchor", object, {0.0f, -50.0f}, {1.0f, 1.0f});
   Button& unequip = CollectionWidgets::CreateButton(object, "ButtonUnequip", {44.0f, 57.0f},
-                                                    {40.0f, 40.0f}, kUnequip, "✖", 20);
+                                                    {40.0f, 40.0f}, kUnequip, "X", 24);
   slot.imageUnequip = dynamic_cast<Image*>(unequip.targetGraphic());
   slot.unequipClicked_ = unequip.onClick.Subscribe([&slot] { slot.OnClickUnequipButton(); });
   slot.ResetSlot();
