@@ -21,6 +21,7 @@
 #include "progress/toasts.h"
 #include "progress/treasure_info.h"
 #include "progress/user_data.h"
+#include "screens/collection/collection_widgets.h"
 #include "screens/collection/ui_treasure_cell.h"
 #include "screens/play/escape_action.h"
 #include "screens/play/screen_layout.h"
@@ -52,22 +53,6 @@ std::string Whole(int32_t value) {
   return TextFormat::FormatNumber(value, "n0", TextFormat::CurrentCulture());
 }
 
-Text& CreateLabel(GameObject& parent, std::string name, Vector2 position, Vector2 size,
-                  int32_t fontSize, Color color = Color::white(),
-                  TextAnchor alignment = TextAnchor::MiddleCenter) {
-  GameObject& object = ScreenLayout::CreateElement(std::move(name), parent, position, size);
-  return ScreenLayout::AddLabel(object, fontSize, color, alignment);
-}
-
-Button& CreateButton(GameObject& parent, std::string name, Vector2 position, Vector2 size,
-                     Color color) {
-  GameObject& object = ScreenLayout::CreateElement(std::move(name), parent, position, size);
-  Image& background = ScreenLayout::AddPanel(object, color, true);
-  Button& button = object.AddComponent<Button>();
-  button.SetTargetGraphic(&background);
-  return button;
-}
-
 Image& CreateIcon(GameObject& parent, std::string name, Vector2 position, float side) {
   GameObject& object = ScreenLayout::CreateElement(std::move(name), parent, position, {side, side});
   Image& image = object.AddComponent<Image>();
@@ -80,18 +65,20 @@ Text& CreateCounter(GameObject& parent, std::string name, const char* icon, Vect
   GameObject& object =
       ScreenLayout::CreateElement(std::move(name), parent, position, {220.0f, 54.0f});
   CreateIcon(object, "Icon", {-80.0f, 0.0f}, 46.0f).SetSprite(icon);
-  return CreateLabel(object, "Text", {25.0f, 0.0f}, {150.0f, 54.0f}, 28, Color::white(),
-                     TextAnchor::MiddleLeft);
+  return CollectionWidgets::CreateLabel(object, "Text", {25.0f, 0.0f}, {150.0f, 54.0f}, 28,
+                                        Color::white(), TextAnchor::MiddleLeft);
 }
 
 // An offer: its currency's icon, the amount and what the tap does.
 Button& CreateOffer(GameObject& parent, std::string name, Color color, Image*& icon, Text*& amount,
                     std::string caption) {
-  Button& button = CreateButton(parent, std::move(name), {120.0f, -120.0f}, kOfferSize, color);
+  Button& button = CollectionWidgets::CreateButton(parent, std::move(name), {120.0f, -120.0f},
+                                                   kOfferSize, color, "");
   GameObject& object = button.gameObject();
   icon = &CreateIcon(object, "ImageCost", {-140.0f, 0.0f}, UITreasure::priceIconSize);
-  amount = &CreateLabel(object, "TextCost", {55.0f, 20.0f}, {270.0f, 50.0f}, 34, Color::yellow());
-  CreateLabel(object, "TextCaption", {55.0f, -28.0f}, {270.0f, 40.0f}, 26)
+  amount = &CollectionWidgets::CreateLabel(object, "TextCost", {55.0f, 20.0f}, {270.0f, 50.0f}, 34,
+                                           Color::yellow());
+  CollectionWidgets::CreateLabel(object, "TextCaption", {55.0f, -28.0f}, {270.0f, 40.0f}, 26)
       .SetText(std::move(caption));
   return button;
 }
@@ -128,11 +115,11 @@ UITreasure& UITreasure::Create(GameObject& parent) {
 
   GameObject& box = ScreenLayout::CreateElement("Box", root, {0.0f, 0.0f}, kBoxSize);
   ScreenLayout::AddPanel(box, kBox, true);
-  CreateLabel(box, "Title", {0.0f, 605.0f}, {500.0f, 70.0f}, 42, kTitle)
+  CollectionWidgets::CreateLabel(box, "Title", {0.0f, 605.0f}, {500.0f, 70.0f}, 42, kTitle)
       .SetText(Localize("ui.treasure"));
-  Button& close = CreateButton(box, "ButtonClose", {310.0f, 605.0f}, {80.0f, 80.0f},
-                               Color(0.45f, 0.45f, 0.5f, 1.0f));
-  CreateLabel(close.gameObject(), "Text", {0.0f, 0.0f}, {80.0f, 80.0f}, 36).SetText("X");
+  Button& close =
+      CollectionWidgets::CreateButton(box, "ButtonClose", {310.0f, 605.0f}, {80.0f, 80.0f},
+                                      Color(0.45f, 0.45f, 0.5f, 1.0f), "X", 36);
   subscribe(close, [&screen] { screen.OnClickClose(); });
 
   screen.textGold = &CreateCounter(box, "Gold", "cost_gold", {-235.0f, 535.0f});
@@ -148,24 +135,25 @@ UITreasure& UITreasure::Create(GameObject& parent) {
       ScreenLayout::CreateElement("ImageBackground", detail, {-225.0f, 45.0f}, {190.0f, 190.0f});
   screen.imageBackground = &ScreenLayout::AddPanel(background, Color::white(), false);
   screen.imageIcon = &CreateIcon(detail, "ImageIcon", {-225.0f, 45.0f}, UITreasureCell::iconSize);
-  screen.textLevel =
-      &CreateLabel(detail, "TextLevel", {-225.0f, -85.0f}, {220.0f, 40.0f}, 30, Color::yellow());
-  screen.textMaxLevel =
-      &CreateLabel(detail, "TextMaxLevel", {-225.0f, -128.0f}, {220.0f, 36.0f}, 24, kMuted);
-  screen.textName = &CreateLabel(detail, "TextName", {120.0f, 140.0f}, {420.0f, 54.0f}, 36, kTitle,
-                                 TextAnchor::MiddleLeft);
-  screen.textDescription = &CreateLabel(detail, "TextDescription", {120.0f, 88.0f}, {420.0f, 48.0f},
-                                        28, Color::white(), TextAnchor::MiddleLeft);
+  screen.textLevel = &CollectionWidgets::CreateLabel(detail, "TextLevel", {-225.0f, -85.0f},
+                                                     {220.0f, 40.0f}, 30, Color::yellow());
+  screen.textMaxLevel = &CollectionWidgets::CreateLabel(detail, "TextMaxLevel", {-225.0f, -128.0f},
+                                                        {220.0f, 36.0f}, 24, kMuted);
+  screen.textName = &CollectionWidgets::CreateLabel(
+      detail, "TextName", {120.0f, 140.0f}, {420.0f, 54.0f}, 36, kTitle, TextAnchor::MiddleLeft);
+  screen.textDescription =
+      &CollectionWidgets::CreateLabel(detail, "TextDescription", {120.0f, 88.0f}, {420.0f, 48.0f},
+                                      28, Color::white(), TextAnchor::MiddleLeft);
 
   GameObject& next =
       ScreenLayout::CreateElement("ObjectNextLevel", detail, {120.0f, 8.0f}, {420.0f, 96.0f});
   ScreenLayout::AddPanel(next, Color(0.2f, 0.22f, 0.3f, 1.0f), false);
   screen.objectNextLevel = &next;
-  screen.textNextLevel = &CreateLabel(next, "TextNextLevel", {0.0f, 24.0f}, {396.0f, 36.0f}, 24,
-                                      kNext, TextAnchor::MiddleLeft);
+  screen.textNextLevel = &CollectionWidgets::CreateLabel(
+      next, "TextNextLevel", {0.0f, 24.0f}, {396.0f, 36.0f}, 24, kNext, TextAnchor::MiddleLeft);
   screen.textNextLevelDescription =
-      &CreateLabel(next, "TextNextLevelDescription", {0.0f, -18.0f}, {396.0f, 44.0f}, 26,
-                   Color::white(), TextAnchor::MiddleLeft);
+      &CollectionWidgets::CreateLabel(next, "TextNextLevelDescription", {0.0f, -18.0f},
+                                      {396.0f, 44.0f}, 26, Color::white(), TextAnchor::MiddleLeft);
 
   Button& levelUp = CreateOffer(detail, "ObjectPrice", kLevelUp, screen.imagePrice,
                                 screen.textPrice, Localize("ui.treasurelevelup"));
@@ -175,8 +163,9 @@ UITreasure& UITreasure::Create(GameObject& parent) {
                              Localize("ui.treasurebuy"));
   screen.objectOpen = &open.gameObject();
   subscribe(open, [&screen] { screen.OnClickPurchaseButton(); });
-  screen.textRootTip = &CreateLabel(detail, "TextRootTip", {120.0f, -120.0f}, {420.0f, 100.0f}, 26,
-                                    kMuted, TextAnchor::MiddleLeft);
+  screen.textRootTip =
+      &CollectionWidgets::CreateLabel(detail, "TextRootTip", {120.0f, -120.0f}, {420.0f, 100.0f},
+                                      26, kMuted, TextAnchor::MiddleLeft);
 
   // Tabs, in TabType order, each captioned with its currency.
   struct Tab {
@@ -191,14 +180,15 @@ UITreasure& UITreasure::Create(GameObject& parent) {
   }};
   for (int32_t i = 0; i < tabCount; ++i) {
     const Tab& tab = kTabs[static_cast<std::size_t>(i)];
-    Button& button = CreateButton(box, tab.name, {-235.0f + 235.0f * static_cast<float>(i), 75.0f},
-                                  {225.0f, 90.0f}, kTab);
+    Button& button = CollectionWidgets::CreateButton(
+        box, tab.name, {-235.0f + 235.0f * static_cast<float>(i), 75.0f}, {225.0f, 90.0f}, kTab,
+        "");
     GameObject& highlight = ScreenLayout::CreateElement("ImageHighlight", button.gameObject(),
                                                         {0.0f, -39.0f}, {225.0f, 12.0f});
     screen.tabHighlightList[static_cast<std::size_t>(i)] =
         &ScreenLayout::AddPanel(highlight, kHighlight, false);
     CreateIcon(button.gameObject(), "Icon", {-82.0f, 4.0f}, 48.0f).SetSprite(tab.icon);
-    CreateLabel(button.gameObject(), "Text", {24.0f, 4.0f}, {170.0f, 60.0f}, 24)
+    CollectionWidgets::CreateLabel(button.gameObject(), "Text", {24.0f, 4.0f}, {170.0f, 60.0f}, 24)
         .SetText(Localize(tab.caption));
     subscribe(button, [&screen, i] { screen.OnClickTap(i); });
   }
