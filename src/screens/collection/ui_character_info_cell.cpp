@@ -272,10 +272,6 @@ void UICharacterInfoCell::OnDisable() {
   awakened_.Reset();
 }
 
-void UICharacterInfoCell::OnDestroy() {
-  CollectionWidgets::DestroyModel(model);
-}
-
 void UICharacterInfoCell::Redraw() {
   if (info != nullptr) SetCharacter(*info, sorting, isJoined);
 }

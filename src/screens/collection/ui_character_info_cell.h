@@ -47,6 +47,7 @@ class UICharacterInfoCell final : public Component {
   const CharacterData* data = nullptr;
   int32_t sorting = 0;
   bool isJoined = false;
+  // Under `parent`, so it goes with the row; replaced every time the row is set.
   GameObject* model = nullptr;
 
   // ---- callbacks ----------------------------------------------------------------------
@@ -84,7 +85,6 @@ class UICharacterInfoCell final : public Component {
  protected:
   void OnEnable() override;
   void OnDisable() override;
-  void OnDestroy() override;
 
  private:
   // Sets the row again as it stands, so that a change shows at once.

@@ -82,8 +82,4 @@ void UICharacterPartySlot::OnClickUnequipButton() {
   if (info != nullptr && data != nullptr && outGameEvent) outGameEvent(*info, *data);
 }
 
-void UICharacterPartySlot::OnDestroy() {
-  CollectionWidgets::DestroyModel(model);
-}
-
 }  // namespace vanguard

@@ -43,13 +43,11 @@ class UICharacterPartySlot final : public Component {
   Image* imageBackground = nullptr;
   Image* imageFace = nullptr;
   bool isEmptySlot = false;
+  // Under `parent`, so it goes with the slot; destroyed by ResetSlot.
   GameObject* model = nullptr;
   CharacterInfo* info = nullptr;
   const CharacterData* data = nullptr;
   Action outGameEvent;
-
- protected:
-  void OnDestroy() override;
 
  private:
   Subscription unequipClicked_;
