@@ -7,18 +7,39 @@
 #include "definitions/treasure_data.h"
 #include "engine/localization.h"
 #include "online/ad_master.h"
+#include "progress/character_info.h"
+#include "progress/user_data.h"
+#include "screens/collection/ui_character_details.h"
+#include "screens/collection/ui_character_gacha.h"
+#include "screens/collection/ui_character_gacha_cell.h"
+#include "screens/collection/ui_character_info.h"
 #include "screens/play/boss_reward_popup.h"
 #include "screens/play/screen_openers.h"
 #include "screens/play/ui_alert_popup.h"
 #include "screens/play/ui_main.h"
 #include "screens/play/ui_offline.h"
+#include "screens/shop/ui_shop.h"
 
 namespace vanguard {
 
 const std::vector<std::string_view>& ScreenShowcase::Names() {
-  static const std::vector<std::string_view> names = {
-      "main",     "low",     "buff",  "attendance", "reset",       "bossreward",
-      "treasure", "offline", "alert", "video",      "interstitial"};
+  static const std::vector<std::string_view> names = {"main",
+                                                      "low",
+                                                      "buff",
+                                                      "attendance",
+                                                      "reset",
+                                                      "bossreward",
+                                                      "bossrewardtreasure",
+                                                      "offline",
+                                                      "alert",
+                                                      "video",
+                                                      "interstitial",
+                                                      "heroes",
+                                                      "details",
+                                                      "treasures",
+                                                      "shop",
+                                                      "summons",
+                                                      "summonresult"};
   return names;
 }
 
@@ -38,7 +59,7 @@ bool ScreenShowcase::Open(std::string_view name) {
     ScreenOpeners::Open(UIMain::resetScreen);
   } else if (name == "bossreward") {
     main->uiStageBossReward->ShowReward({stage, RewardType::NCoupon, 3, 0});
-  } else if (name == "treasure") {
+  } else if (name == "bossrewardtreasure") {
     const auto& treasures = GameDefinitions::Shared().TreasureDataList();
     if (treasures.empty()) return false;
     main->uiStageBossReward->ShowReward({stage, RewardType::Treasure, 1, treasures.front()->id});
@@ -54,6 +75,32 @@ bool ScreenShowcase::Open(std::string_view name) {
     } else {
       adverts.InterstitialEnableTime = {};
       adverts.ShowInterstitial();
+    }
+  } else if (name == "heroes") {
+    ScreenOpeners::Open(UIMain::characterInfoScreen);
+  } else if (name == "details") {
+    auto* heroes = main->gameObject().GetComponentInChildren<UICharacterInfo>(true);
+    const std::vector<CharacterInfo*> owned = UserData::Instance().Characters();
+    if (heroes == nullptr || heroes->details == nullptr || owned.empty()) return false;
+    const CharacterData* data = GameDefinitions::Shared().FindCharacterData(owned.front()->id);
+    if (data == nullptr) return false;
+    ScreenOpeners::Open(UIMain::characterInfoScreen);
+    heroes->details->SetCharacterInfo(*owned.front(), *data);
+    heroes->details->gameObject().SetActive(true);
+  } else if (name == "treasures") {
+    ScreenOpeners::Open(UIMain::treasureScreen);
+  } else if (name == "shop" || name == "summons" || name == "summonresult") {
+    ScreenOpeners::Open(UIMain::shopScreen);
+    auto* shop = main->gameObject().GetComponentInChildren<UIShop>(true);
+    if (shop == nullptr) return false;
+    if (name != "shop") shop->ChangeTab(UIShop::TabType::Character);
+    if (name == "summonresult") {
+      auto* summons = main->gameObject().GetComponentInChildren<UICharacterGacha>(true);
+      if (summons == nullptr || summons->cells.empty()) return false;
+      // A sample draw paid for by the showcase itself.
+      UICharacterGachaCell& offer = *summons->cells.front();
+      UserData::Instance().AddCost(offer.data->costType, offer.data->price);
+      offer.OnClickGacha();
     }
   } else {
     return false;

@@ -35,6 +35,7 @@ Frame Render(std::string_view screen, const std::string& language) {
   TestDevice device;
   device.screenWidth = kWidth;
   device.screenHeight = kHeight;
+  device.safeArea = SafeArea::Whole(kWidth, kHeight);
   TestWorld world;
   Platform::SetDevice(&device);
   Localization::Instance().SetLanguage(language);

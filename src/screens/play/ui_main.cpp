@@ -28,6 +28,8 @@
 #include "progress/character_info.h"
 #include "progress/toasts.h"
 #include "progress/user_data.h"
+#include "screens/collection/ui_character_info.h"
+#include "screens/collection/ui_treasure.h"
 #include "screens/play/boss_reward_popup.h"
 #include "screens/play/last_playing_clock.h"
 #include "screens/play/main_screen_buffs.h"
@@ -43,6 +45,7 @@
 #include "screens/play/ui_stage_boss_reward.h"
 #include "screens/play/ui_stage_reset.h"
 #include "screens/play/ui_toast_message.h"
+#include "screens/shop/ui_shop.h"
 
 namespace vanguard {
 namespace {
@@ -221,6 +224,10 @@ UIMain& UIMain::Create() {
   offline.startLastPlayingClock = [&main] { main.PlayLastPlayingTimeRoutine(); };
   // Hiding the panel is what puts the cameras and the frame rate back.
   offline.closeLowerPanel = [&low] { low.gameObject().SetActive(false); };
+  // The collection screens and the shop, each opened by its button through the openers.
+  UICharacterInfo::Create(root);
+  UITreasure::Create(root);
+  UIShop::Create(root);
   // The alert covers every other popup of the screen.
   main.alertPopup = &UIAlertPopup::Create(root);
   main.offline = &offline;
