@@ -4,14 +4,28 @@
 
 #include "battle/stage_master.h"
 #include "definitions/character_data.h"
+#include "definitions/character_drop_data.h"
+#include "definitions/treasure_data.h"
 #include "engine/game_object.h"
 #include "engine/ui/button.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/image.h"
 #include "online/ad_master.h"
 #include "online/house_advert_network.h"
+#include "progress/character_info.h"
 #include "progress/server_time.h"
+#include "progress/treasure_info.h"
 #include "progress/user_data.h"
+#include "screens/collection/ui_character_details.h"
+#include "screens/collection/ui_character_gacha.h"
+#include "screens/collection/ui_character_gacha_cell.h"
+#include "screens/collection/ui_character_gacha_result.h"
+#include "screens/collection/ui_character_info.h"
+#include "screens/collection/ui_character_info_cell.h"
+#include "screens/collection/ui_treasure.h"
+#include "screens/collection/ui_treasure_cell.h"
+#include "screens/play/game_scene.h"
+#include "screens/play/screen_openers.h"
 #include "screens/play/timed_buff.h"
 #include "screens/play/ui_attendance.h"
 #include "screens/play/ui_attendance_cell.h"
@@ -22,6 +36,7 @@
 #include "screens/play/ui_quest.h"
 #include "screens/play/ui_stage_boss_reward.h"
 #include "screens/play/ui_stage_reset.h"
+#include "screens/shop/ui_shop.h"
 
 namespace vanguard {
 namespace {
@@ -77,10 +92,15 @@ void HeadlessBot::Think(UIMain& main) {
     attendanceButton_ = ButtonIn(main.gameObject(), "ButtonAttendance");
     resetButton_ = ButtonIn(main.gameObject(), "ButtonReset");
     reset_ = main.gameObject().GetComponentInChildren<UIStageReset>(true);
+    summons_ = main.gameObject().GetComponentInChildren<UICharacterGacha>(true);
+    shop_ = main.gameObject().GetComponentInChildren<UIShop>(true);
+    heroes_ = main.gameObject().GetComponentInChildren<UICharacterInfo>(true);
+    treasures_ = main.gameObject().GetComponentInChildren<UITreasure>(true);
   }
   if (HandleOverlays()) return;
   overlaySeconds_ = 0.0f;
   if (HandlePopups(main)) return;
+  if (FinishSummon(main)) return;
   LevelUp(main);
   if (holding_) return;  // one finger: the rest waits for the release
   SwitchBuffsOn(main);
@@ -88,7 +108,166 @@ void HeadlessBot::Think(UIMain& main) {
   ClaimQuest(main);
   if (ClaimAttendance(main)) return;
   if (Rebirth(main)) return;
+  if (clock_ >= nextManageAt_) {
+    nextManageAt_ = clock_ + manageSeconds;
+    Manage(main);
+    return;
+  }
   CallBoss(main);
+}
+
+void HeadlessBot::Manage(UIMain& main) {
+  Summon(main);
+  StrengthenParty(main);
+  Awaken(main);
+  ImproveTreasures(main);
+}
+
+// A draw runs over several frames: the bot opens every cover and closes the result once
+// the close button is there, as a player tapping through it would.
+bool HeadlessBot::FinishSummon(UIMain& /*main*/) {
+  UICharacterGacha* summons = summons_;
+  UICharacterGachaResult* result = summons != nullptr ? summons->resultView : nullptr;
+  if (!Shown(result)) return false;
+  if (result->IsDrawing()) return true;
+  result->OnClickAllOpenButton();
+  result->OnClickClose();
+  if (!Shown(result)) {
+    if (UIShop* shop = shop_; Shown(shop)) {
+      shop->OnClickClose();
+    }
+  }
+  return true;
+}
+
+void HeadlessBot::Summon(UIMain& /*main*/) {
+  UICharacterGacha* summons = summons_;
+  UIShop* shop = shop_;
+  if (summons == nullptr || shop == nullptr) return;
+  UserData& user = UserData::Instance();
+  // The offer that draws the most heroes among those it can pay for.
+  UICharacterGachaCell* best = nullptr;
+  for (UICharacterGachaCell* cell : summons->cells) {
+    if (cell->data == nullptr || !user.IsEnoughCost(cell->data->costType, cell->data->price)) {
+      continue;
+    }
+    if (best == nullptr || cell->data->count > best->data->count) best = cell;
+  }
+  if (best == nullptr) return;
+  ScreenOpeners::Open(UIMain::shopScreen);
+  shop->ChangeTab(UIShop::TabType::Character);
+  best->OnClickGacha();
+  ++tally_.summons;
+}
+
+namespace {
+
+// What a hero brings to the fight, for choosing the party.
+float Strength(const CharacterInfo& info, const CharacterData& data) {
+  return data.GetBaseAttack(info.level) * (1.0f + 0.25f * static_cast<float>(info.awaken)) *
+         static_cast<float>(data.grade);
+}
+
+}  // namespace
+
+void HeadlessBot::StrengthenParty(UIMain& /*main*/) {
+  UICharacterInfo* heroes = heroes_;
+  if (heroes == nullptr) return;
+  // The rows show the record once the list is open.
+  ScreenOpeners::Open(UIMain::characterInfoScreen);
+  UICharacterInfoCell* strongestOut = nullptr;
+  UICharacterInfoCell* weakestIn = nullptr;
+  int32_t joined = 0;
+  for (UICharacterInfoCell* cell : heroes->cells) {
+    if (cell->info == nullptr || cell->data == nullptr || !cell->info->IsOwned()) continue;
+    const float strength = Strength(*cell->info, *cell->data);
+    if (cell->isJoined) {
+      ++joined;
+      if (weakestIn == nullptr || strength < Strength(*weakestIn->info, *weakestIn->data)) {
+        weakestIn = cell;
+      }
+    } else if (strongestOut == nullptr ||
+               strength > Strength(*strongestOut->info, *strongestOut->data)) {
+      strongestOut = cell;
+    }
+  }
+  if (strongestOut == nullptr) {
+    heroes->OnClickClose();
+    return;
+  }
+  if (joined >= GameScene::partyAnchorCount) {
+    if (weakestIn == nullptr || Strength(*strongestOut->info, *strongestOut->data) <=
+                                    Strength(*weakestIn->info, *weakestIn->data)) {
+      heroes->OnClickClose();
+      return;
+    }
+    weakestIn->OnClickOut();
+  }
+  strongestOut->OnClickJoin();
+  ++tally_.partyChanges;
+  heroes->OnClickClose();
+}
+
+void HeadlessBot::Awaken(UIMain& /*main*/) {
+  UICharacterInfo* heroes = heroes_;
+  if (heroes == nullptr || heroes->details == nullptr) return;
+  UserData& user = UserData::Instance();
+  ScreenOpeners::Open(UIMain::characterInfoScreen);
+  for (UICharacterInfoCell* cell : heroes->cells) {
+    if (cell->info == nullptr || cell->data == nullptr || !cell->info->IsOwned() ||
+        cell->info->awaken >= UserData::characterMaxiumAwaken) {
+      continue;
+    }
+    const int32_t grade = cell->data->grade;
+    const int32_t step = cell->info->awaken;
+    if (CharacterData::GetCurrentCount(grade, step, cell->info->count) <
+        CharacterData::AwakenRequiredCount(grade, step)) {
+      continue;
+    }
+    const bool byPoints = user.IsEnoughCost(CostType::ResetPoint,
+                                            CharacterData::AwakenPriceRebirthPoint(grade, step));
+    const bool byGems =
+        user.IsEnoughCost(CostType::Gem, CharacterData::AwakenPriceAmethyst(grade, step));
+    if (!byPoints && !byGems) continue;
+    heroes->details->SetCharacterInfo(*cell->info, *cell->data);
+    heroes->details->gameObject().SetActive(true);
+    byPoints ? heroes->details->OnClickAwakenRebirthPoint()
+             : heroes->details->OnClickAwakenAmethyst();
+    heroes->details->OnClickClose();
+    if (cell->info->awaken > step) ++tally_.awakenings;
+  }
+  heroes->OnClickClose();
+}
+
+void HeadlessBot::ImproveTreasures(UIMain& /*main*/) {
+  UITreasure* treasures = treasures_;
+  if (treasures == nullptr) return;
+  UserData& user = UserData::Instance();
+  ScreenOpeners::Open(UIMain::treasureScreen);
+  for (const auto tab : {UITreasure::TabType::RebirthPoint, UITreasure::TabType::Amethyst,
+                         UITreasure::TabType::Gold}) {
+    treasures->ChangeTab(tab);
+    for (UITreasureCell* cell : treasures->cells) {
+      if (!Shown(cell)) continue;
+      cell->OnSelectCell();
+      const TreasureInfo* info = treasures->selectedInfo;
+      const TreasureData* data = treasures->selectedData;
+      if (info == nullptr || data == nullptr || info->level >= data->maxLevel) continue;
+      if (info->level == 0) {
+        if (data->openCostType == TreasureOpenCost::Drop ||
+            !user.IsEnoughCost(UITreasure::ConvertCostType(data->openCostType), data->openCost)) {
+          continue;
+        }
+        treasures->OnClickPurchaseButton();
+        if (info->level > 0) ++tally_.treasuresBought;
+      } else if (user.IsEnoughCost(data->levelUpType, data->GetLevelUpCost(info->level))) {
+        const int32_t before = info->level;
+        treasures->OnClickLevelUpButton();
+        if (info->level > before) ++tally_.treasureLevelUps;
+      }
+    }
+  }
+  treasures->OnClickClose();
 }
 
 bool HeadlessBot::Tap(Button* button) {

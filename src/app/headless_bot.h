@@ -10,6 +10,10 @@ class Button;
 class GameObject;
 class UIMain;
 class UIStageReset;
+class UICharacterGacha;
+class UICharacterInfo;
+class UIShop;
+class UITreasure;
 
 // The player of `--bot`: it plays the game scene through its screens, pressing their
 // buttons through the event system as fingers would, so a covered or disabled button
@@ -30,10 +34,17 @@ class HeadlessBot final {
     int64_t questsClaimed = 0;
     int64_t attendanceClaimed = 0;
     int64_t rebirths = 0;
+    int64_t summons = 0;
+    int64_t partyChanges = 0;
+    int64_t awakenings = 0;
+    int64_t treasuresBought = 0;
+    int64_t treasureLevelUps = 0;
   };
 
   // Simulated seconds between two looks at the screens: a player's pace, and cheap.
   static constexpr float thinkSeconds = 0.25f;
+  // Simulated seconds between two visits to the collection screens and the shop.
+  static constexpr double manageSeconds = 120.0;
   // Boss fights lost in a row at one stage before a rebirth is considered.
   static constexpr int32_t failuresBeforeRebirth = 3;
   // Kills to farm after a lost boss fight when no level was bought meanwhile.
@@ -60,6 +71,14 @@ class HeadlessBot final {
   bool ClaimAttendance(UIMain& main);
   void CallBoss(UIMain& main);
   bool Rebirth(UIMain& main);
+  // One visit: summons with what it holds, the strongest heroes into the party, the
+  // awakenings it can pay, the treasures it can buy or level.
+  void Manage(UIMain& main);
+  bool FinishSummon(UIMain& main);
+  void Summon(UIMain& main);
+  void StrengthenParty(UIMain& main);
+  void Awaken(UIMain& main);
+  void ImproveTreasures(UIMain& main);
   bool Tap(Button* button);
   static Button* ButtonIn(GameObject& root, const char* name);
 
@@ -69,9 +88,14 @@ class HeadlessBot final {
   Button* attendanceButton_ = nullptr;
   Button* resetButton_ = nullptr;
   UIStageReset* reset_ = nullptr;
+  UICharacterGacha* summons_ = nullptr;
+  UIShop* shop_ = nullptr;
+  UICharacterInfo* heroes_ = nullptr;
+  UITreasure* treasures_ = nullptr;
   float sinceThought_ = 0.0f;
   double clock_ = 0.0;  // simulated seconds of unscaled time since the bot began
   double nextVideoAt_ = 0.0;
+  double nextManageAt_ = manageSeconds;
   bool holding_ = false;
   // The video the bot asked for is still on screen; anything else full-screen is closed.
   bool awaitingVideo_ = false;

@@ -115,6 +115,7 @@ int HeadlessRunner::Run() {
     csv << "minute,stage,last_cleared_stage,kills,bosses_beaten,bosses_failed,boss_rewards,"
            "gold,reset_points,gems,level_ups,level_up_holds,boss_calls,buffs_switched_on,"
            "videos_watched,interstitials_closed,quests_claimed,attendance_claimed,rebirths,"
+           "summons,party_changes,awakenings,treasures_bought,treasure_level_ups,"
            "lowest_level,highest_level,treasures\n";
   }
 
@@ -180,8 +181,10 @@ int HeadlessRunner::Run() {
       csv << played.levelUps << ',' << played.levelUpHolds << ',' << played.bossCalls << ','
           << played.buffsSwitchedOn << ',' << played.videosWatched << ','
           << played.interstitialsClosed << ',' << played.questsClaimed << ','
-          << played.attendanceClaimed << ',' << played.rebirths << ',' << levels.lowest << ','
-          << levels.highest << ',' << OwnedTreasures() << '\n';
+          << played.attendanceClaimed << ',' << played.rebirths << ',' << played.summons << ','
+          << played.partyChanges << ',' << played.awakenings << ',' << played.treasuresBought << ','
+          << played.treasureLevelUps << ',' << levels.lowest << ',' << levels.highest << ','
+          << OwnedTreasures() << '\n';
     }
   }
   const double cpu = std::max(CpuSeconds() - cpuStart, 1e-9);
@@ -207,7 +210,10 @@ int HeadlessRunner::Run() {
          << " buffs switched on, " << played.videosWatched << " videos watched, "
          << played.interstitialsClosed << " interstitials closed, " << played.questsClaimed
          << " quests and " << played.attendanceClaimed << " attendance days claimed, "
-         << played.rebirths << " rebirths";
+         << played.rebirths << " rebirths, " << played.summons << " summons, "
+         << played.partyChanges << " party changes, " << played.awakenings << " awakenings, "
+         << played.treasuresBought << " treasures bought and " << played.treasureLevelUps
+         << " levelled";
   }
   out_ << '\n';
 

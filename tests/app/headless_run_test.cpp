@@ -115,28 +115,39 @@ std::map<std::string, int64_t> LastRow(const std::string& table) {
 }
 
 // The bot plays through the screens; with no advert ever filled it still progresses,
-// calling the boss itself since no video starts the auto-boss buff.
+// calling the boss itself since no video starts the auto-boss buff. The long run lasts until
+// the climb stalls and a rebirth pays.
 TEST(HeadlessRunTest, TheBotPlaysThroughTheScreensWithAndWithoutAdverts) {
+  struct Case {
+    const char* fill;
+    int minutes;
+  };
   TempFolder folder;
-  for (const char* fill : {"1", "0"}) {
-    SCOPED_TRACE(std::string("fill rate ") + fill);
-    const fs::path data = folder / (std::string("fill") + fill);
+  for (const Case& c : {Case{"1", 150}, Case{"0", 45}}) {
+    const std::string fill = c.fill;
+    SCOPED_TRACE("fill rate " + fill);
+    const fs::path data = folder / ("fill" + fill);
     const fs::path csv = data.string() + ".csv";
-    const ProgramRun run =
-        Vanguard("--headless --minutes 45 --seed 11 --bot --lang en --data-dir '" + data.string() +
-                 "' --csv '" + csv.string() + "' --ad-fill-rate " + fill);
+    const ProgramRun run = Vanguard("--headless --minutes " + std::to_string(c.minutes) +
+                                    " --seed 11 --bot --lang en --data-dir '" + data.string() +
+                                    "' --csv '" + csv.string() + "' --ad-fill-rate " + fill);
     ASSERT_EQ(run.status, 0) << run.output;
     std::map<std::string, int64_t> row = LastRow(ReadAll(csv));
-    ASSERT_EQ(row["minute"], 45) << run.output;
+    ASSERT_EQ(row["minute"], c.minutes) << run.output;
     EXPECT_GT(row["last_cleared_stage"], 20);
     EXPECT_GT(row["level_ups"], 50);
     EXPECT_GT(row["level_up_holds"], 0);
     EXPECT_GT(row["quests_claimed"], 0);
     EXPECT_EQ(row["attendance_claimed"], 1);  // one server day
-    EXPECT_GE(row["rebirths"], 1);
-    if (std::string(fill) == "1") {
+    // What the battle earns goes into summons, a stronger party and treasures.
+    EXPECT_GT(row["summons"], 0);
+    EXPECT_GT(row["party_changes"], 0);
+    EXPECT_GT(row["treasures_bought"], 0);
+    if (fill == "1") {
       EXPECT_GT(row["videos_watched"], 0);
       EXPECT_GT(row["interstitials_closed"], 0);
+      EXPECT_GT(row["awakenings"], 0);
+      EXPECT_GE(row["rebirths"], 1);
     } else {
       EXPECT_EQ(row["videos_watched"], 0);
       EXPECT_EQ(row["interstitials_closed"], 0);
