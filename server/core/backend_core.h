@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace vanguard::backend {
+
+class BackendStorage;
+
+// One answer of the backend: an HTTP-like status (200 success, 4xx the caller's fault, 5xx
+// ours) and a JSON object body; a failure's body is {"error": "<reason>"}.
+struct BackendReply {
+  int status = 200;
+  nlohmann::json body = nlohmann::json::object();
+  bool ok() const { return status == 200; }
+};
+
+// The whole backend behind one call: the HTTP server and the game's embedded backend both
+// hand every request here. Requests other than "/login" carry the session token that the
+// login answered. Thread-safe: the server calls it from several threads.
+//
+// Routes (POST, JSON object bodies; every value in an answer that the game reads as a
+// number is a text holding it, as the game's backend client expects):
+//   /login            {"device_id", "nickname", "language"}
+//                     -> {"token", "open_id", "postbox_count", "server_timestamp"}
+//   /time             {} -> {"timestamp"}
+//   /nickname         {"nickname"} -> {}
+//   /ranking/record   {"table", "score" (integer), "data" (text)} -> {}
+//   /ranking/list     {"table", "count" (integer)}
+//                     -> {"list": [{"rank", "open_id", "nickname", "score", "data"}, ...]}
+//   /ranking/mine     {"table"} -> {"ranking"}   (1 + players with a higher score; "-1" if none)
+//   /coupon/use       {"code"} -> {"item_code", "item_count"}
+//   /postbox/list     {} -> {"item": [{"uid", "message", "item_code", "item_count", "expire_sec"}]}
+//   /postbox/use      {"uid"} -> {}
+//   /storage/save     {"key", "value"} -> {}
+//   /storage/load     {"key"} -> {"value"}
+class BackendCore final {
+ public:
+  using Clock = std::function<int64_t()>;  // Unix seconds
+
+  explicit BackendCore(std::unique_ptr<BackendStorage> storage, Clock clock = {});
+  ~BackendCore();
+  BackendCore(const BackendCore&) = delete;
+  BackendCore& operator=(const BackendCore&) = delete;
+
+  BackendReply Handle(std::string_view route, const nlohmann::json& body,
+                      std::string_view token);
+
+  BackendStorage& storage();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace vanguard::backend
