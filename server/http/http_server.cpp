@@ -1,0 +1,288 @@
+#include "server/http/http_server.h"
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstdio>
+#include <mutex>
+#include <optional>
+#include <string_view>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "server/core/backend_core.h"
+
+namespace vanguard::backend {
+namespace {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = asio::ip::tcp;
+using nlohmann::json;
+using Clock = std::chrono::steady_clock;
+
+// Headers never carry anything we need in bulk; a bigger block is refused before it is read.
+constexpr size_t kHeaderLimit = 8 * 1024;
+constexpr size_t kLoggedPathLimit = 200;
+
+std::string_view Std(beast::string_view text) {
+  return {text.data(), text.size()};
+}
+
+std::string_view PathOf(beast::string_view target) {
+  return Std(target).substr(0, Std(target).find_first_of("?#"));
+}
+
+// The token of "Authorization: Bearer <token>"; the scheme is case-insensitive.
+std::string_view BearerToken(std::string_view authorization) {
+  constexpr std::string_view kScheme = "bearer ";
+  if (authorization.size() <= kScheme.size()) return {};
+  for (size_t i = 0; i < kScheme.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(authorization[i])) != kScheme[i]) return {};
+  }
+  std::string_view token = authorization.substr(kScheme.size());
+  while (!token.empty() && token.front() == ' ') token.remove_prefix(1);
+  while (!token.empty() && token.back() == ' ') token.remove_suffix(1);
+  return token;
+}
+
+// What a client sent as a path goes into the log only as printable ASCII, so that no
+// request can forge or split log lines.
+std::string LoggablePath(std::string_view path) {
+  std::string text;
+  for (char c : path.substr(0, kLoggedPathLimit)) {
+    const auto byte = static_cast<unsigned char>(c);
+    text.push_back(byte < 0x21 || byte > 0x7e ? '?' : c);
+  }
+  if (path.size() > kLoggedPathLimit) text += "...";
+  return text.empty() ? "-" : text;
+}
+
+class RequestLog final {
+ public:
+  explicit RequestLog(std::ostream* out) : out_(out) {}
+
+  void Write(std::string_view method, std::string_view path, unsigned status,
+             Clock::time_point started) {
+    if (out_ == nullptr) return;
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
+    std::array<char, 32> figure{};
+    std::snprintf(figure.data(), figure.size(), "%.2f", ms);
+    const std::string line = std::string(method) + " " + LoggablePath(path) + " " +
+                             std::to_string(status) + " " + figure.data() + " ms\n";
+    const std::lock_guard lock(mutex_);
+    *out_ << line << std::flush;
+  }
+
+ private:
+  std::ostream* out_;
+  std::mutex mutex_;
+};
+
+struct Shared {
+  BackendCore& core;
+  HttpServer::Options options;
+  RequestLog log;
+};
+
+using Response = http::response<http::string_body>;
+
+Response JsonResponse(unsigned status, const json& body, unsigned version, bool keep_alive) {
+  Response response{static_cast<http::status>(status), version};
+  response.set(http::field::content_type, "application/json");
+  response.set(http::field::cache_control, "no-store");
+  // Replacing rather than throwing: a stored text that slipped past validation must not
+  // turn every later answer that carries it into a dropped connection.
+  response.body() = body.dump(-1, ' ', false, json::error_handler_t::replace);
+  response.keep_alive(keep_alive);
+  response.prepare_payload();
+  return response;
+}
+
+Response ErrorResponse(unsigned status, std::string reason, unsigned version, bool keep_alive) {
+  return JsonResponse(status, {{"error", std::move(reason)}}, version, keep_alive);
+}
+
+// One client connection: requests are read and answered one after another.
+class Connection final : public std::enable_shared_from_this<Connection> {
+ public:
+  Connection(tcp::socket socket, Shared& shared) : stream_(std::move(socket)), shared_(shared) {}
+
+  void Start() { ReadRequest(); }
+
+ private:
+  void ReadRequest() {
+    parser_.emplace();
+    parser_->header_limit(kHeaderLimit);
+    parser_->body_limit(shared_.options.body_limit);
+    stream_.expires_after(shared_.options.idle_timeout);
+    http::async_read(
+        stream_, buffer_, *parser_,
+        [self = shared_from_this()](beast::error_code ec, size_t) { self->OnRead(ec); });
+  }
+
+  void OnRead(beast::error_code ec) {
+    started_ = Clock::now();
+    if (!ec) {
+      http::request<http::string_body> request = parser_->release();
+      Response response = Answer(request);
+      Send(std::move(response), std::string(request.method_string()),
+           std::string(PathOf(request.target())));
+      return;
+    }
+    // A request that cannot be read to its end leaves the stream out of step, so its
+    // answer is the last on this connection.
+    if (ec == http::error::body_limit) {
+      Refuse(413, "the request body is larger than " + std::to_string(shared_.options.body_limit) +
+                      " bytes");
+    } else if (ec == http::error::header_limit) {
+      Refuse(431, "the request headers are too large");
+    } else if (ec.category() == http::make_error_code(http::error::bad_method).category() &&
+               ec != http::error::end_of_stream && ec != http::error::partial_message) {
+      Refuse(400, "malformed HTTP request");
+    } else {
+      Close();  // the client went away, or stayed silent past the timeout
+    }
+  }
+
+  Response Answer(const http::request<http::string_body>& request) {
+    const unsigned version = request.version();
+    const bool keep_alive = request.keep_alive();
+    if (request.method() != http::verb::post) {
+      Response response = ErrorResponse(405, "only POST is served here", version, keep_alive);
+      response.set(http::field::allow, "POST");
+      return response;
+    }
+    json body = json::parse(request.body(), nullptr, false);
+    if (body.is_discarded()) {
+      return ErrorResponse(400, "the request body is not valid JSON", version, keep_alive);
+    }
+    const auto authorization = request.find(http::field::authorization);
+    const std::string_view token = authorization == request.end()
+                                       ? std::string_view{}
+                                       : BearerToken(Std(authorization->value()));
+    const BackendReply reply = shared_.core.Handle(PathOf(request.target()), body, token);
+    Response response =
+        JsonResponse(static_cast<unsigned>(reply.status), reply.body, version, keep_alive);
+    if (reply.status == 401) response.set(http::field::www_authenticate, "Bearer");
+    return response;
+  }
+
+  void Refuse(unsigned status, std::string reason) {
+    const auto& header = parser_->get();
+    std::string method(header.method_string());
+    Send(ErrorResponse(status, std::move(reason), header.version() ? header.version() : 11, false),
+         method.empty() ? "-" : method, std::string(PathOf(header.target())));
+  }
+
+  void Send(Response response, std::string method, std::string path) {
+    response_ = std::move(response);
+    stream_.expires_after(shared_.options.idle_timeout);
+    http::async_write(stream_, response_,
+                      [self = shared_from_this(), method = std::move(method),
+                       path = std::move(path)](beast::error_code ec, size_t) {
+                        self->shared_.log.Write(method, path, self->response_.result_int(),
+                                                self->started_);
+                        if (ec) return self->Close();
+                        if (!self->response_.keep_alive()) return self->Drain();
+                        self->ReadRequest();
+                      });
+  }
+
+  // Closing with unread input would reset the connection and could destroy our answer
+  // before the client reads it (a refused large body is still arriving), so the sending
+  // side is shut first and what is left is read and dropped until the client closes.
+  void Drain() {
+    beast::error_code ignored;
+    stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+    stream_.expires_after(shared_.options.idle_timeout);
+    stream_.async_read_some(asio::buffer(discard_),
+                            [self = shared_from_this()](beast::error_code ec, size_t) {
+                              if (ec) return self->Close();
+                              self->Drain();
+                            });
+  }
+
+  void Close() {
+    beast::error_code ignored;
+    stream_.socket().shutdown(tcp::socket::shutdown_both, ignored);
+    stream_.close();
+  }
+
+  beast::tcp_stream stream_;
+  Shared& shared_;
+  beast::flat_buffer buffer_;
+  std::optional<http::request_parser<http::string_body>> parser_;
+  Response response_;
+  Clock::time_point started_;
+  std::array<char, 16 * 1024> discard_{};
+};
+
+}  // namespace
+
+struct HttpServer::Impl {
+  Impl(BackendCore& core, Options options, std::ostream* log)
+      : shared{core, std::move(options), RequestLog(log)},
+        acceptor(ioc, tcp::endpoint(asio::ip::make_address(shared.options.address),
+                                    shared.options.port)) {}
+
+  void Accept() {
+    acceptor.async_accept(asio::make_strand(ioc), [this](beast::error_code ec, tcp::socket socket) {
+      if (ec == asio::error::operation_aborted || !acceptor.is_open()) return;
+      if (!ec) std::make_shared<Connection>(std::move(socket), shared)->Start();
+      Accept();  // a failed accept (out of descriptors) must not end the serving
+    });
+  }
+
+  // Declared first so that it is destroyed last: the connections it still holds use it.
+  asio::io_context ioc;
+  Shared shared;
+  tcp::acceptor acceptor;
+  std::vector<std::thread> threads;
+  std::mutex stop_mutex;
+  bool started = false;
+};
+
+HttpServer::HttpServer(BackendCore& core, Options options, std::ostream* log)
+    : impl_(std::make_unique<Impl>(core, std::move(options), log)) {}
+
+HttpServer::~HttpServer() {
+  Stop();
+}
+
+uint16_t HttpServer::port() const {
+  return impl_->acceptor.local_endpoint().port();
+}
+
+std::string HttpServer::address() const {
+  return impl_->acceptor.local_endpoint().address().to_string();
+}
+
+void HttpServer::Start() {
+  const std::lock_guard lock(impl_->stop_mutex);
+  if (impl_->started) return;
+  impl_->started = true;
+  impl_->Accept();
+  const int count = std::max(1, impl_->shared.options.threads);
+  for (int i = 0; i < count; ++i) impl_->threads.emplace_back([this] { impl_->ioc.run(); });
+}
+
+void HttpServer::Stop() {
+  const std::lock_guard lock(impl_->stop_mutex);
+  impl_->ioc.stop();
+  for (std::thread& thread : impl_->threads) thread.join();
+  impl_->threads.clear();
+  beast::error_code ignored;
+  impl_->acceptor.close(ignored);
+}
+
+}  // namespace vanguard::backend
