@@ -1,0 +1,290 @@
+#include "server/core/backend_core.h"
+
+#include <chrono>
+#include <fstream>
+#include <limits>
+#include <unordered_map>
+#include <utility>
+
+#include "server/core/backend_limits.h"
+#include "server/core/backend_storage.h"
+#include "server/core/sha256.h"
+
+namespace vanguard::backend {
+namespace {
+
+using nlohmann::json;
+
+// A session lasts a month; the game logs in again on every start and resume anyway.
+constexpr int64_t kSessionSeconds = 30 * 24 * 3600;
+constexpr size_t kMaxTokenBytes = 128;
+constexpr int64_t kMaxRankingListCount = 100;
+
+// Raised while a request is read or answered and turned into its reply in Handle; it
+// never leaves the core.
+struct Refusal {
+  int status;
+  std::string reason;
+};
+
+[[noreturn]] void Refuse(std::string reason, int status = 400) {
+  throw Refusal{status, std::move(reason)};
+}
+
+const json& Field(const json& body, const char* name) {
+  const auto found = body.find(name);
+  if (found == body.end()) Refuse(std::string("missing field \"") + name + "\"");
+  return *found;
+}
+
+// A text field of at most `max_code_points` code points of valid UTF-8; `min` 1 refuses
+// an empty one.
+std::string Text(const json& body, const char* name, size_t max_code_points, size_t min = 1) {
+  const json& value = Field(body, name);
+  if (!value.is_string()) Refuse(std::string("field \"") + name + "\" must be a text");
+  const auto& text = value.get_ref<const std::string&>();
+  const auto count = CodePointCount(text);
+  if (!count) Refuse(std::string("field \"") + name + "\" is not valid UTF-8");
+  if (*count < min) Refuse(std::string("field \"") + name + "\" must not be empty");
+  if (*count > max_code_points) {
+    Refuse(std::string("field \"") + name + "\" is longer than " + std::to_string(max_code_points) +
+           " characters");
+  }
+  return text;
+}
+
+std::string Code(const json& body, const char* name) {
+  return Text(body, name, kMaxCodeCodePoints);
+}
+
+std::string Nickname(const json& body) {
+  std::string nickname = Text(body, "nickname", kMaxNicknameCodePoints);
+  if (HasControlCharacter(nickname)) Refuse("field \"nickname\" holds a control character");
+  return nickname;
+}
+
+int64_t Integer(const json& body, const char* name, int64_t min, int64_t max) {
+  const json& value = Field(body, name);
+  if (!value.is_number_integer()) Refuse(std::string("field \"") + name + "\" must be an integer");
+  const bool beyond_64_bits =
+      value.is_number_unsigned() &&
+      value.get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
+  const int64_t number = beyond_64_bits ? max : value.get<int64_t>();
+  if (beyond_64_bits || number < min || number > max) {
+    Refuse(std::string("field \"") + name + "\" must be from " + std::to_string(min) + " to " +
+           std::to_string(max));
+  }
+  return number;
+}
+
+std::string RandomHex(size_t bytes) {
+  std::ifstream source("/dev/urandom", std::ios::binary);
+  std::string raw(bytes, '\0');
+  if (!source.read(raw.data(), static_cast<std::streamsize>(bytes))) {
+    Refuse("no source of randomness", 500);
+  }
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string hex;
+  for (char c : raw) {
+    const auto byte = static_cast<unsigned char>(c);
+    hex.push_back(kDigits[byte >> 4]);
+    hex.push_back(kDigits[byte & 0xf]);
+  }
+  return hex;
+}
+
+int64_t SystemSeconds() {
+  return std::chrono::duration_cast<std::chrono::seconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace
+
+struct BackendCore::Impl {
+  std::unique_ptr<BackendStorage> storage;
+  Clock clock;
+
+  using Route = json (Impl::*)(const json& body, const std::string& open_id, int64_t now);
+
+  json Login(const json& body, int64_t now) {
+    const std::string device_id = Text(body, "device_id", kMaxDeviceIdCodePoints);
+    const std::string nickname = Nickname(body);
+    const std::string language = Text(body, "language", kMaxLanguageCodePoints, 0);
+    const Account account =
+        storage->LoginDevice(Sha256Hex(device_id), RandomHex(16), nickname, language, now);
+    const std::string token = RandomHex(32);
+    storage->AddSession(Sha256Hex(token), account.open_id, now + kSessionSeconds, now);
+    return {{"token", token},
+            {"open_id", account.open_id},
+            {"postbox_count", std::to_string(storage->CountMail(account.open_id, now))},
+            {"server_timestamp", std::to_string(now)}};
+  }
+
+  json Time(const json&, const std::string&, int64_t now) {
+    return {{"timestamp", std::to_string(now)}};
+  }
+
+  json SetNickname(const json& body, const std::string& open_id, int64_t) {
+    storage->SetNickname(open_id, Nickname(body));
+    return json::object();
+  }
+
+  json RecordRanking(const json& body, const std::string& open_id, int64_t now) {
+    const std::string table = Code(body, "table");
+    const auto score = static_cast<int32_t>(Integer(body, "score", 0, kRankingScoreLimit - 1));
+    const json& data = Field(body, "data");
+    if (!data.is_string()) Refuse("field \"data\" must be a text");
+    const auto& text = data.get_ref<const std::string&>();
+    if (text.size() > kMaxRankingDataBytes) Refuse("field \"data\" is too long");
+    // Other players' games read this party back, so it must be what they can parse.
+    if (!text.empty() && !json::parse(text, nullptr, false).is_object()) {
+      Refuse("field \"data\" must be empty or a JSON object");
+    }
+    storage->RecordScore(table, open_id, score, text, now);
+    return json::object();
+  }
+
+  json ListRanking(const json& body, const std::string&, int64_t) {
+    const std::string table = Code(body, "table");
+    const auto count = static_cast<int32_t>(Integer(body, "count", 1, kMaxRankingListCount));
+    json list = json::array();
+    int64_t rank = 0;
+    int64_t position = 0;
+    std::optional<int32_t> previous;
+    // The list is the top of the table, so a score's rank is the position of its first row.
+    for (const RankingRecord& record : storage->TopScores(table, count)) {
+      ++position;
+      if (record.score != previous) rank = position;
+      previous = record.score;
+      list.push_back({{"rank", std::to_string(rank)},
+                      {"open_id", record.open_id},
+                      {"nickname", record.nickname},
+                      {"score", std::to_string(record.score)},
+                      {"data", record.data}});
+    }
+    return {{"list", std::move(list)}};
+  }
+
+  json MyRanking(const json& body, const std::string& open_id, int64_t) {
+    const auto rank = storage->RankOf(Code(body, "table"), open_id);
+    return {{"ranking", std::to_string(rank.value_or(-1))}};
+  }
+
+  json UseCoupon(const json& body, const std::string& open_id, int64_t now) {
+    const CouponRedemption redemption = storage->RedeemCoupon(Code(body, "code"), open_id, now);
+    switch (redemption.outcome) {
+      case CouponOutcome::kRedeemed:
+        return {{"item_code", redemption.item_code},
+                {"item_count", std::to_string(redemption.item_count)}};
+      case CouponOutcome::kUnknown:
+        Refuse("unknown coupon code");
+      case CouponOutcome::kExpired:
+        Refuse("this coupon has expired");
+      case CouponOutcome::kUsedUp:
+        Refuse("this coupon has been used as often as it may be");
+      case CouponOutcome::kAlreadyUsed:
+        Refuse("this coupon has already been used on this account");
+    }
+    Refuse("unknown coupon code");
+  }
+
+  json ListPostbox(const json&, const std::string& open_id, int64_t now) {
+    json items = json::array();
+    for (const MailItem& item : storage->ListMail(open_id, now)) {
+      items.push_back({{"uid", item.uid},
+                       {"message", item.message},
+                       {"item_code", item.item_code},
+                       {"item_count", std::to_string(item.item_count)},
+                       {"expire_sec", std::to_string(item.expires_at - now)}});
+    }
+    return {{"item", std::move(items)}};
+  }
+
+  json UsePostbox(const json& body, const std::string& open_id, int64_t now) {
+    switch (storage->UseMail(open_id, Code(body, "uid"), now)) {
+      case MailUseOutcome::kUsed:
+        return json::object();
+      case MailUseOutcome::kUnknown:
+        Refuse("unknown mailbox item");
+      case MailUseOutcome::kAlreadyUsed:
+        Refuse("this mailbox item has already been collected");
+      case MailUseOutcome::kExpired:
+        Refuse("this mailbox item has expired");
+    }
+    Refuse("unknown mailbox item");
+  }
+
+  json SaveValue(const json& body, const std::string& open_id, int64_t) {
+    const std::string key = Code(body, "key");
+    const json& value = Field(body, "value");
+    if (!value.is_string()) Refuse("field \"value\" must be a text");
+    const auto& text = value.get_ref<const std::string&>();
+    if (!CodePointCount(text)) Refuse("field \"value\" is not valid UTF-8");
+    if (text.size() > kMaxStoredValueBytes) Refuse("field \"value\" is too long");
+    storage->SaveValue(open_id, key, text);
+    return json::object();
+  }
+
+  // A key never saved loads as an empty value, as a fresh cloud storage would answer.
+  json LoadValue(const json& body, const std::string& open_id, int64_t) {
+    return {{"value", storage->LoadValue(open_id, Code(body, "key")).value_or("")}};
+  }
+
+  static const std::unordered_map<std::string_view, Route>& Routes() {
+    static const std::unordered_map<std::string_view, Route> routes = {
+        {"/time", &Impl::Time},
+        {"/nickname", &Impl::SetNickname},
+        {"/ranking/record", &Impl::RecordRanking},
+        {"/ranking/list", &Impl::ListRanking},
+        {"/ranking/mine", &Impl::MyRanking},
+        {"/coupon/use", &Impl::UseCoupon},
+        {"/postbox/list", &Impl::ListPostbox},
+        {"/postbox/use", &Impl::UsePostbox},
+        {"/storage/save", &Impl::SaveValue},
+        {"/storage/load", &Impl::LoadValue},
+    };
+    return routes;
+  }
+
+  json Answer(std::string_view route, const json& body, std::string_view token) {
+    const bool login = route == "/login";
+    const auto found = Routes().find(route);
+    if (!login && found == Routes().end()) Refuse("unknown route", 404);
+    if (!body.is_object()) Refuse("the request body must be a JSON object");
+    const int64_t now = clock();
+    if (login) return Login(body, now);
+    if (token.empty()) Refuse("missing session token", 401);
+    std::optional<std::string> open_id;
+    if (token.size() <= kMaxTokenBytes) open_id = storage->SessionAccount(Sha256Hex(token), now);
+    if (!open_id) Refuse("invalid or expired session token", 401);
+    return (this->*(found->second))(body, *open_id, now);
+  }
+};
+
+BackendCore::BackendCore(std::unique_ptr<BackendStorage> storage, Clock clock)
+    : impl_(std::make_unique<Impl>()) {
+  impl_->storage = std::move(storage);
+  impl_->clock = clock ? std::move(clock) : Clock(&SystemSeconds);
+}
+
+BackendCore::~BackendCore() = default;
+
+BackendReply BackendCore::Handle(std::string_view route, const nlohmann::json& body,
+                                 std::string_view token) {
+  try {
+    return BackendReply{200, impl_->Answer(route, body, token)};
+  } catch (const Refusal& refusal) {
+    return BackendReply{refusal.status, {{"error", refusal.reason}}};
+  } catch (const StorageError&) {
+    return BackendReply{500, {{"error", "the backend's storage failed"}}};
+  } catch (const std::exception&) {
+    return BackendReply{500, {{"error", "internal error"}}};
+  }
+}
+
+BackendStorage& BackendCore::storage() {
+  return *impl_->storage;
+}
+
+}  // namespace vanguard::backend

@@ -1,0 +1,115 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vanguard::backend {
+
+// A storage engine could not do what was asked (the file is unreadable, the disk is full,
+// the database is from a newer server). The core answers such a request with a 500.
+class StorageError final : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct Account {
+  std::string open_id;
+  std::string nickname;
+  std::string language;
+};
+
+// One row of a ranking table, with the nickname its player had when it was recorded (or
+// took since).
+struct RankingRecord {
+  std::string open_id;
+  std::string nickname;
+  int32_t score = 0;
+  std::string data;
+};
+
+struct Coupon {
+  std::string code;
+  std::string item_code;
+  int32_t item_count = 0;
+  std::optional<int32_t> use_limit;   // accounts that may redeem it; none: unlimited
+  std::optional<int64_t> expires_at;  // Unix seconds from which it no longer redeems
+};
+
+enum class CouponOutcome { kRedeemed, kUnknown, kExpired, kUsedUp, kAlreadyUsed };
+
+struct CouponRedemption {
+  CouponOutcome outcome = CouponOutcome::kUnknown;
+  std::string item_code;
+  int32_t item_count = 0;
+};
+
+struct MailItem {
+  std::string uid;
+  std::string message;
+  std::string item_code;
+  int32_t item_count = 0;
+  int64_t expires_at = 0;  // Unix seconds
+};
+
+enum class MailUseOutcome { kUsed, kUnknown, kAlreadyUsed, kExpired };
+
+// Everything the backend keeps. The core validates what it hands over; an engine stores
+// it verbatim, keeps each operation atomic, and may be called from several threads at once.
+// Failures are reported as StorageError. Times are Unix seconds chosen by the caller, so
+// that tests can run on a clock of their own.
+class BackendStorage {
+ public:
+  virtual ~BackendStorage() = default;
+
+  // The account of a device (identified by a digest, never the identifier itself); a new
+  // device gets `new_open_id`. Either way the account takes the nickname and language given.
+  virtual Account LoginDevice(std::string_view device_key, std::string_view new_open_id,
+                              std::string_view nickname, std::string_view language,
+                              int64_t now) = 0;
+  virtual std::optional<Account> FindAccount(std::string_view open_id) = 0;
+  // Also renames the account in every ranking table it appears in.
+  virtual void SetNickname(std::string_view open_id, std::string_view nickname) = 0;
+
+  // Sessions are kept by the digest of their token. Adding one also drops the account's
+  // sessions that have expired by `now`.
+  virtual void AddSession(std::string_view token_key, std::string_view open_id, int64_t expires_at,
+                          int64_t now) = 0;
+  virtual std::optional<std::string> SessionAccount(std::string_view token_key, int64_t now) = 0;
+
+  // Replaces the account's record in that table.
+  virtual void RecordScore(std::string_view table, std::string_view open_id, int32_t score,
+                           std::string_view data, int64_t now) = 0;
+  // Highest score first; equal scores in the order they were recorded.
+  virtual std::vector<RankingRecord> TopScores(std::string_view table, int32_t count) = 0;
+  // 1 + the number of records in that table with a higher score; none without a record.
+  // It must not slow down as the table grows.
+  virtual std::optional<int64_t> RankOf(std::string_view table, std::string_view open_id) = 0;
+  virtual std::vector<std::string> RankingTables() = 0;
+
+  // False when a coupon with that code exists already (it is left as it was).
+  virtual bool AddCoupon(const Coupon& coupon, int64_t now) = 0;
+  virtual CouponRedemption RedeemCoupon(std::string_view code, std::string_view open_id,
+                                        int64_t now) = 0;
+
+  // The new item's uid; none when there is no such account.
+  virtual std::optional<std::string> SendMail(std::string_view open_id, std::string_view message,
+                                              std::string_view item_code, int32_t item_count,
+                                              int64_t expires_at) = 0;
+  // One item for each account that exists now; answers how many were sent.
+  virtual int64_t SendMailToAll(std::string_view message, std::string_view item_code,
+                                int32_t item_count, int64_t expires_at) = 0;
+  // Items neither used nor expired by `now`, oldest first.
+  virtual std::vector<MailItem> ListMail(std::string_view open_id, int64_t now) = 0;
+  virtual int64_t CountMail(std::string_view open_id, int64_t now) = 0;
+  virtual MailUseOutcome UseMail(std::string_view open_id, std::string_view uid, int64_t now) = 0;
+
+  virtual void SaveValue(std::string_view open_id, std::string_view key,
+                         std::string_view value) = 0;
+  virtual std::optional<std::string> LoadValue(std::string_view open_id, std::string_view key) = 0;
+};
+
+}  // namespace vanguard::backend
