@@ -135,8 +135,7 @@ class Connection final : public std::enable_shared_from_this<Connection> {
     if (!ec) {
       http::request<http::string_body> request = parser_->release();
       Response response = Answer(request);
-      Send(std::move(response), std::string(request.method_string()),
-           std::string(PathOf(request.target())));
+      Send(std::move(response), Std(request.method_string()), PathOf(request.target()));
       return;
     }
     // A request that cannot be read to its end leaves the stream out of step, so its
@@ -179,19 +178,19 @@ class Connection final : public std::enable_shared_from_this<Connection> {
 
   void Refuse(unsigned status, std::string reason) {
     const auto& header = parser_->get();
-    std::string method(header.method_string());
+    const std::string_view method = Std(header.method_string());
     Send(ErrorResponse(status, std::move(reason), header.version() ? header.version() : 11, false),
-         method.empty() ? "-" : method, std::string(PathOf(header.target())));
+         method.empty() ? "-" : method, PathOf(header.target()));
   }
 
-  void Send(Response response, std::string method, std::string path) {
+  // Logged as the answer leaves rather than once it is written, so that a stop right
+  // after an answer never loses its line.
+  void Send(Response response, std::string_view method, std::string_view path) {
+    shared_.log.Write(method, path, response.result_int(), started_);
     response_ = std::move(response);
     stream_.expires_after(shared_.options.idle_timeout);
     http::async_write(stream_, response_,
-                      [self = shared_from_this(), method = std::move(method),
-                       path = std::move(path)](beast::error_code ec, size_t) {
-                        self->shared_.log.Write(method, path, self->response_.result_int(),
-                                                self->started_);
+                      [self = shared_from_this()](beast::error_code ec, size_t) {
                         if (ec) return self->Close();
                         if (!self->response_.keep_alive()) return self->Drain();
                         self->ReadRequest();
