@@ -1,0 +1,102 @@
+#include "screens/shop/ui_logo.h"
+
+#include <string>
+
+#include "definitions/enums.h"
+#include "engine/device.h"
+#include "engine/game_object.h"
+#include "engine/localization.h"
+#include "engine/platform.h"
+#include "engine/preferences_store.h"
+#include "engine/scene_manager.h"
+#include "engine/time.h"
+#include "engine/ui/button.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
+#include "engine/world.h"
+#include "online/ad_master.h"
+#include "online/analytics_master.h"
+#include "online/server_master.h"
+#include "presentation/sound_master.h"
+#include "progress/save_keys.h"
+#include "screens/play/game_scene.h"
+#include "screens/play/local_notification.h"
+#include "screens/play/screen_layout.h"
+#include "screens/play/ui_alert_popup.h"
+#include "screens/shop/ui_nickname_popup.h"
+
+namespace vanguard {
+
+UILogo& UILogo::Create(GameObject& parent) {
+  GameObject& root = ScreenLayout::CreateStretched("UILogo", parent);
+  UILogo& logo = root.AddComponent<UILogo>();
+
+  GameObject& name = ScreenLayout::CreateElement("Logo", root, {0.0f, 260.0f}, {700.0f, 200.0f});
+  ScreenLayout::AddLabel(name, 76, Color(1.0f, 0.86f, 0.45f, 1.0f)).SetText("Endless Vanguard");
+
+  GameObject& start =
+      ScreenLayout::CreateElement("StartGameButton", root, {0.0f, -360.0f}, {520.0f, 120.0f});
+  Image& background = ScreenLayout::AddPanel(start, Color(0.2f, 0.55f, 0.95f, 1.0f), true);
+  logo.startGameButton = &start.AddComponent<Button>();
+  logo.startGameButton->SetTargetGraphic(&background);
+  GameObject& caption = ScreenLayout::CreateStretched("Text", start);
+  ScreenLayout::AddLabel(caption, 40, Color::white()).SetText(Localize("ui.title.start"));
+  logo.startClicked_ =
+      logo.startGameButton->onClick.Subscribe([&logo] { logo.OnClickStartGame(); });
+
+  logo.nicknamePopup = &UINicknamePopup::Create(root);
+  logo.alertPopup = &UIAlertPopup::Create(root);
+
+  // Last, so that it covers the start button while a login is under way.
+  GameObject& indicator = ScreenLayout::CreateStretched("Indicator", root);
+  ScreenLayout::AddPanel(indicator, Color(0.0f, 0.0f, 0.0f, 0.5f), true);
+  GameObject& mark = ScreenLayout::CreateElement("Mark", indicator, {0.0f, 0.0f}, {200.0f, 120.0f});
+  ScreenLayout::AddLabel(mark, 72, Color::white()).SetText("⏳");
+  indicator.SetActive(false);
+  logo.indicator = &indicator;
+  return logo;
+}
+
+void UILogo::Start() {
+  ServerMaster::Instance().Initialize();
+  AnalyticsMaster::Instance().Initialize();
+  ADMaster::Instance().InitializeMediation("", std::string(ADMaster::buildInterstitialAdUnit),
+                                           std::string(ADMaster::buildRewardedVideoAdUnit),
+                                           BannerPosition::BottomCenter);
+  Time::SetTargetFrameRate(targetFrameRate);
+  LocalNotification::CancelAllNotifications();
+}
+
+void UILogo::OnClickStartGame() {
+  SoundMaster::Instance().PlaySFX(SoundType::button, 1.0f);
+  if (Platform::Preferences().HasKey(SaveKeys::nickname)) {
+    AccessServer();
+    return;
+  }
+  nicknamePopup->Show([this, alive = std::weak_ptr<bool>(alive_)](const std::string& nickname) {
+    if (alive.expired()) return;
+    Platform::Preferences().SetString(SaveKeys::nickname, nickname);
+    AccessServer();
+  });
+}
+
+void UILogo::AccessServer() {
+  ServerMaster& server = ServerMaster::Instance();
+  server.uuid = Platform::GetDevice().UniqueIdentifier();
+  server.nickname =
+      Platform::Preferences().GetString(SaveKeys::nickname, std::string(defaultNickname));
+  indicator->SetActive(true);
+  server.AccessEvent(
+      [this, alive = std::weak_ptr<bool>(alive_)](bool success, const std::string& message) {
+        if (alive.expired()) return;
+        indicator->SetActive(false);
+        if (success) {
+          World::Current()->sceneManager().LoadScene(GameScene::sceneName);
+        } else {
+          alertPopup->Show(std::string(errorTitle), message, false);
+        }
+      },
+      false);
+}
+
+}  // namespace vanguard

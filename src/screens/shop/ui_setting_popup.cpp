@@ -1,0 +1,277 @@
+#include "screens/shop/ui_setting_popup.h"
+
+#include <string_view>
+#include <utility>
+
+#include "definitions/common_logic.h"
+#include "definitions/enums.h"
+#include "engine/device.h"
+#include "engine/game_object.h"
+#include "engine/localization.h"
+#include "engine/platform.h"
+#include "engine/ui/button.h"
+#include "engine/ui/image.h"
+#include "engine/ui/input_field.h"
+#include "engine/ui/slider.h"
+#include "engine/ui/text.h"
+#include "online/server_master.h"
+#include "presentation/sound_master.h"
+#include "progress/toasts.h"
+#include "screens/play/escape_action.h"
+#include "screens/play/screen_layout.h"
+#include "screens/play/screen_openers.h"
+#include "screens/play/ui_main.h"
+
+namespace vanguard {
+namespace {
+
+constexpr Color kBox(0.16f, 0.17f, 0.22f, 1.0f);
+constexpr Color kTitle(1.0f, 0.86f, 0.45f, 1.0f);
+constexpr Color kDim(0.7f, 0.72f, 0.78f, 1.0f);
+constexpr Color kBlue(0.2f, 0.55f, 0.95f, 1.0f);
+constexpr Color kGrey(0.45f, 0.45f, 0.5f, 1.0f);
+constexpr Color kGreen(0.25f, 0.7f, 0.35f, 1.0f);
+constexpr Color kField(0.08f, 0.09f, 0.12f, 1.0f);
+
+Text& CreateLabel(GameObject& parent, std::string name, Vector2 position, Vector2 size,
+                  int32_t fontSize, Color color = Color::white(),
+                  TextAnchor alignment = TextAnchor::MiddleCenter) {
+  GameObject& object = ScreenLayout::CreateElement(std::move(name), parent, position, size);
+  return ScreenLayout::AddLabel(object, fontSize, color, alignment);
+}
+
+Button& CreateButton(GameObject& parent, std::string name, Vector2 position, Vector2 size,
+                     Color color, std::string caption) {
+  GameObject& object = ScreenLayout::CreateElement(std::move(name), parent, position, size);
+  Image& background = ScreenLayout::AddPanel(object, color, true);
+  Button& button = object.AddComponent<Button>();
+  button.SetTargetGraphic(&background);
+  GameObject& label = ScreenLayout::CreateStretched("Text", object);
+  ScreenLayout::AddLabel(label, 30, Color::white()).SetText(std::move(caption));
+  return button;
+}
+
+Slider& CreateSlider(GameObject& parent, std::string name, Vector2 position) {
+  GameObject& bar = ScreenLayout::CreateElement(std::move(name), parent, position, {520.0f, 36.0f});
+  ScreenLayout::AddPanel(bar, kField, true);
+  GameObject& fill = ScreenLayout::CreateStretched("Fill", bar);
+  Image& fillImage = ScreenLayout::AddPanel(fill, kBlue, false);
+  fillImage.SetType(ImageType::Filled);
+  fillImage.SetFillMethod(FillMethod::Horizontal);
+  Slider& slider = bar.AddComponent<Slider>();
+  slider.SetFillImage(&fillImage);
+  slider.SetMinValue(0.0f);
+  slider.SetMaxValue(1.0f);
+  return slider;
+}
+
+InputField& CreateInput(GameObject& parent, std::string name, Vector2 position, Vector2 size,
+                        std::string hint) {
+  GameObject& field = ScreenLayout::CreateElement(std::move(name), parent, position, size);
+  Image& background = ScreenLayout::AddPanel(field, kField, true);
+  InputField& input = field.AddComponent<InputField>();
+  input.SetTargetGraphic(&background);
+  GameObject& typed = ScreenLayout::CreateStretched("Text", field);
+  input.SetTextComponent(&ScreenLayout::AddLabel(typed, 32, Color::white()));
+  GameObject& hintObject = ScreenLayout::CreateStretched("Placeholder", field);
+  Text& placeholder = ScreenLayout::AddLabel(hintObject, 28, Color(0.55f, 0.57f, 0.62f, 1.0f));
+  placeholder.SetText(std::move(hint));
+  input.SetPlaceholder(&placeholder);
+  return input;
+}
+
+void PlayButton() {
+  SoundMaster::Instance().PlaySFX(SoundType::button, 1.0f);
+}
+
+}  // namespace
+
+UISettingPopup& UISettingPopup::Create(GameObject& parent) {
+  GameObject& root = ScreenLayout::CreateStretched("UISettingPopup", parent);
+  root.SetActive(false);
+  ScreenLayout::AddPanel(root, Color(0.0f, 0.0f, 0.0f, 0.6f), true);
+  UISettingPopup& popup = root.AddComponent<UISettingPopup>();
+  auto& subscriptions = popup.subscriptions_;
+  auto on = [&popup, &subscriptions](Button& button, void (UISettingPopup::*handler)()) {
+    subscriptions.push_back(button.onClick.Subscribe([&popup, handler] { (popup.*handler)(); }));
+  };
+
+  GameObject& box = ScreenLayout::CreateElement("Box", root, {0.0f, 0.0f}, {640.0f, 1000.0f});
+  ScreenLayout::AddPanel(box, kBox, true);
+  CreateLabel(box, "Title", {0.0f, 440.0f}, {480.0f, 70.0f}, 42, kTitle)
+      .SetText(Localize("ui.setting.title"));
+  on(CreateButton(box, "CloseButton", {270.0f, 440.0f}, {80.0f, 80.0f}, kGrey, "X"),
+     &UISettingPopup::OnClickClose);
+
+  CreateLabel(box, "LabelBGM", {0.0f, 340.0f}, {520.0f, 50.0f}, 30, kDim, TextAnchor::MiddleLeft)
+      .SetText(Localize("ui.setting.bgm"));
+  popup.sliderBGM = &CreateSlider(box, "SliderBGM", {0.0f, 285.0f});
+  CreateLabel(box, "LabelSFX", {0.0f, 210.0f}, {520.0f, 50.0f}, 30, kDim, TextAnchor::MiddleLeft)
+      .SetText(Localize("ui.setting.sfx"));
+  popup.sliderSFX = &CreateSlider(box, "SliderSFX", {0.0f, 155.0f});
+  subscriptions.push_back(
+      popup.sliderBGM->onValueChanged.Subscribe([&popup](float) { popup.OnChangeBGM(); }));
+  subscriptions.push_back(
+      popup.sliderSFX->onValueChanged.Subscribe([&popup](float) { popup.OnChangeSFX(); }));
+
+  CreateLabel(box, "LabelPush", {-110.0f, 60.0f}, {300.0f, 70.0f}, 30, kDim, TextAnchor::MiddleLeft)
+      .SetText(Localize("ui.setting.push"));
+  Button& push = CreateButton(box, "PushButton", {170.0f, 60.0f}, {180.0f, 70.0f}, kField, "");
+  on(push, &UISettingPopup::OnClickPush);
+  GameObject& enable = ScreenLayout::CreateStretched("EnablePush", push.gameObject());
+  ScreenLayout::AddPanel(enable, kGreen, false);
+  CreateLabel(enable, "Text", {0.0f, 0.0f}, {180.0f, 70.0f}, 30).SetText(Localize("ui.setting.on"));
+  GameObject& disable = ScreenLayout::CreateStretched("DisablePush", push.gameObject());
+  ScreenLayout::AddPanel(disable, kGrey, false);
+  CreateLabel(disable, "Text", {0.0f, 0.0f}, {180.0f, 70.0f}, 30)
+      .SetText(Localize("ui.setting.off"));
+  popup.objectEnablePush = &enable;
+  popup.objectDisablePush = &disable;
+
+  CreateLabel(box, "LabelVersion", {-110.0f, -40.0f}, {300.0f, 50.0f}, 28, kDim,
+              TextAnchor::MiddleLeft)
+      .SetText(Localize("ui.setting.version"));
+  popup.textVersion = &CreateLabel(box, "TextVersion", {110.0f, -40.0f}, {300.0f, 50.0f}, 28,
+                                   Color::white(), TextAnchor::MiddleRight);
+  CreateLabel(box, "LabelOpenID", {0.0f, -100.0f}, {520.0f, 50.0f}, 28, kDim,
+              TextAnchor::MiddleLeft)
+      .SetText(Localize("ui.setting.account"));
+  popup.textOpenID = &CreateLabel(box, "TextOpenID", {0.0f, -150.0f}, {520.0f, 50.0f}, 26);
+
+  on(CreateButton(box, "CouponButton", {0.0f, -260.0f}, {520.0f, 90.0f}, kBlue,
+                  Localize("ui.coupon")),
+     &UISettingPopup::OnClickCoupon);
+  on(CreateButton(box, "MoveDataButton", {-135.0f, -380.0f}, {250.0f, 90.0f}, kGrey,
+                  Localize("ui.setting.movedata")),
+     &UISettingPopup::OnClickMoveData);
+  on(CreateButton(box, "LoadDataButton", {135.0f, -380.0f}, {250.0f, 90.0f}, kGrey,
+                  Localize("ui.setting.loaddata")),
+     &UISettingPopup::OnClickLoadData);
+
+  // Over the settings, which it keeps from taps while it is open.
+  GameObject& coupon = ScreenLayout::CreateStretched("CouponView", root);
+  ScreenLayout::AddPanel(coupon, Color(0.0f, 0.0f, 0.0f, 0.5f), true);
+  GameObject& couponBox =
+      ScreenLayout::CreateElement("Box", coupon, {0.0f, 0.0f}, {600.0f, 420.0f});
+  ScreenLayout::AddPanel(couponBox, kBox, true);
+  CreateLabel(couponBox, "Title", {0.0f, 150.0f}, {440.0f, 70.0f}, 40, kTitle)
+      .SetText(Localize("ui.coupon"));
+  on(CreateButton(couponBox, "CloseButton", {250.0f, 150.0f}, {80.0f, 80.0f}, kGrey, "X"),
+     &UISettingPopup::OnClickCouponCloseButton);
+  popup.inputCoupon = &CreateInput(couponBox, "InputCoupon", {0.0f, 20.0f}, {520.0f, 90.0f},
+                                   Localize("ui.coupon.placeholder"));
+  on(CreateButton(couponBox, "UseButton", {0.0f, -125.0f}, {260.0f, 90.0f}, kBlue,
+                  Localize("ui.coupon.use")),
+     &UISettingPopup::OnClickUseCoupon);
+  coupon.SetActive(false);
+  popup.objectCouponView = &coupon;
+
+  ScreenOpeners::Register(std::string(UIMain::settingScreen), [&popup] { popup.Show(); });
+  return popup;
+}
+
+void UISettingPopup::Show() {
+  gameObject().SetActive(true);
+}
+
+void UISettingPopup::OnEnable() {
+  SoundMaster& sound = SoundMaster::Instance();
+  sound.PlaySFX(SoundType::popup, 1.0f);
+  EscapeAction::Instance().AddEscapeAction({this, &UISettingPopup::BackButtonClicked});
+  UpdatePush();
+  // Without notice: showing the stored volumes must not write them back.
+  sliderSFX->SetValueWithoutNotify(sound.SFXVolume());
+  sliderBGM->SetValueWithoutNotify(sound.BGMVolume());
+  textVersion->SetText(Platform::GetDevice().ApplicationVersion());
+  textOpenID->SetText(ServerMaster::Instance().openid);
+}
+
+void UISettingPopup::OnDisable() {
+  if (EscapeAction::HasInstance()) {
+    EscapeAction::Instance().RemoveEscapeAction({this, &UISettingPopup::BackButtonClicked});
+  }
+}
+
+void UISettingPopup::OnDestroy() {
+  ScreenOpeners::Unregister(UIMain::settingScreen);
+}
+
+bool UISettingPopup::BackButtonClicked() {
+  if (objectCouponView->activeSelf()) {
+    objectCouponView->SetActive(false);
+  } else {
+    gameObject().SetActive(false);
+  }
+  return true;
+}
+
+void UISettingPopup::OnChangeBGM() {
+  SoundMaster::Instance().SetBGMVolume(sliderBGM->value());
+}
+
+void UISettingPopup::OnChangeSFX() {
+  SoundMaster::Instance().SetSFXVolume(sliderSFX->value());
+}
+
+void UISettingPopup::OnClickPush() {
+  SoundMaster& sound = SoundMaster::Instance();
+  sound.SetPush(!sound.Push());
+  UpdatePush();
+}
+
+void UISettingPopup::UpdatePush() {
+  const bool push = SoundMaster::Instance().Push();
+  objectEnablePush->SetActive(push);
+  objectDisablePush->SetActive(!push);
+}
+
+void UISettingPopup::OnClickMoveData() {
+  PlayButton();
+}
+
+void UISettingPopup::OnClickLoadData() {
+  PlayButton();
+}
+
+void UISettingPopup::OnClickCoupon() {
+  PlayButton();
+  objectCouponView->SetActive(true);
+  inputCoupon->SetText("");
+}
+
+void UISettingPopup::OnClickUseCoupon() {
+  PlayButton();
+  const std::string code = inputCoupon->text();
+  if (!CommonLogic::CheckString(code)) {
+    Toasts::Normal(Localize("ui.stringerror"));
+    return;
+  }
+  if (tryCount > maximumTryCount || code == beforeCoupon) {
+    Toasts::Normal(Localize("ui.couponerror"));
+    return;
+  }
+  ServerMaster::Instance().UseCoupon(
+      code, [this, code, alive = std::weak_ptr<bool>(alive_)](bool success, CostType, int32_t) {
+        if (alive.expired()) return;
+        beforeCoupon = code;
+        if (success) {
+          Toasts::Normal(Localize("ui.coupondone"));
+          return;
+        }
+        ++tryCount;
+        Toasts::Normal(Localize("ui.couponerror"));
+        inputCoupon->SetText("");
+      });
+}
+
+void UISettingPopup::OnClickCouponCloseButton() {
+  PlayButton();
+  objectCouponView->SetActive(false);
+}
+
+void UISettingPopup::OnClickClose() {
+  PlayButton();
+  gameObject().SetActive(false);
+}
+
+}  // namespace vanguard

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/component.h"
+#include "engine/subscription.h"
+
+namespace vanguard {
+
+class GameObject;
+class InputField;
+class Slider;
+class Text;
+
+// The settings popup: music and effect volumes, the notification switch, the version,
+// the player's account id and coupon entry. Coupons are guarded on our side as well as
+// the backend's: the same code is never sent twice in a row, and after a few failed
+// answers no code is sent again until the next run of the game.
+class UISettingPopup final : public Component {
+ public:
+  // Failed answers allowed before the entry stops sending; the one after this is refused.
+  static constexpr int32_t maximumTryCount = 3;
+
+  // Builds the popup, hidden, as a full-screen child of `parent` (the main screen's
+  // canvas), registers it as the main screen's "setting" screen while it lives and
+  // answers its component.
+  static UISettingPopup& Create(GameObject& parent);
+
+  void Show();
+  bool BackButtonClicked();
+  void OnChangeBGM();
+  void OnChangeSFX();
+  void OnClickPush();
+  void OnClickMoveData();
+  void OnClickLoadData();
+  void OnClickCoupon();
+  void OnClickUseCoupon();
+  void OnClickCouponCloseButton();
+  void OnClickClose();
+
+  GameObject* objectEnablePush = nullptr;
+  GameObject* objectDisablePush = nullptr;
+  Slider* sliderSFX = nullptr;
+  Slider* sliderBGM = nullptr;
+  Text* textVersion = nullptr;
+  Text* textOpenID = nullptr;
+  GameObject* objectCouponView = nullptr;
+  InputField* inputCoupon = nullptr;
+  std::string beforeCoupon;
+  int32_t tryCount = 0;
+
+ protected:
+  void OnEnable() override;
+  void OnDisable() override;
+  void OnDestroy() override;
+
+ private:
+  void UpdatePush();
+
+  std::vector<Subscription> subscriptions_;
+  // Coupon answers come from a service that outlives the scene; they check this first.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace vanguard
