@@ -149,15 +149,8 @@ struct BackendCore::Impl {
     const std::string table = Code(body, "table");
     const auto count = static_cast<int32_t>(Integer(body, "count", 1, kMaxRankingListCount));
     json list = json::array();
-    int64_t rank = 0;
-    int64_t position = 0;
-    std::optional<int32_t> previous;
-    // The list is the top of the table, so a score's rank is the position of its first row.
     for (const RankingRecord& record : storage->TopScores(table, count)) {
-      ++position;
-      if (record.score != previous) rank = position;
-      previous = record.score;
-      list.push_back({{"rank", std::to_string(rank)},
+      list.push_back({{"rank", std::to_string(record.rank)},
                       {"open_id", record.open_id},
                       {"nickname", record.nickname},
                       {"score", std::to_string(record.score)},

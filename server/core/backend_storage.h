@@ -22,9 +22,10 @@ struct Account {
   std::string language;
 };
 
-// One row of a ranking table, with the nickname its player had when it was recorded (or
-// took since).
+// One row of a ranking table, with its player's current nickname. Equal scores share a
+// rank: 1 + the number of records with a higher score.
 struct RankingRecord {
+  int64_t rank = 0;
   std::string open_id;
   std::string nickname;
   int32_t score = 0;

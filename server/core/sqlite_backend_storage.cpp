@@ -334,7 +334,12 @@ std::vector<RankingRecord> SqliteBackendStorage::TopScores(std::string_view tabl
   top.Bind(1, table).Bind(2, int64_t{count});
   std::vector<RankingRecord> records;
   while (top.Step()) {
-    records.push_back({top.Text(0), top.Text(1), static_cast<int32_t>(top.Int(2)), top.Text(3)});
+    const auto score = static_cast<int32_t>(top.Int(2));
+    // The rows are the top of the table, so a score's rank is the position of its first row.
+    const int64_t rank = !records.empty() && records.back().score == score
+                             ? records.back().rank
+                             : static_cast<int64_t>(records.size()) + 1;
+    records.push_back({rank, top.Text(0), top.Text(1), score, top.Text(3)});
   }
   return records;
 }
