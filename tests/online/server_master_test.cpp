@@ -3,9 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <limits>
+#include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "battle/ranking_reporter.h"
+#include "engine/application.h"
+#include "online/backend_client.h"
+#include "online/ranking_data.h"
 
 #include "engine/date_time.h"
 #include "engine/debug_log.h"
@@ -206,6 +217,328 @@ TEST_F(ServerMasterTest, ServerTimeAnswerInEitherForm) {
     }
   }
   EXPECT_EQ(device.quitCount, 0);
+}
+
+// A backend whose answers the test writes: for the shapes of answer that no honest backend
+// sends, which the game must still survive. Requests wait until the test answers them;
+// answers wait for Service, as with a real client.
+class ScriptedBackend final : public BackendClient {
+ public:
+  struct Request {
+    std::string operation;
+    nlohmann::json arguments;
+    Completion done;
+  };
+
+  void SetIdentity(std::string uuid) override { identity = std::move(uuid); }
+  void SetNickname(std::string name) override { nickname = std::move(name); }
+  void SetLanguage(std::string name) override { language = std::move(name); }
+  void Access(Completion done) override { Add("access", {}, std::move(done)); }
+  void RankingList(std::string table, int32_t count, Completion done) override {
+    Add("ranking list", {{"table", table}, {"count", count}}, std::move(done));
+  }
+  void PersonalRanking(std::string table, Completion done) override {
+    Add("personal ranking", {{"table", table}}, std::move(done));
+  }
+  void RankingRecord(std::string table, int64_t score, std::string data, Completion done) override {
+    Add("ranking record", {{"table", table}, {"score", score}, {"data", data}}, std::move(done));
+  }
+  void Coupon(std::string code, Completion done) override {
+    Add("coupon", {{"code", code}}, std::move(done));
+  }
+  void MailboxList(Completion done) override { Add("mailbox list", {}, std::move(done)); }
+  void MailboxItemUse(std::string uid, Completion done) override {
+    Add("mailbox use", {{"uid", uid}}, std::move(done));
+  }
+  void StorageSave(std::string key, std::string value, bool isPrivate, Completion done) override {
+    Add("storage save", {{"key", key}, {"value", value}, {"private", isPrivate}}, std::move(done));
+  }
+  void StorageLoad(std::string key, Completion done) override {
+    Add("storage load", {{"key", key}}, std::move(done));
+  }
+  void ServerTime(Completion done) override { Add("server time", {}, std::move(done)); }
+
+  void Service() override {
+    std::vector<std::function<void()>> ready;
+    ready.swap(answers_);
+    for (const auto& answer : ready) answer();
+  }
+
+  // Answers the oldest request; the answer reaches the game at the next Service.
+  void Answer(nlohmann::json dictionary, bool success = true, std::string message = "") {
+    ASSERT_FALSE(requests.empty()) << "no request to answer";
+    Request request = std::move(requests.front());
+    requests.pop_front();
+    const std::string state(success ? successState : networkErrorState);
+    answers_.push_back([request = std::move(request), state, message, dictionary] {
+      request.done(state, message, dictionary.dump(), dictionary);
+    });
+  }
+
+  std::deque<Request> requests;
+  std::string identity;
+  std::string nickname;
+  std::string language;
+
+ private:
+  void Add(std::string operation, nlohmann::json arguments, Completion done) {
+    requests.push_back({std::move(operation), std::move(arguments), std::move(done)});
+  }
+
+  std::vector<std::function<void()>> answers_;
+};
+
+class ServerMasterClientTest : public ServerMasterTest {
+ protected:
+  ServerMasterClientTest() {
+    auto client = std::make_unique<ScriptedBackend>();
+    backend = client.get();
+    master.Initialize(std::move(client));
+  }
+  ~ServerMasterClientTest() override { ServerMaster::FocusStageEvent.Clear(); }
+
+  void Frame() { world.Step(0.016f); }
+
+  ScriptedBackend* backend = nullptr;
+};
+
+TEST_F(ServerMasterClientTest, LoginSendsTheSettingsAndKeepsWhatItCannotRead) {
+  master.uuid = "device-1";
+  master.nickname = "Knight";
+  master.openid = "earlier";
+  master.PostCount = 4;
+  std::optional<std::pair<bool, std::string>> result;
+  master.AccessEvent([&](bool success, const std::string& message) {
+    result = {success, message};
+  });
+  EXPECT_EQ(backend->identity, "device-1");
+  EXPECT_EQ(backend->nickname, "Knight");
+  EXPECT_EQ(backend->language, "English");
+  ASSERT_EQ(backend->requests.size(), 1u);
+  EXPECT_EQ(backend->requests.front().operation, "access");
+
+  backend->Answer({{"postbox_count", "many"}, {"server_timestamp", "soon"}, {"extra", 1}});
+  EXPECT_FALSE(result.has_value()) << "answers wait for the main loop";
+  Frame();
+  ASSERT_TRUE(result.has_value());
+  EXPECT_EQ(*result, std::make_pair(true, std::string()));
+  EXPECT_TRUE(master.isInitialize);
+  EXPECT_EQ(master.openid, "earlier");
+  EXPECT_EQ(master.PostCount, 4);
+  EXPECT_EQ(master.serverTimeSpan, TimeSpan::Zero);
+
+  master.isInitialize = false;
+  result.reset();
+  master.AccessEvent([&](bool success, const std::string& message) {
+    result = {success, message};
+  });
+  backend->Answer({{"open_id", "acc-7"}}, false, "server is down");
+  Frame();
+  EXPECT_EQ(*result, std::make_pair(false, std::string("server is down")));
+  EXPECT_FALSE(master.isInitialize);
+  EXPECT_EQ(master.openid, "earlier");
+}
+
+TEST_F(ServerMasterClientTest, WithoutAClientEveryRequestFailsOnTheNextFrame) {
+  master.Initialize(nullptr);
+  EXPECT_EQ(RankingReporter::Registered(), nullptr);
+  std::optional<std::pair<bool, std::string>> login;
+  std::optional<bool> ranking;
+  std::optional<bool> mailbox;
+  master.PostCount = 1;
+  master.AccessEvent([&](bool success, const std::string& message) { login = {success, message}; });
+  master.GetRankingData([&](bool success) { ranking = success; });
+  master.PostboxItem([&](bool success) { mailbox = success; });
+  EXPECT_FALSE(login || ranking || mailbox);
+  Frame();
+  ASSERT_TRUE(login && ranking && mailbox);
+  EXPECT_FALSE(login->first);
+  EXPECT_FALSE(login->second.empty());
+  EXPECT_FALSE(*ranking);
+  EXPECT_FALSE(*mailbox);
+  EXPECT_FALSE(master.isInitialize);
+}
+
+TEST_F(ServerMasterClientTest, ReportsTheRankingOnceInitializedAndStopsWhenGone) {
+  EXPECT_EQ(RankingReporter::Registered(), &master);
+  RankingReporter::Report(12);
+  ASSERT_EQ(backend->requests.size(), 1u);
+  EXPECT_EQ(backend->requests.front().operation, "ranking record");
+  EXPECT_EQ(backend->requests.front().arguments,
+            (nlohmann::json{{"table", ServerMaster::buildTotalRank},
+                            {"score", 12},
+                            {"data", R"({"partyMembers":[]})"}}));
+  EXPECT_EQ(ServerMaster::buildTotalRank.size(), 28u);
+
+  GameObject::Destroy(&master.gameObject());
+  Frame();
+  EXPECT_EQ(RankingReporter::Registered(), nullptr);
+}
+
+TEST_F(ServerMasterClientTest, MailboxEntriesAreReadWhateverTheirShape) {
+  master.PostCount = 3;
+  std::optional<bool> result;
+  master.PostboxItem([&](bool success) { result = success; });
+  const nlohmann::json items = nlohmann::json::array({
+      {{"uid", "a"},
+       {"message", "_isad_Hi_isad_ there"},
+       {"item_code", "ncoupon"},
+       {"item_count", "2"},
+       {"expire_sec", "90"}},
+      {{"uid", "b"}, {"message", "postkey.event"}, {"item_code", "Gem"}, {"item_count", "x"}},
+      "not an entry",
+      {{"uid", "c"}, {"item_code", "adskip"}, {"item_count", "1"}, {"expire_sec", "later"}},
+  });
+  backend->Answer({{"item", items}});
+  Frame();
+  ASSERT_EQ(result, true);
+  ASSERT_EQ(master.PostInfo.size(), 3u);
+  const DateTime now = master.Time();
+
+  const vanguard::PostInfo& first = master.PostInfo[0];
+  EXPECT_EQ(first.uid, "a");
+  EXPECT_TRUE(first.isAD);
+  EXPECT_EQ(first.message, "Hi there");
+  EXPECT_FALSE(first.isKey);
+  EXPECT_EQ(first.rewardType, RewardType::NCoupon);
+  EXPECT_EQ(first.rewardCount, 2);
+  EXPECT_EQ(first.expiredTime, now.AddSeconds(90));
+
+  const vanguard::PostInfo& second = master.PostInfo[1];
+  EXPECT_FALSE(second.isAD);
+  EXPECT_TRUE(second.isKey);
+  EXPECT_EQ(second.rewardType, RewardType::Gold) << "codes are compared exactly";
+  EXPECT_EQ(second.rewardCount, 0);
+  EXPECT_EQ(second.expiredTime, now) << "no expiry: expires at once";
+
+  const vanguard::PostInfo& third = master.PostInfo[2];
+  EXPECT_EQ(third.message, "");
+  EXPECT_EQ(third.rewardType, RewardType::ADSkip);
+  EXPECT_EQ(third.expiredTime, now);
+
+  // A failed list keeps the cache.
+  master.PostCount = 5;
+  master.PostboxItem([&](bool success) { result = success; });
+  backend->Answer({}, false, "offline");
+  Frame();
+  EXPECT_EQ(result, false);
+  EXPECT_EQ(master.PostInfo.size(), 3u);
+}
+
+TEST_F(ServerMasterClientTest, CouponWithoutAPositiveCountCreditsNothing) {
+  struct Case {
+    nlohmann::json answer;
+    bool success;
+    CostType type;
+    int32_t count;
+  };
+  const Case cases[] = {
+      {{{"item_code", "gem"}, {"item_count", "0"}}, true, CostType::Gem, 0},
+      {{{"item_code", "gem"}, {"item_count", "-3"}}, true, CostType::Gem, -3},
+      {{{"item_code", "resetpoint"}, {"item_count", "lots"}}, true, CostType::ResetPoint, 0},
+      {{{"item_code", "gem"}, {"item_count", "9"}}, false, CostType::Gold, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer.dump());
+    std::optional<std::tuple<bool, CostType, int32_t>> result;
+    master.UseCoupon("CODE", [&](bool success, CostType type, int32_t count) {
+      result = {success, type, count};
+    });
+    backend->Answer(c.answer, c.success, "refused");
+    Frame();
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(*result, std::make_tuple(false, c.type, c.count));
+  }
+}
+
+TEST_F(ServerMasterClientTest, RankingEntriesAreReadWhateverTheirShape) {
+  std::optional<bool> result;
+  master.GetRankingData([&](bool success) { result = success; });
+  ASSERT_EQ(backend->requests.front().arguments,
+            (nlohmann::json{{"table", ServerMaster::buildTotalRank}, {"count", 30}}));
+  backend->Answer({{"list",
+                    {{{"nickname", "Low"}, {"score", "3"}},
+                     7,
+                     {{"nickname", "Broken"}, {"score", "high"}, {"data", "{"}},
+                     {{"nickname", "Top"},
+                      {"score", "90"},
+                      {"data", R"({"partyMembers":[{"id":1,"awaken":6},{"id":"2"}]})"}}}}});
+  Frame();
+  // The personal rank does not parse: false, and the minute starts all the same.
+  ASSERT_EQ(backend->requests.front().operation, "personal ranking");
+  backend->Answer({{"ranking", "first"}});
+  Frame();
+  EXPECT_EQ(result, false);
+  EXPECT_EQ(master.myRank, -1);
+  EXPECT_EQ(master.lastRankingCheckTime, master.Time());
+  ASSERT_EQ(master.rankers.size(), 3u);
+  EXPECT_EQ(master.rankers[0].nickname, "Top");
+  ASSERT_EQ(master.rankers[0].data.partyMembers.size(), 1u);
+  EXPECT_EQ(master.rankers[0].data.partyMembers[0].awaken, 6);
+  EXPECT_EQ(master.rankers[1].nickname, "Low");
+  EXPECT_EQ(master.rankers[2].nickname, "Broken");
+  EXPECT_EQ(master.rankers[2].score, 0);
+}
+
+TEST_F(ServerMasterClientTest, ResumeWithAFailedLoginStillRaisesFocus) {
+  int focused = 0;
+  Subscription focus = ServerMaster::FocusStageEvent.Subscribe([&] { ++focused; });
+  Application::RaisePause(true);
+  EXPECT_TRUE(backend->requests.empty());
+  Application::RaisePause(false);
+  ASSERT_EQ(backend->requests.size(), 1u);
+  backend->Answer({}, false, "no network");
+  Frame();
+  EXPECT_EQ(focused, 1);
+  EXPECT_EQ(device.quitCount, 0);
+}
+
+TEST_F(ServerMasterClientTest, StorageAndServerTimeRequests) {
+  master.Save("slot", "value 1");
+  master.Load("slot");
+  master.UpdateServerTime();
+  ASSERT_EQ(backend->requests.size(), 3u);
+  EXPECT_EQ(backend->requests[0].arguments,
+            (nlohmann::json{{"key", "slot"}, {"value", "value 1"}, {"private", false}}));
+  EXPECT_EQ(backend->requests[1].arguments, (nlohmann::json{{"key", "slot"}}));
+  EXPECT_EQ(backend->requests[2].operation, "server time");
+  backend->Answer({});
+  backend->Answer({{"value", "value 1"}});
+  backend->Answer({{"timestamp", "1700000000"}});
+  Frame();
+  EXPECT_TRUE(log.Contains("value 1"));
+  EXPECT_EQ(master.Time(), kServerMoment);
+}
+
+TEST(RankingDataTest, TextFormKeepsPartyOrderAndReadsAnythingSafely) {
+  RankingData data;
+  data.partyMembers = {{51001, 2}, {41002, 0}};
+  EXPECT_EQ(data.ToJson(), R"({"partyMembers":[{"id":51001,"awaken":2},{"id":41002,"awaken":0}]})");
+  const RankingData back = RankingData::FromJson(data.ToJson());
+  ASSERT_EQ(back.partyMembers.size(), 2u);
+  EXPECT_EQ(back.partyMembers[1].id, 41002);
+  for (const char* text : {"", "null", "[]", "{", R"({"partyMembers":{}})", R"({"other":[]})"}) {
+    SCOPED_TRACE(text);
+    EXPECT_TRUE(RankingData::FromJson(text).partyMembers.empty());
+  }
+}
+
+TEST(ServerMasterRewardTypeTest, CodesMapExactly) {
+  const std::pair<const char*, RewardType> cases[] = {
+      {"gold", RewardType::Gold},
+      {"resetpoint", RewardType::ResetPoint},
+      {"gem", RewardType::Gem},
+      {"ncoupon", RewardType::NCoupon},
+      {"pcoupon", RewardType::PCoupon},
+      {"treasure", RewardType::Treasure},
+      {"adskip", RewardType::ADSkip},
+      {"Gem", RewardType::Gold},
+      {"premiumticket", RewardType::Gold},
+      {"", RewardType::Gold},
+  };
+  for (const auto& [code, type] : cases) {
+    EXPECT_EQ(ServerMaster::GetRewardType(code), type) << code;
+  }
 }
 
 }  // namespace
