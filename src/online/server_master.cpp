@@ -158,7 +158,14 @@ void ServerMaster::Initialize() {
     Debug::LogWarning("no backend client is configured; the game stays offline");
     return;
   }
-  Initialize(RegisteredFactory()());
+  try {
+    Initialize(RegisteredFactory()());
+  } catch (const std::exception& error) {
+    // A backend that cannot start (its file unreadable, say) leaves the game offline:
+    // every request then fails through its completion, as without a network.
+    Debug::LogError(std::string("the backend client could not start: ") + error.what());
+    Initialize(nullptr);
+  }
 }
 
 void ServerMaster::Update() {
@@ -209,7 +216,10 @@ void ServerMaster::AccessEvent(std::function<void(bool, const std::string&)> tas
 void ServerMaster::OnApplicationPause(bool paused) {
   if (!client_) return;
   if (!paused && !IsFocusState) {
-    AccessEvent([](bool, const std::string&) { FocusStageEvent.Invoke(); }, true);
+    // The clock check compares against the offset a login has set. Before the first one
+    // (back from the background on the title screen) there is none, and a device clock
+    // a little off must not end the game.
+    AccessEvent([](bool, const std::string&) { FocusStageEvent.Invoke(); }, isInitialize);
   }
   IsFocusState = !paused;
 }

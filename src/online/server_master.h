@@ -112,8 +112,8 @@ class ServerMaster final : public SingletonComponent<ServerMaster>,
   // "seconds" as a UTC date-time. A failed or unreadable answer changes nothing.
   void UpdateServerTime(bool success, const nlohmann::json& answer);
 
-  // From the application's pause and resume: a resume re-logs in (refresh), which may
-  // quit the game by the clock check, then raises FocusStageEvent.
+  // From the application's pause and resume: a resume re-logs in, which after an earlier
+  // successful login may quit the game by the clock check, then raises FocusStageEvent.
   void OnApplicationPause(bool paused);
 
   // Server time minus device UTC time; zero until the backend has told us.

@@ -9,6 +9,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -491,6 +492,41 @@ TEST_F(ServerMasterClientTest, ResumeWithAFailedLoginStillRaisesFocus) {
   Frame();
   EXPECT_EQ(focused, 1);
   EXPECT_EQ(device.quitCount, 0);
+}
+
+TEST_F(ServerMasterClientTest, ResumeBeforeTheFirstLoginHasNoOffsetToCheck) {
+  // Back from the background on the title screen, with the device clock an hour off.
+  clock.Set(kServerMoment.AddHours(1));
+  Application::RaisePause(true);
+  Application::RaisePause(false);
+  backend->Answer({{"server_timestamp", "1700000000"}});
+  Frame();
+  EXPECT_EQ(device.quitCount, 0);
+  EXPECT_EQ(master.Time(), kServerMoment);
+
+  // From now on the offset is known, and a jump quits.
+  Application::RaisePause(true);
+  clock.Advance(60.0);
+  Application::RaisePause(false);
+  backend->Answer({{"server_timestamp", "1700000000"}});
+  Frame();
+  EXPECT_EQ(device.quitCount, 1);
+}
+
+TEST_F(ServerMasterClientTest, InitializeTakesTheProgramsClient) {
+  ServerMaster::SetClientFactory([] { return std::make_unique<ScriptedBackend>(); });
+  master.Initialize();
+  EXPECT_NE(master.Client(), nullptr);
+  EXPECT_NE(master.Client(), backend);
+
+  ServerMaster::SetClientFactory(
+      []() -> std::unique_ptr<BackendClient> { throw std::runtime_error("disk full"); });
+  master.Initialize();
+  EXPECT_EQ(master.Client(), nullptr);
+  EXPECT_TRUE(log.Contains("disk full"));
+  ServerMaster::SetClientFactory({});
+  master.Initialize();
+  EXPECT_EQ(master.Client(), nullptr);
 }
 
 TEST_F(ServerMasterClientTest, StorageAndServerTimeRequests) {
