@@ -1,0 +1,528 @@
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/game_object.h"
+#include "engine/localization.h"
+#include "engine/platform.h"
+#include "engine/preferences_store.h"
+#include "engine/scene_manager.h"
+#include "engine/time.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/input_field.h"
+#include "engine/ui/slider.h"
+#include "engine/ui/text.h"
+#include "online/ad_master.h"
+#include "online/backend_client.h"
+#include "online/server_master.h"
+#include "presentation/sound_master.h"
+#include "progress/save_keys.h"
+#include "progress/user_data.h"
+#include "screens/play/escape_action.h"
+#include "screens/play/screen_layout.h"
+#include "screens/play/screen_openers.h"
+#include "screens/play/ui_alert_popup.h"
+#include "screens/play/ui_main.h"
+#include "screens/shop/title_scene.h"
+#include "screens/shop/ui_logo.h"
+#include "screens/shop/ui_nickname_popup.h"
+#include "screens/shop/ui_setting_popup.h"
+#include "support/recording_local_notifications.h"
+#include "support/test_device.h"
+#include "support/test_world.h"
+
+namespace vanguard {
+namespace {
+
+// A backend that keeps every request and answers them, in order, on Service() with the
+// answers queued for that operation (success with an empty dictionary when none is).
+class ScriptedBackend final : public BackendClient {
+ public:
+  struct Answer {
+    std::string state{successState};
+    std::string message;
+    nlohmann::json dictionary = nlohmann::json::object();
+  };
+  struct Request {
+    std::string operation;
+    std::string argument;
+  };
+
+  void SetIdentity(std::string value) override { uuid = std::move(value); }
+  void SetNickname(std::string value) override { nickname = std::move(value); }
+  void SetLanguage(std::string value) override { language = std::move(value); }
+  void Access(Completion done) override { Queue("access", "", std::move(done)); }
+  void RankingList(std::string, int32_t, Completion done) override {
+    Queue("rankinglist", "", std::move(done));
+  }
+  void PersonalRanking(std::string, Completion done) override {
+    Queue("personalranking", "", std::move(done));
+  }
+  void RankingRecord(std::string, int64_t, std::string, Completion done) override {
+    Queue("rankingrecord", "", std::move(done));
+  }
+  void Coupon(std::string code, Completion done) override {
+    Queue("coupon", std::move(code), std::move(done));
+  }
+  void MailboxList(Completion done) override { Queue("mailboxlist", "", std::move(done)); }
+  void MailboxItemUse(std::string uid, Completion done) override {
+    Queue("mailboxitemuse", std::move(uid), std::move(done));
+  }
+  void StorageSave(std::string key, std::string, bool, Completion done) override {
+    Queue("storagesave", std::move(key), std::move(done));
+  }
+  void StorageLoad(std::string key, Completion done) override {
+    Queue("storageload", std::move(key), std::move(done));
+  }
+  void ServerTime(Completion done) override { Queue("servertime", "", std::move(done)); }
+
+  void Service() override {
+    std::vector<std::pair<std::string, Completion>> due;
+    due.swap(pending_);
+    for (auto& [operation, done] : due) {
+      Answer answer;
+      auto& queued = answers[operation];
+      if (!queued.empty()) {
+        answer = queued.front();
+        queued.pop_front();
+      }
+      done(answer.state, answer.message, answer.dictionary.dump(), answer.dictionary);
+    }
+  }
+
+  std::vector<std::string> Requests(const std::string& operation) const {
+    std::vector<std::string> arguments;
+    for (const Request& request : requests) {
+      if (request.operation == operation) arguments.push_back(request.argument);
+    }
+    return arguments;
+  }
+
+  std::string uuid;
+  std::string nickname;
+  std::string language;
+  std::vector<Request> requests;
+  std::map<std::string, std::deque<Answer>> answers;
+
+ private:
+  void Queue(std::string operation, std::string argument, Completion done) {
+    requests.push_back({operation, std::move(argument)});
+    pending_.emplace_back(std::move(operation), std::move(done));
+  }
+
+  std::vector<std::pair<std::string, Completion>> pending_;
+};
+
+ScriptedBackend::Answer Failure(std::string message) {
+  return {"bad_request", std::move(message), nlohmann::json::object()};
+}
+
+class UILogoTest : public ::testing::Test {
+ protected:
+  UILogoTest() {
+    Platform::SetDevice(&device);
+    ServerMaster::SetClientFactory([this] {
+      auto client = std::make_unique<ScriptedBackend>();
+      backend = client.get();
+      return client;
+    });
+  }
+  ~UILogoTest() override {
+    ServerMaster::SetClientFactory({});
+    test.reset();
+    Platform::SetDevice(nullptr);
+  }
+
+  // Builds the title scene (with a "Game" scene that only notes it was built) and runs
+  // its first frame, the start-up.
+  UILogo& StartTitle() {
+    SceneManager& scenes = test->world().sceneManager();
+    TitleScene::Register(scenes);
+    scenes.RegisterScene("Game", [this](Scene&) { ++gameBuilds; });
+    scenes.LoadScene(TitleScene::sceneName);
+    test->Step(2);
+    GameObject* canvas = GameObject::FindInScenes("TitleCanvas");
+    EXPECT_NE(canvas, nullptr);
+    return *canvas->GetComponentInChildren<UILogo>();
+  }
+
+  bool Click(GameObject& root, std::string_view path) {
+    GameObject* object = root.Find(path);
+    EXPECT_NE(object, nullptr) << path;
+    return object != nullptr && EventSystem::Current().Click(*object->GetComponent<Button>());
+  }
+
+  PreferencesStore& store() { return test->store(); }
+
+  // A new run of the game on a fresh world (its set-up forgets the device).
+  void Restart() {
+    test.reset();
+    test = std::make_unique<TestWorld>();
+    Platform::SetDevice(&device);
+  }
+
+  TestDevice device;
+  RecordingLocalNotifications notifications;
+  std::unique_ptr<TestWorld> test = std::make_unique<TestWorld>();
+  ScriptedBackend* backend = nullptr;
+  int gameBuilds = 0;
+};
+
+// The nickname popup as the title screen shows it on a first launch.
+using UINicknamePopupTest = UILogoTest;
+
+TEST_F(UILogoTest, StartUpBringsUpTheServicesAndCancelsReminders) {
+  notifications.Schedule({"title", "message", "DefaultChannelID", TestWorld::StartTime()});
+  Time::SetTargetFrameRate(30);
+  StartTitle();
+
+  ASSERT_NE(backend, nullptr);
+  EXPECT_EQ(ServerMaster::Instance().Client(), backend);
+  EXPECT_EQ(test->analytics().CheckCount(), 1);
+  const ADMaster& adverts = ADMaster::Instance();
+  EXPECT_EQ(adverts.bannerAdUnit, "");
+  EXPECT_EQ(adverts.interstitialAdUnit, ADMaster::buildInterstitialAdUnit);
+  EXPECT_EQ(adverts.rewardVideoAdUnit, ADMaster::buildRewardedVideoAdUnit);
+  EXPECT_EQ(Time::targetFrameRate(), UILogo::targetFrameRate);
+  EXPECT_EQ(notifications.cancelCount, 1);
+  EXPECT_TRUE(notifications.scheduled.empty());
+  // Nothing is sent before the player presses start.
+  EXPECT_TRUE(backend->requests.empty());
+}
+
+TEST_F(UINicknamePopupTest, FirstLaunchAsksForANicknameAndRefusesBadOnes) {
+  UILogo& logo = StartTitle();
+  ASSERT_TRUE(EventSystem::Current().Click(*logo.startGameButton));
+  UINicknamePopup& popup = *logo.nicknamePopup;
+  ASSERT_TRUE(popup.gameObject().activeInHierarchy());
+
+  struct Case {
+    const char* typed;
+    const char* reason;
+  };
+  const Case refused[] = {
+      {"", "ui.nickname.stringlentherror"},
+      {"     ", "ui.nickname.stringlentherror"},
+      {"abc", "ui.nickname.stringlentherror"},
+      {"  abc  ", "ui.nickname.stringlentherror"},              // three letters once trimmed
+      {"abcdefghijklmnopqrs", "ui.nickname.stringlentherror"},  // 19
+      {"가", "ui.nickname.stringlentherror"},                   // 3 bytes
+      {"가나다라마바사", "ui.nickname.stringlentherror"},       // 21 bytes
+      {"abcd!", "ui.stringerror"},
+      {"<b>Lord</b>", "ui.stringerror"},
+      {"ab_cd", "ui.stringerror"},
+      {"caf\u00e9s", "ui.stringerror"},
+      {"abc\xff", "ui.stringerror"},
+      // The character check comes first, whatever the length.
+      {"!", "ui.stringerror"},
+  };
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.typed);
+    popup.inputField->SetText(c.typed);
+    ASSERT_TRUE(Click(popup.gameObject(), "Box/OkayButton"));
+    test->Step();
+    EXPECT_EQ(popup.textInfo->text(), Localize(c.reason));
+    EXPECT_TRUE(popup.gameObject().activeInHierarchy());
+    EXPECT_FALSE(store().HasKey(SaveKeys::nickname));
+    EXPECT_TRUE(backend->requests.empty());
+    EXPECT_FALSE(logo.indicator->activeSelf());
+  }
+
+  popup.inputField->SetText("  Hero 가나^ ");
+  ASSERT_TRUE(Click(popup.gameObject(), "Box/OkayButton"));
+  EXPECT_FALSE(popup.gameObject().activeSelf());
+  EXPECT_EQ(store().GetString(SaveKeys::nickname), "Hero 가나^");
+  EXPECT_TRUE(logo.indicator->activeSelf());
+  EXPECT_EQ(backend->Requests("access").size(), 1u);
+  EXPECT_EQ(backend->nickname, "Hero 가나^");
+  EXPECT_EQ(ServerMaster::Instance().nickname, "Hero 가나^");
+}
+
+TEST_F(UINicknamePopupTest, FourLettersAreEnoughAndEighteenTheMost) {
+  for (const char* name : {"abcd", "abcdefghijklmnopqr", "가나", "가나다라마바"}) {
+    SCOPED_TRACE(name);
+    Restart();
+    UILogo& logo = StartTitle();
+    logo.OnClickStartGame();
+    logo.nicknamePopup->inputField->SetText(name);
+    logo.nicknamePopup->OnClickOkayButton();
+    EXPECT_EQ(store().GetString(SaveKeys::nickname), name);
+    EXPECT_EQ(backend->nickname, name);
+  }
+}
+
+TEST_F(UILogoTest, LaterLaunchLogsInAtOnceWithTheStoredNicknameAndLoadsTheGame) {
+  store().SetString(SaveKeys::nickname, "Stored");
+  device.uniqueIdentifier = "device-7";
+  device.languageName = "Korean";
+  UILogo& logo = StartTitle();
+  backend->answers["access"].push_back(
+      {std::string(BackendClient::successState),
+       "",
+       {{"open_id", "acct-42"}, {"postbox_count", "3"}, {"server_timestamp", "1700000000"}}});
+
+  ASSERT_TRUE(EventSystem::Current().Click(*logo.startGameButton));
+  EXPECT_FALSE(logo.nicknamePopup->gameObject().activeSelf());
+  EXPECT_TRUE(logo.indicator->activeSelf());
+  EXPECT_EQ(backend->Requests("access").size(), 1u);
+  EXPECT_EQ(backend->uuid, "device-7");
+  EXPECT_EQ(backend->nickname, "Stored");
+  EXPECT_EQ(backend->language, "Korean");
+  EXPECT_EQ(gameBuilds, 0);
+
+  test->Step(2);
+  EXPECT_EQ(gameBuilds, 1);
+  ServerMaster& server = ServerMaster::Instance();
+  EXPECT_TRUE(server.isInitialize);
+  EXPECT_EQ(server.openid, "acct-42");
+  EXPECT_EQ(server.PostCount, 3);
+  EXPECT_EQ(GameObject::FindInScenes("TitleCanvas"), nullptr);
+}
+
+TEST_F(UILogoTest, FailedLoginShowsTheErrorAlertAndStaysUntilStartIsPressedAgain) {
+  store().SetString(SaveKeys::nickname, "Stored");
+  UILogo& logo = StartTitle();
+  backend->answers["access"].push_back(Failure("the server is resting"));
+
+  logo.OnClickStartGame();
+  test->Step(2);
+  UIAlertPopup& alert = *logo.alertPopup;
+  ASSERT_TRUE(alert.gameObject().activeInHierarchy());
+  EXPECT_EQ(alert.textTitle->text(), "Error");
+  EXPECT_EQ(alert.textMessage->text(), "the server is resting");
+  EXPECT_FALSE(alert.objectCancel->activeSelf());
+  EXPECT_FALSE(logo.indicator->activeSelf());
+  EXPECT_FALSE(ServerMaster::Instance().isInitialize);
+  EXPECT_EQ(gameBuilds, 0);
+  EXPECT_FALSE(EventSystem::Current().Click(*logo.startGameButton));  // under the alert
+
+  ASSERT_TRUE(Click(alert.gameObject(), "Box/Okay"));
+  ASSERT_TRUE(EventSystem::Current().Click(*logo.startGameButton));
+  test->Step(2);
+  EXPECT_EQ(backend->Requests("access").size(), 2u);
+  EXPECT_EQ(gameBuilds, 1);
+}
+
+TEST_F(UILogoTest, WithoutABackendTheLoginFailsIntoTheAlert) {
+  ServerMaster::SetClientFactory({});
+  store().SetString(SaveKeys::nickname, "Stored");
+  UILogo& logo = StartTitle();
+  logo.OnClickStartGame();
+  test->Step(2);
+  EXPECT_TRUE(logo.alertPopup->gameObject().activeSelf());
+  EXPECT_FALSE(logo.indicator->activeSelf());
+  EXPECT_EQ(gameBuilds, 0);
+}
+
+// The settings popup on a canvas of its own, with the backend attached directly.
+class UISettingPopupTest : public ::testing::Test {
+ protected:
+  UISettingPopupTest() {
+    Platform::SetDevice(&device);
+    device.version = "1.4.2";
+  }
+  ~UISettingPopupTest() override {
+    test.reset();
+    Platform::SetDevice(nullptr);
+  }
+
+  UISettingPopup& Build() {
+    auto client = std::make_unique<ScriptedBackend>();
+    backend = client.get();
+    ServerMaster::Instance().Initialize(std::move(client));
+    Canvas& canvas = ScreenLayout::CreateCanvas("Main", 10);
+    popup = &UISettingPopup::Create(canvas.gameObject());
+    return *popup;
+  }
+
+  bool Click(std::string_view path) {
+    GameObject* object = popup->gameObject().Find(path);
+    EXPECT_NE(object, nullptr) << path;
+    return object != nullptr && EventSystem::Current().Click(*object->GetComponent<Button>());
+  }
+
+  // Types the code into the coupon panel and presses use, then lets the answer arrive.
+  void UseCoupon(const std::string& code) {
+    popup->inputCoupon->SetText(code);
+    ASSERT_TRUE(Click("CouponView/Box/UseButton"));
+    test->Step(2);
+  }
+
+  std::vector<std::string>& toasts() { return test->toasts().normal; }
+
+  void Restart() {
+    test.reset();
+    test = std::make_unique<TestWorld>();
+    Platform::SetDevice(&device);
+  }
+
+  TestDevice device;
+  std::unique_ptr<TestWorld> test = std::make_unique<TestWorld>();
+  ScriptedBackend* backend = nullptr;
+  UISettingPopup* popup = nullptr;
+};
+
+TEST_F(UISettingPopupTest, ShowsTheStoredSoundSettingsVersionAndAccountId) {
+  test->store().SetFloat("bgmvolume", 0.25f);
+  test->store().SetFloat("sfxvolume", 0.6f);
+  test->store().SetInt("push", 0);
+  UISettingPopup& settings = Build();
+  ServerMaster::Instance().openid = "acct-42";
+  EXPECT_FALSE(settings.gameObject().activeSelf());
+
+  ASSERT_TRUE(ScreenOpeners::Open(UIMain::settingScreen));
+  EXPECT_TRUE(settings.gameObject().activeInHierarchy());
+  EXPECT_FLOAT_EQ(settings.sliderBGM->value(), 0.25f);
+  EXPECT_FLOAT_EQ(settings.sliderSFX->value(), 0.6f);
+  EXPECT_FALSE(settings.objectEnablePush->activeSelf());
+  EXPECT_TRUE(settings.objectDisablePush->activeSelf());
+  EXPECT_EQ(settings.textVersion->text(), "1.4.2");
+  EXPECT_EQ(settings.textOpenID->text(), "acct-42");
+  EXPECT_FALSE(settings.objectCouponView->activeSelf());
+  EXPECT_EQ(EscapeAction::Instance().escapeActionList.size(), 1u);
+
+  ASSERT_TRUE(Click("Box/CloseButton"));
+  EXPECT_FALSE(settings.gameObject().activeSelf());
+  EXPECT_TRUE(EscapeAction::Instance().escapeActionList.empty());
+}
+
+TEST_F(UISettingPopupTest, SlidersAndSwitchChangeTheSoundServiceAndAreSaved) {
+  UISettingPopup& settings = Build();
+  settings.Show();
+  SoundMaster& sound = SoundMaster::Instance();
+  ASSERT_TRUE(sound.Push());
+  EXPECT_TRUE(settings.objectEnablePush->activeSelf());
+
+  settings.sliderBGM->SetValue(0.4f);
+  settings.sliderSFX->SetValue(0.9f);
+  EXPECT_FLOAT_EQ(sound.BGMVolume(), 0.4f);
+  EXPECT_FLOAT_EQ(sound.SFXVolume(), 0.9f);
+  EXPECT_FLOAT_EQ(test->store().GetFloat("bgmvolume"), 0.4f);
+  EXPECT_FLOAT_EQ(test->store().GetFloat("sfxvolume"), 0.9f);
+
+  ASSERT_TRUE(Click("Box/PushButton"));
+  EXPECT_FALSE(sound.Push());
+  EXPECT_EQ(test->store().GetInt(SaveKeys::push, 1), 0);
+  EXPECT_FALSE(settings.objectEnablePush->activeSelf());
+  EXPECT_TRUE(settings.objectDisablePush->activeSelf());
+  ASSERT_TRUE(Click("Box/PushButton"));
+  EXPECT_TRUE(sound.Push());
+  EXPECT_EQ(test->store().GetInt(SaveKeys::push, 0), 1);
+  EXPECT_TRUE(settings.objectEnablePush->activeSelf());
+
+  // Opening again shows the stored values without writing them back.
+  settings.BackButtonClicked();
+  test->store().SetFloat("bgmvolume", 0.7f);  // behind the service's back
+  settings.Show();
+  EXPECT_FLOAT_EQ(settings.sliderBGM->value(), 0.4f);
+  EXPECT_FLOAT_EQ(test->store().GetFloat("bgmvolume"), 0.7f);
+}
+
+TEST_F(UISettingPopupTest, BackClosesTheCouponPanelBeforeThePopup) {
+  UISettingPopup& settings = Build();
+  settings.Show();
+  settings.inputCoupon->SetText("LEFTOVER");
+  ASSERT_TRUE(Click("Box/CouponButton"));
+  EXPECT_TRUE(settings.objectCouponView->activeSelf());
+  EXPECT_EQ(settings.inputCoupon->text(), "");
+
+  EscapeAction::Instance().OnBackKey();
+  EXPECT_FALSE(settings.objectCouponView->activeSelf());
+  EXPECT_TRUE(settings.gameObject().activeSelf());
+  EscapeAction::Instance().OnBackKey();
+  EXPECT_FALSE(settings.gameObject().activeSelf());
+  EXPECT_TRUE(EscapeAction::Instance().escapeActionList.empty());
+
+  settings.Show();
+  ASSERT_TRUE(Click("Box/CouponButton"));
+  ASSERT_TRUE(Click("CouponView/Box/CloseButton"));
+  EXPECT_FALSE(settings.objectCouponView->activeSelf());
+  EXPECT_TRUE(settings.gameObject().activeSelf());
+}
+
+TEST_F(UISettingPopupTest, CouponCodesArePlainCharactersAndNeverSentTwiceInARow) {
+  UISettingPopup& settings = Build();
+  settings.Show();
+  ASSERT_TRUE(Click("Box/CouponButton"));
+
+  // Refused here, before anything is sent.
+  for (const char* code : {"WELCOME-1", "<b>X</b>", "caf\u00e9", "코드!"}) {
+    SCOPED_TRACE(code);
+    toasts().clear();
+    UseCoupon(code);
+    EXPECT_EQ(toasts(), std::vector<std::string>{Localize("ui.stringerror")});
+  }
+  toasts().clear();
+  UseCoupon("");  // nothing typed is the code "sent" last
+  EXPECT_EQ(toasts(), std::vector<std::string>{Localize("ui.couponerror")});
+  EXPECT_TRUE(backend->requests.empty());
+
+  backend->answers["coupon"].push_back(Failure("no such coupon"));
+  toasts().clear();
+  UseCoupon("WRONG1");
+  EXPECT_EQ(backend->Requests("coupon"), std::vector<std::string>{"WRONG1"});
+  EXPECT_EQ(toasts(), std::vector<std::string>{Localize("ui.couponerror")});
+  EXPECT_EQ(settings.inputCoupon->text(), "");
+  EXPECT_EQ(settings.tryCount, 1);
+
+  toasts().clear();
+  UseCoupon("WRONG1");
+  EXPECT_EQ(backend->Requests("coupon").size(), 1u);
+  EXPECT_EQ(toasts(), std::vector<std::string>{Localize("ui.couponerror")});
+  EXPECT_EQ(settings.tryCount, 1);
+
+  // A success: credited by the backend front, the field keeps its text, and the same
+  // code is not sent again.
+  backend->answers["coupon"].push_back(
+      {std::string(BackendClient::successState), "", {{"item_code", "gem"}, {"item_count", "50"}}});
+  const int32_t gems = UserData::Instance().Gem();
+  toasts().clear();
+  UseCoupon("WELCOME 2024");
+  EXPECT_EQ(toasts(), std::vector<std::string>{Localize("ui.coupondone")});
+  EXPECT_EQ(UserData::Instance().Gem(), gems + 50);
+  EXPECT_EQ(settings.inputCoupon->text(), "WELCOME 2024");
+  ASSERT_TRUE(Click("CouponView/Box/UseButton"));
+  test->Step(2);
+  EXPECT_EQ(backend->Requests("coupon").size(), 2u);
+  EXPECT_EQ(toasts().back(), Localize("ui.couponerror"));
+  EXPECT_EQ(UserData::Instance().Gem(), gems + 50);
+}
+
+TEST_F(UISettingPopupTest, AfterFourFailedAnswersNoCodeIsSent) {
+  UISettingPopup& settings = Build();
+  settings.Show();
+  ASSERT_TRUE(Click("Box/CouponButton"));
+  for (const char* code : {"WRONG1", "WRONG2", "WRONG3", "WRONG4"}) {
+    backend->answers["coupon"].push_back(Failure("no such coupon"));
+    UseCoupon(code);
+  }
+  EXPECT_EQ(backend->Requests("coupon").size(), 4u);
+  EXPECT_EQ(settings.tryCount, 4);
+
+  toasts().clear();
+  UseCoupon("GOOD1");
+  EXPECT_EQ(backend->Requests("coupon").size(), 4u);
+  EXPECT_EQ(toasts(), std::vector<std::string>{Localize("ui.couponerror")});
+
+  // A success that credits nothing counts as a failure too.
+  Restart();
+  UISettingPopup& fresh = Build();
+  fresh.Show();
+  ASSERT_TRUE(Click("Box/CouponButton"));
+  backend->answers["coupon"].push_back(
+      {std::string(BackendClient::successState), "", {{"item_code", "gold"}, {"item_count", "0"}}});
+  UseCoupon("EMPTY1");
+  EXPECT_EQ(fresh.tryCount, 1);
+  EXPECT_EQ(test->toasts().normal.back(), Localize("ui.couponerror"));
+}
+
+}  // namespace
+}  // namespace vanguard
