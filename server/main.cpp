@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "server/core/backend_admin.h"
 #include "server/core/backend_core.h"
 #include "server/core/sqlite_backend_storage.h"
 #include "server/http/http_server.h"
@@ -86,6 +87,21 @@ int Serve(const std::string& listen, const std::string& db, int threads) {
   return 0;
 }
 
+// The operator's commands open the same file a running server uses; SQLite lets them take
+// turns with it.
+template <typename Command>
+int Administer(const std::string& db, Command command) {
+  std::unique_ptr<SqliteBackendStorage> storage;
+  try {
+    storage = std::make_unique<SqliteBackendStorage>(db);
+  } catch (const std::exception& error) {
+    std::cerr << "vanguard-server: cannot open the database " << db << ": " << error.what() << "\n";
+    return BackendAdmin::kRefused;
+  }
+  BackendAdmin admin(*storage, std::cout, std::cerr);
+  return command(admin);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -102,11 +118,68 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(1, 64))
       ->capture_default_str();
 
-  CLI11_PARSE(app, argc, argv);
+  CLI::App* admin = app.add_subcommand("admin", "operator commands on the database");
+  admin->require_subcommand(1);
+  admin->add_option("--db", db, "the backend's SQLite database file");
+
+  CLI::App* coupon = admin->add_subcommand("coupon", "coupons");
+  coupon->require_subcommand(1);
+  CouponAddOptions coupon_add;
+  int64_t uses = 0;
+  std::string expires;
+  CLI::App* add = coupon->add_subcommand("add", "create a coupon code");
+  add->add_option("CODE", coupon_add.code, "the code players type")->required();
+  add->add_option("ITEM", coupon_add.item, "gold, resetpoint, gem, ncoupon, pcoupon, adskip...")
+      ->required();
+  add->add_option("COUNT", coupon_add.count, "how much of it")->required();
+  CLI::Option* uses_option = add->add_option("--uses", uses, "accounts that may redeem it");
+  CLI::Option* expires_option = add->add_option(
+      "--expires", expires, "when it stops redeeming: Unix seconds or 2027-01-31T18:00:00Z");
+
+  CLI::App* mail = admin->add_subcommand("mail", "the mailbox");
+  mail->require_subcommand(1);
+  MailSendOptions mail_send;
+  std::string to;
+  CLI::App* send = mail->add_subcommand("send", "send a mailbox item");
+  CLI::Option* to_option = send->add_option("--to", to, "the open id of the one recipient");
+  send->add_flag("--all", mail_send.all, "every account that exists now")->excludes(to_option);
+  send->add_option("MESSAGE", mail_send.message, "the message (or a postkey. text key)")
+      ->required();
+  send->add_option("ITEM", mail_send.item, "what it gives")->required();
+  send->add_option("COUNT", mail_send.count, "how much of it")->required();
+  send->add_option("--expires-in", mail_send.expires_in, "seconds until it expires")->required();
+
+  CLI::App* ranking = admin->add_subcommand("ranking", "ranking tables");
+  ranking->require_subcommand(1);
+  RankingTopOptions ranking_top;
+  std::string table;
+  CLI::App* top = ranking->add_subcommand("top", "the best of a table, or of every table");
+  CLI::Option* table_option = top->add_option("--table", table, "the table's code");
+  top->add_option("--count", ranking_top.count, "how many rows")->capture_default_str();
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& error) {
+    // Every usage mistake exits 2, as the admin commands' own argument checks do.
+    return app.exit(error) == 0 ? 0 : 2;
+  }
 
   if (db.empty()) {
     std::cerr << "vanguard-server: --db FILE is required\n";
     return 2;
+  }
+  if (*add) {
+    if (uses_option->count() > 0) coupon_add.uses = uses;
+    if (expires_option->count() > 0) coupon_add.expires = expires;
+    return Administer(db, [&](BackendAdmin& a) { return a.CouponAdd(coupon_add); });
+  }
+  if (*send) {
+    if (to_option->count() > 0) mail_send.to = to;
+    return Administer(db, [&](BackendAdmin& a) { return a.MailSend(mail_send); });
+  }
+  if (*top) {
+    if (table_option->count() > 0) ranking_top.table = table;
+    return Administer(db, [&](BackendAdmin& a) { return a.RankingTop(ranking_top); });
   }
   return Serve(listen, db, threads);
 }

@@ -355,6 +355,52 @@ TEST_F(ServerProgramTest, SigtermAndSigintEndItWithStatusZero) {
   EXPECT_EQ(second.Signal(SIGINT), 0) << second.output();
 }
 
+TEST_F(ServerProgramTest, AdminCommandsBesideTheRunningServerCreateWhatPlayersUse) {
+  const BackendReply login = client_->Call("/login", LoginBody("device-1", "Ari"), "");
+  ASSERT_EQ(login.status, 200);
+  const std::string token = login.body["token"];
+  const std::string open_id = login.body["open_id"];
+  const std::string db = server_->db().string();
+  ServerProgram admin(dir_ / "admin");
+  fs::create_directories(dir_ / "admin");
+
+  ASSERT_EQ(
+      admin.Run({"admin", "--db", db, "coupon", "add", "WELCOME-2027", "gem", "50", "--uses", "1"}),
+      0)
+      << admin.output();
+  EXPECT_EQ(admin.Run({"admin", "--db", db, "coupon", "add", "WELCOME-2027", "gold", "1"}), 1)
+      << admin.output();
+  const BackendReply redeemed = client_->Call("/coupon/use", {{"code", "WELCOME-2027"}}, token);
+  EXPECT_EQ(redeemed.status, 200) << redeemed.body;
+  EXPECT_EQ(redeemed.body.value("item_code", ""), "gem");
+  EXPECT_EQ(redeemed.body.value("item_count", ""), "50");
+  EXPECT_EQ(client_->Call("/coupon/use", {{"code", "WELCOME-2027"}}, token).status, 400);
+
+  ASSERT_EQ(admin.Run({"admin", "--db", db, "mail", "send", "--to", open_id, "_isad_postkey.gift",
+                       "gold", "300", "--expires-in", "3600"}),
+            0)
+      << admin.output();
+  const BackendReply mail = client_->Call("/postbox/list", json::object(), token);
+  ASSERT_EQ(mail.body["item"].size(), 1u) << mail.body;
+  EXPECT_EQ(mail.body["item"][0]["message"], "_isad_postkey.gift");
+  EXPECT_EQ(mail.body["item"][0]["item_count"], "300");
+
+  ASSERT_EQ(
+      client_->Call("/ranking/record", {{"table", "total"}, {"score", 12}, {"data", ""}}, token)
+          .status,
+      200);
+  ASSERT_EQ(admin.Run({"admin", "--db", db, "ranking", "top", "--table", "total"}), 0);
+  EXPECT_NE(admin.output().find("Ari"), std::string::npos) << admin.output();
+
+  // Usage mistakes exit 2 and say what was wrong.
+  EXPECT_EQ(admin.Run({"admin", "--db", db, "coupon", "add", "ONLY-A-CODE"}), 2);
+  EXPECT_EQ(admin.Run({"admin", "--db", db, "mail", "send", "--all", "--to", open_id, "m", "gold",
+                       "1", "--expires-in", "60"}),
+            2);
+  EXPECT_EQ(admin.Run({"admin", "--db", db, "coupon", "add", "C", "gold", "0"}), 2);
+  EXPECT_FALSE(admin.output().empty());
+}
+
 TEST_F(ServerProgramTest, ABadDatabaseOrAddressIsReportedWithAFailingStatus) {
   ServerProgram other(dir_ / "other");
   fs::create_directories(dir_ / "other");
