@@ -245,22 +245,32 @@ Account SqliteBackendStorage::LoginDevice(std::string_view device_key, std::stri
   std::lock_guard lock(impl_->mutex);
   Transaction transaction(impl_->db);
   Account account{std::string(new_open_id), std::string(nickname), std::string(language)};
+  bool known = false;
   {
     Query find = impl_->Use("SELECT open_id FROM accounts WHERE device_key = ?");
     find.Bind(1, device_key);
-    if (find.Step()) account.open_id = find.Text(0);
+    known = find.Step();
+    if (known) account.open_id = find.Text(0);
   }
-  impl_
-      ->Use(
-          "INSERT INTO accounts(open_id, device_key, nickname, language, created_at) "
-          "VALUES(?, ?, ?, ?, ?) ON CONFLICT(open_id) DO UPDATE SET "
-          "nickname = excluded.nickname, language = excluded.language")
-      .Bind(1, account.open_id)
-      .Bind(2, device_key)
-      .Bind(3, nickname)
-      .Bind(4, language)
-      .Bind(5, now)
-      .Run();
+  if (known) {
+    impl_->Use("UPDATE accounts SET nickname = ?, language = ? WHERE open_id = ?")
+        .Bind(1, nickname)
+        .Bind(2, language)
+        .Bind(3, account.open_id)
+        .Run();
+  } else {
+    // A clash with another account's id fails here rather than taking that account over.
+    impl_
+        ->Use(
+            "INSERT INTO accounts(open_id, device_key, nickname, language, created_at) "
+            "VALUES(?, ?, ?, ?, ?)")
+        .Bind(1, account.open_id)
+        .Bind(2, device_key)
+        .Bind(3, nickname)
+        .Bind(4, language)
+        .Bind(5, now)
+        .Run();
+  }
   transaction.Commit();
   return account;
 }

@@ -170,6 +170,9 @@ TEST_F(BackendSqliteStorageTest, TopScoresOrderTiesByWhoReachedTheScoreFirst) {
   EXPECT_EQ(top[1].open_id, early);
   EXPECT_EQ(top[1].data, "again");
   EXPECT_EQ(top[2].open_id, late);
+  EXPECT_EQ(top[0].rank, 1);
+  EXPECT_EQ(top[1].rank, 2);
+  EXPECT_EQ(top[2].rank, 2);
   EXPECT_EQ(storage_->TopScores("total", 2).size(), 2u);
   EXPECT_TRUE(storage_->TopScores("other", 10).empty());
 }
@@ -220,6 +223,14 @@ TEST_F(BackendSqliteStorageTest, MailIsListedUntilUsedOrExpiredAndUsedOnlyByItsO
   EXPECT_EQ(storage_->UseMail(a, *long_lived, 61), MailUseOutcome::kAlreadyUsed);
   EXPECT_EQ(storage_->CountMail(a, 61), 1);
   EXPECT_EQ(storage_->CountMail(b, 61), 1);
+}
+
+TEST_F(BackendSqliteStorageTest, ANewDeviceNeverTakesOverAnotherAccount) {
+  const std::string a = NewAccount("a", "Ana");
+  EXPECT_THROW(storage_->LoginDevice("b", a, "Intruder", "English", 0), StorageError);
+  EXPECT_EQ(storage_->FindAccount(a)->nickname, "Ana");
+  EXPECT_EQ(storage_->LoginDevice("a", "unused", "Ana", "English", 0).open_id, a);
+  EXPECT_EQ(storage_->LoginDevice("b", "id-b", "Ben", "English", 0).open_id, "id-b");
 }
 
 TEST_F(BackendSqliteStorageTest, SessionsEndAtTheirExpiry) {
