@@ -85,6 +85,7 @@ class ScriptedBackend final : public BackendClient {
   void ServerTime(Completion done) override { Queue("servertime", "", std::move(done)); }
 
   void Service() override {
+    if (held) return;
     std::vector<std::pair<std::string, Completion>> due;
     due.swap(pending_);
     for (auto& [operation, done] : due) {
@@ -106,6 +107,8 @@ class ScriptedBackend final : public BackendClient {
     return arguments;
   }
 
+  // While set, answers wait, as on a slow network.
+  bool held = false;
   std::string uuid;
   std::string nickname;
   std::string language;
@@ -522,6 +525,27 @@ TEST_F(UISettingPopupTest, AfterFourFailedAnswersNoCodeIsSent) {
   UseCoupon("EMPTY1");
   EXPECT_EQ(fresh.tryCount, 1);
   EXPECT_EQ(test->toasts().normal.back(), Localize("ui.couponerror"));
+}
+
+TEST_F(UISettingPopupTest, AnAnswerAfterThePopupWentStillCreditsAndTouchesNothing) {
+  UISettingPopup& settings = Build();
+  settings.Show();
+  ASSERT_TRUE(Click("Box/CouponButton"));
+  backend->answers["coupon"].push_back(
+      {std::string(BackendClient::successState), "", {{"item_code", "gold"}, {"item_count", "7"}}});
+  const int32_t gold = UserData::Instance().Gold();
+  settings.inputCoupon->SetText("LATE1");
+  ASSERT_TRUE(Click("CouponView/Box/UseButton"));
+
+  // The scene changes before the backend answers; the service outlives the popup.
+  backend->held = true;
+  GameObject::Destroy(&settings.gameObject());
+  test->Step(2);
+  backend->held = false;
+  test->Step(2);
+  EXPECT_FALSE(ScreenOpeners::IsRegistered(UIMain::settingScreen));
+  EXPECT_EQ(UserData::Instance().Gold(), gold + 7);
+  EXPECT_TRUE(toasts().empty());
 }
 
 }  // namespace
