@@ -154,6 +154,9 @@ void ServerMaster::Initialize(std::unique_ptr<BackendClient> client) {
 }
 
 void ServerMaster::Initialize() {
+  // Every start of the title scene asks again; a second client would drop the first
+  // one's answers, and their callers would wait for ever.
+  if (client_) return;
   if (!RegisteredFactory()) {
     Debug::LogWarning("no backend client is configured; the game stays offline");
     return;

@@ -56,7 +56,8 @@ class ServerMaster final : public SingletonComponent<ServerMaster>,
 
   // Takes the client every request goes through and starts reporting the ranking to it.
   void Initialize(std::unique_ptr<BackendClient> client);
-  // The same with the client of the registered factory; logged and left offline without.
+  // The same with the client of the registered factory, unless there is a client already;
+  // logged and left offline without a factory or when its client cannot start.
   void Initialize();
   // The client, or null before Initialize.
   BackendClient* Client() const { return client_.get(); }

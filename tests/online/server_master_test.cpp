@@ -515,10 +515,21 @@ TEST_F(ServerMasterClientTest, ResumeBeforeTheFirstLoginHasNoOffsetToCheck) {
 
 TEST_F(ServerMasterClientTest, InitializeTakesTheProgramsClient) {
   ServerMaster::SetClientFactory([] { return std::make_unique<ScriptedBackend>(); });
+  // A client in use stays, with the answers it still owes.
+  master.AccessEvent({});
   master.Initialize();
-  EXPECT_NE(master.Client(), nullptr);
-  EXPECT_NE(master.Client(), backend);
+  EXPECT_EQ(master.Client(), backend);
+  EXPECT_EQ(backend->requests.size(), 1u);
 
+  master.Initialize(nullptr);
+  master.Initialize();
+  auto* made = dynamic_cast<ScriptedBackend*>(master.Client());
+  ASSERT_NE(made, nullptr);
+  EXPECT_TRUE(made->requests.empty());
+  master.AccessEvent({});
+  EXPECT_EQ(made->requests.size(), 1u);
+
+  master.Initialize(nullptr);
   ServerMaster::SetClientFactory(
       []() -> std::unique_ptr<BackendClient> { throw std::runtime_error("disk full"); });
   master.Initialize();
