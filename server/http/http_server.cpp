@@ -199,15 +199,20 @@ class Connection final : public std::enable_shared_from_this<Connection> {
 
   // Closing with unread input would reset the connection and could destroy our answer
   // before the client reads it (a refused large body is still arriving), so the sending
-  // side is shut first and what is left is read and dropped until the client closes.
+  // side is shut first and what is left is read and dropped until the client closes, for
+  // one timeout at most however long it keeps sending.
   void Drain() {
     beast::error_code ignored;
     stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
     stream_.expires_after(shared_.options.idle_timeout);
+    DiscardInput();
+  }
+
+  void DiscardInput() {
     stream_.async_read_some(asio::buffer(discard_),
                             [self = shared_from_this()](beast::error_code ec, size_t) {
                               if (ec) return self->Close();
-                              self->Drain();
+                              self->DiscardInput();
                             });
   }
 

@@ -460,6 +460,22 @@ TEST_F(HttpServerTest, IdleAndStalledConnectionsAreClosed) {
     EXPECT_EQ(ec, asio::error::eof) << ec.message();
     EXPECT_LT(std::chrono::steady_clock::now() - started, 8s);
   }
+
+  // A refused body that keeps coming is dropped for one timeout, then the connection ends.
+  asio::io_context ioc;
+  tcp::socket socket(ioc);
+  socket.connect({asio::ip::make_address("127.0.0.1"), port});
+  const timeval timeout{10, 0};
+  ::setsockopt(socket.native_handle(), SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+  asio::write(socket, asio::buffer(std::string(
+                          "POST /time HTTP/1.1\r\nHost: x\r\nContent-Length: 999999999\r\n\r\n")));
+  const std::string chunk(16 * 1024, 'x');
+  boost::system::error_code ec;
+  const auto started = std::chrono::steady_clock::now();
+  while (!ec && std::chrono::steady_clock::now() - started < 8s) {
+    asio::write(socket, asio::buffer(chunk), ec);
+  }
+  EXPECT_TRUE(ec) << "the server kept reading an endless refused body";
 }
 
 TEST_F(HttpServerTest, ClientReconnectsWhenTheServerClosedItsIdleConnection) {
