@@ -8,16 +8,26 @@
 #include "online/ad_master.h"
 #include "online/analytics_master.h"
 #include "screens/play/game_scene.h"
+#include "screens/shop/title_scene.h"
 
 namespace vanguard {
 
-void GameStartup::Begin(World& world, const HouseAdvertNetwork::Settings& adverts) {
-  AnalyticsMaster::Instance().Initialize();
+void GameStartup::Begin(World& world, const HouseAdvertNetwork::Settings& adverts,
+                        bool throughTitle) {
   ADMaster& controller = ADMaster::Instance();
   controller.SetNetwork(std::make_unique<HouseAdvertNetwork>(controller.gameObject(), adverts));
+  GameScene::Register(world.sceneManager());
+  TitleScene::Register(world.sceneManager());
+  if (throughTitle) {
+    world.sceneManager().LoadScene(TitleScene::sceneName);
+    return;
+  }
+  // Offline: a headless run keeps a simulated clock, which a backend's real clock would
+  // pull back to the wall; its answers would also land on whichever frame they arrive, and
+  // the same seed must play the same run.
+  AnalyticsMaster::Instance().Initialize();
   controller.InitializeMediation("", std::string(ADMaster::buildInterstitialAdUnit),
                                  std::string(ADMaster::buildRewardedVideoAdUnit));
-  GameScene::Register(world.sceneManager());
   world.sceneManager().LoadScene(GameScene::sceneName);
 }
 

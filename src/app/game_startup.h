@@ -6,14 +6,17 @@ namespace vanguard {
 
 class World;
 
-// What the title screen starts before the game scene, and the scene itself: analytics, the
-// advert controller on our house network with the given settings, then the "Game" scene.
-// The headless run and the window start the game the same way through here.
+// How the game starts: the advert controller on our house network with the given settings,
+// both scenes registered, then either the "Title" scene (the window: the player presses
+// start, names themself on the first launch and logs in) or what the title would have done
+// for a returning player, offline, straight into the "Game" scene (headless runs and
+// screenshots).
 class GameStartup final {
  public:
   GameStartup() = delete;
 
-  static void Begin(World& world, const HouseAdvertNetwork::Settings& adverts);
+  static void Begin(World& world, const HouseAdvertNetwork::Settings& adverts,
+                    bool throughTitle = false);
 };
 
 }  // namespace vanguard

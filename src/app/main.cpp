@@ -9,7 +9,9 @@
 
 #include <CLI/CLI.hpp>
 
+#include "app/embedded_backend_client.h"
 #include "app/headless_runner.h"
+#include "app/http_backend_client_adapter.h"
 #include "app/platform_services.h"
 #include "app/screen_showcase.h"
 #include "app/window_front_end.h"
@@ -24,6 +26,8 @@
 #include "engine/seeded_random.h"
 #include "engine/sqlite_preferences_store.h"
 #include "engine/system_clock.h"
+#include "online/server_master.h"
+#include "server/http/http_backend_client.h"
 
 namespace {
 
@@ -71,6 +75,7 @@ int main(int argc, char** argv) {
   std::optional<std::string> safeArea;
   int width = 540;
   int height = 960;
+  std::optional<std::string> serverUrl;
   app.add_flag("--headless", headless,
                "Run without a window; without --minutes it checks the start-up and exits");
   app.add_flag("--check-data", checkData,
@@ -117,7 +122,19 @@ int main(int argc, char** argv) {
   app.add_option("--height", height, "Window (or screenshot) height in pixels")
       ->check(CLI::Range(120, 8192))
       ->capture_default_str();
+  app.add_option("--server", serverUrl,
+                 "Play against a running vanguard-server at URL (http://HOST:PORT); without it "
+                 "the game keeps its own backend in the data folder");
   CLI11_PARSE(app, argc, argv);
+  std::optional<backend::HttpEndpoint> endpoint;
+  if (serverUrl) {
+    endpoint = backend::HttpEndpoint::Parse(*serverUrl);
+    if (!endpoint) {
+      std::cerr << "error: --server wants a URL like http://127.0.0.1:8080, not " << *serverUrl
+                << "\n";
+      return 1;
+    }
+  }
   std::optional<WindowFrontEnd::SafeAreaMargins> margins;
   if (safeArea) {
     WindowFrontEnd::SafeAreaMargins m;
@@ -163,6 +180,11 @@ int main(int argc, char** argv) {
     localization.Load(services.Content(), {"en", "ko"});
     localization.SetLanguage(language.empty() ? Localization::SystemLanguage() : language);
     const fs::path savePath = services.SavePath();
+    // The backend: a running server when asked for, else our own in the data folder.
+    ServerMaster::SetClientFactory([endpoint, dataDir]() -> std::unique_ptr<BackendClient> {
+      if (endpoint) return std::make_unique<HttpBackendClientAdapter>(*endpoint);
+      return std::make_unique<EmbeddedBackendClient>(fs::path(dataDir));
+    });
     if (runClock != nullptr) {
       HeadlessRunner::Options options;
       options.minutes = *minutes;

@@ -186,8 +186,7 @@ int WindowFrontEnd::RunWindow() {
     int outputWidth = 0, outputHeight = 0;
     SDL_GetRendererOutputSize(renderer.get(), &outputWidth, &outputHeight);
     ApplyScreenFacts(outputWidth, outputHeight, options_.safeArea);
-    GameStartup::Begin(world, options_.adverts);
-    ScreenShowcase::Open(options_.screen);
+    GameStartup::Begin(world, options_.adverts, true);
 
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
     uint64_t last = SDL_GetPerformanceCounter();

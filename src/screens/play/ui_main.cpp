@@ -45,6 +45,7 @@
 #include "screens/play/ui_stage_boss_reward.h"
 #include "screens/play/ui_stage_reset.h"
 #include "screens/play/ui_toast_message.h"
+#include "screens/shop/ui_setting_popup.h"
 #include "screens/shop/ui_shop.h"
 
 namespace vanguard {
@@ -228,6 +229,7 @@ UIMain& UIMain::Create() {
   UICharacterInfo::Create(root);
   UITreasure::Create(root);
   UIShop::Create(root);
+  UISettingPopup::Create(root);
   // The alert covers every other popup of the screen.
   main.alertPopup = &UIAlertPopup::Create(root);
   main.offline = &offline;
