@@ -5,6 +5,7 @@
 #include "battle/stage_master.h"
 #include "definitions/game_definitions.h"
 #include "definitions/treasure_data.h"
+#include "engine/game_object.h"
 #include "engine/localization.h"
 #include "online/ad_master.h"
 #include "progress/character_info.h"
@@ -18,6 +19,7 @@
 #include "screens/play/ui_alert_popup.h"
 #include "screens/play/ui_main.h"
 #include "screens/play/ui_offline.h"
+#include "screens/shop/ui_logo.h"
 #include "screens/shop/ui_shop.h"
 
 namespace vanguard {
@@ -39,11 +41,26 @@ const std::vector<std::string_view>& ScreenShowcase::Names() {
                                                       "treasures",
                                                       "shop",
                                                       "summons",
-                                                      "summonresult"};
+                                                      "summonresult",
+                                                      "settings",
+                                                      "title",
+                                                      "nickname"};
   return names;
 }
 
+bool ScreenShowcase::OnTitle(std::string_view name) {
+  return name == "title" || name == "nickname";
+}
+
 bool ScreenShowcase::Open(std::string_view name) {
+  if (OnTitle(name)) {
+    GameObject* canvas = GameObject::FindInScenes("TitleCanvas");
+    UILogo* logo = canvas != nullptr ? canvas->GetComponentInChildren<UILogo>(true) : nullptr;
+    if (logo == nullptr) return false;
+    // A first launch: no nickname yet, so the start button asks for one.
+    if (name == "nickname") logo->OnClickStartGame();
+    return true;
+  }
   UIMain* main = UIMain::Instance();
   if (main == nullptr || StageMaster::instance == nullptr) return false;
   const int32_t stage = StageMaster::instance->stageNumber;
@@ -76,6 +93,8 @@ bool ScreenShowcase::Open(std::string_view name) {
       adverts.InterstitialEnableTime = {};
       adverts.ShowInterstitial();
     }
+  } else if (name == "settings") {
+    ScreenOpeners::Open(UIMain::settingScreen);
   } else if (name == "heroes") {
     ScreenOpeners::Open(UIMain::characterInfoScreen);
   } else if (name == "details") {

@@ -14,7 +14,9 @@ class ScreenShowcase final {
 
   // Every name Open knows, "main" first.
   static const std::vector<std::string_view>& Names();
-  // False for a name it does not know, or when the game scene is not running.
+  // The screens of the title scene rather than of the game scene.
+  static bool OnTitle(std::string_view name);
+  // False for a name it does not know, or when its scene is not running.
   static bool Open(std::string_view name);
 };
 

@@ -101,7 +101,7 @@ int WindowFrontEnd::RunScreenshot() {
     GlyphCache glyphs(target.renderer(), *fonts);
     SceneRenderer scene(target.renderer(), glyphs);
     ApplyScreenFacts(target.width(), target.height(), options_.safeArea);
-    GameStartup::Begin(world, options_.adverts);
+    GameStartup::Begin(world, options_.adverts, ScreenShowcase::OnTitle(options_.screen));
     const int frames = std::max(options_.frames, kScreenshotWarmFrames + 1);
     for (int frame = 0; frame < frames; ++frame) {
       world.Step(kScreenshotFrameSeconds);

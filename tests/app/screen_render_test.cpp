@@ -40,7 +40,7 @@ Frame Render(std::string_view screen, const std::string& language) {
   Platform::SetDevice(&device);
   Localization::Instance().SetLanguage(language);
   HouseAdvertNetwork::Settings adverts;
-  GameStartup::Begin(world.world(), adverts);
+  GameStartup::Begin(world.world(), adverts, ScreenShowcase::OnTitle(screen));
   world.Step(3);
   EXPECT_TRUE(ScreenShowcase::Open(screen)) << screen;
   // Enough for a requested advert to load and show, and for popups to finish opening.
