@@ -13,12 +13,14 @@ PlatformServices::PlatformServices(const std::filesystem::path& dataDir,
   save_ = std::make_unique<SqlitePreferencesStore>(savePath_);
   device_ = std::make_unique<DesktopDevice>(dataDir, VANGUARD_VERSION);
   analytics_ = std::make_unique<JsonLinesAnalyticsClient>(dataDir);
+  secondAnalytics_ = std::make_unique<JsonLinesAnalyticsClient>(dataDir, secondAnalyticsFileName);
 
   Platform::SetContent(&content_);
   Platform::SetClock(clock_.get());
   Platform::SetPreferences(save_.get());
   Platform::SetDevice(device_.get());
   Platform::SetAnalytics(analytics_.get());
+  Platform::SetSecondAnalytics(secondAnalytics_.get());
   notifications_.SetPresenter(&DesktopNotifier::Show);
   LocalNotifications::Register(&notifications_);
 }

@@ -32,6 +32,7 @@ class PlatformServices final {
   const Resources& Content() const { return content_; }
 
   static constexpr const char* saveFileName = "save.db";
+  static constexpr const char* secondAnalyticsFileName = "analytics-second.jsonl";
 
  private:
   std::filesystem::path savePath_;
@@ -40,6 +41,7 @@ class PlatformServices final {
   std::unique_ptr<SqlitePreferencesStore> save_;
   std::unique_ptr<DesktopDevice> device_;
   std::unique_ptr<JsonLinesAnalyticsClient> analytics_;
+  std::unique_ptr<JsonLinesAnalyticsClient> secondAnalytics_;
   DesktopLocalNotifications notifications_;
 };
 

@@ -81,6 +81,44 @@ constexpr std::array kFixedKeys{
     FixedKey{"ui.nickname.stringlentherror", 0},
     FixedKey{"ui.couponerror", 0},
     FixedKey{"ui.coupondone", 0},
+    // heroes list and details: captions
+    FixedKey{"ui.characterinfo.title", 0},
+    FixedKey{"ui.characterinfo.party", 0},
+    FixedKey{"ui.characterinfo.info", 0},
+    FixedKey{"ui.characterinfo.join", 0},
+    FixedKey{"ui.characterinfo.out", 0},
+    FixedKey{"ui.characterinfo.levelup", 0},
+    FixedKey{"ui.characterinfo.notowned", 0},
+    FixedKey{"ui.details.awaken", 0},
+    FixedKey{"ui.details.passives", 0},
+    // summon results: captions
+    FixedKey{"ui.gacha.close", 0},
+    FixedKey{"ui.gacha.openall", 0},
+    // treasures: captions
+    FixedKey{"ui.treasure", 0},
+    FixedKey{"ui.treasurebuy", 0},
+    FixedKey{"ui.treasurelevelup", 0},
+    // shop: captions
+    FixedKey{"ui.shop", 0},
+    FixedKey{"store.adgem.title", 0},
+    FixedKey{"store.adnotice", 0},
+    // title, nickname, settings and coupons: captions
+    FixedKey{"ui.title.start", 0},
+    FixedKey{"ui.nickname.title", 0},
+    FixedKey{"ui.nickname.placeholder", 0},
+    FixedKey{"ui.setting.title", 0},
+    FixedKey{"ui.setting.bgm", 0},
+    FixedKey{"ui.setting.sfx", 0},
+    FixedKey{"ui.setting.push", 0},
+    FixedKey{"ui.setting.on", 0},
+    FixedKey{"ui.setting.off", 0},
+    FixedKey{"ui.setting.version", 0},
+    FixedKey{"ui.setting.account", 0},
+    FixedKey{"ui.setting.movedata", 0},
+    FixedKey{"ui.setting.loaddata", 0},
+    FixedKey{"ui.coupon", 0},
+    FixedKey{"ui.coupon.placeholder", 0},
+    FixedKey{"ui.coupon.use", 0},
 };
 
 std::string Lower(std::string_view name) {

@@ -11,6 +11,7 @@ struct Registry {
   Device* device = nullptr;
   const Resources* content = nullptr;
   AnalyticsClient* analytics = nullptr;
+  AnalyticsClient* secondAnalytics = nullptr;
 };
 
 Registry& Current() {
@@ -41,6 +42,9 @@ const Resources& Platform::Content() {
 AnalyticsClient& Platform::Analytics() {
   return Require(Current().analytics, "analytics client");
 }
+AnalyticsClient& Platform::SecondAnalytics() {
+  return Require(Current().secondAnalytics, "second analytics client");
+}
 
 void Platform::SetPreferences(PreferencesStore* store) {
   Current().preferences = store;
@@ -57,12 +61,18 @@ void Platform::SetContent(const Resources* resources) {
 void Platform::SetAnalytics(AnalyticsClient* client) {
   Current().analytics = client;
 }
+void Platform::SetSecondAnalytics(AnalyticsClient* client) {
+  Current().secondAnalytics = client;
+}
 
 bool Platform::HasPreferences() {
   return Current().preferences != nullptr;
 }
 bool Platform::HasAnalytics() {
   return Current().analytics != nullptr;
+}
+bool Platform::HasSecondAnalytics() {
+  return Current().secondAnalytics != nullptr;
 }
 
 void Platform::Reset() {

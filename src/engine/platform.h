@@ -19,15 +19,19 @@ class Platform final {
   static Device& GetDevice();
   static const Resources& Content();
   static AnalyticsClient& Analytics();
+  // A second analytics service that is only started at launch and told nothing else.
+  static AnalyticsClient& SecondAnalytics();
 
   static void SetPreferences(PreferencesStore* store);
   static void SetClock(const DeviceClock* clock);
   static void SetDevice(Device* device);
   static void SetContent(const Resources* resources);
   static void SetAnalytics(AnalyticsClient* client);
+  static void SetSecondAnalytics(AnalyticsClient* client);
 
   static bool HasPreferences();
   static bool HasAnalytics();
+  static bool HasSecondAnalytics();
 
   // Forgets every registration (test worlds start from nothing).
   static void Reset();

@@ -94,4 +94,20 @@ void AnalyticsMaster::Initialize() {
   }
 }
 
+void AnalyticsMaster::InitializeSecondClient() {
+  if (!Platform::HasSecondAnalytics()) return;
+  Attempt("start the second analytics client", [this] {
+    Platform::SecondAnalytics().CheckDependencies(
+        [lifetime = lifetime_](bool available, const std::string& status) {
+          std::lock_guard lock(lifetime->mutex);
+          if (!lifetime->alive) return;
+          if (available) {
+            Debug::Log("second analytics client ready");
+          } else {
+            Debug::LogError("second analytics client is not available: " + status);
+          }
+        });
+  });
+}
+
 }  // namespace vanguard

@@ -24,6 +24,10 @@ class AnalyticsMaster final : public SingletonComponent<AnalyticsMaster> {
   // check finishes on a background task.
   void Initialize();
 
+  // Starts the second analytics client, when the platform has one; it receives nothing
+  // else from the game. A client that cannot start is logged.
+  void InitializeSecondClient();
+
   // The identity analytics see in place of the device's unique identifier. That
   // identifier is the player's login credential and must not leave the device anywhere
   // but in the login, so analytics get a one-way form of it, stable for the device.

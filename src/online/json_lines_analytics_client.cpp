@@ -30,8 +30,8 @@ std::string Line(DateTime time, std::string_view kind, std::initializer_list<Fie
 
 }  // namespace
 
-JsonLinesAnalyticsClient::JsonLinesAnalyticsClient(fs::path dataFolder)
-    : dataFolder_(std::move(dataFolder)) {}
+JsonLinesAnalyticsClient::JsonLinesAnalyticsClient(fs::path dataFolder, std::string_view file)
+    : dataFolder_(std::move(dataFolder)), file_(file) {}
 
 JsonLinesAnalyticsClient::~JsonLinesAnalyticsClient() {
   std::vector<std::thread> running;

@@ -23,7 +23,9 @@ class JsonLinesAnalyticsClient final : public AnalyticsClient {
  public:
   static constexpr std::string_view fileName = "analytics.jsonl";
 
-  explicit JsonLinesAnalyticsClient(std::filesystem::path dataFolder);
+  // Appends to dataFolder/file.
+  explicit JsonLinesAnalyticsClient(std::filesystem::path dataFolder,
+                                    std::string_view file = fileName);
   // Waits for dependency checks still running, so none outlives the client.
   ~JsonLinesAnalyticsClient() override;
   JsonLinesAnalyticsClient(const JsonLinesAnalyticsClient&) = delete;
@@ -37,13 +39,14 @@ class JsonLinesAnalyticsClient final : public AnalyticsClient {
   void SetCrashUserId(std::string_view id) override;
   void SetCrashCustomKey(std::string_view key, std::string_view value) override;
 
-  std::filesystem::path File() const { return dataFolder_ / fileName; }
+  std::filesystem::path File() const { return dataFolder_ / file_; }
 
  private:
   void Append(const std::string& line);
   void OpenLocked();
 
   const std::filesystem::path dataFolder_;
+  const std::string file_;
   const SystemClock wallClock_;
   std::mutex fileMutex_;
   int fd_ = -1;

@@ -1,9 +1,7 @@
 // The backend over real HTTP: the vanguard-server program as an operator starts it, the
 // in-process server for what needs its knobs, and the game's client against both.
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <boost/asio/ip/tcp.hpp>
@@ -17,8 +15,6 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <regex>
 #include <sstream>
@@ -32,6 +28,7 @@
 #include "server/core/sqlite_backend_storage.h"
 #include "server/http/http_backend_client.h"
 #include "server/http/http_server.h"
+#include "support/server_program.h"
 
 namespace vanguard::backend {
 namespace {
@@ -41,11 +38,6 @@ namespace asio = boost::asio;
 using tcp = asio::ip::tcp;
 using nlohmann::json;
 using namespace std::chrono_literals;
-
-std::string ReadAll(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 fs::path FreshFolder(const std::string& kind) {
   const fs::path dir =
@@ -119,91 +111,6 @@ HttpEndpoint Loopback(uint16_t port) {
 }
 
 // ---- the program -------------------------------------------------------------------
-
-// One vanguard-server process in its own folder, its output captured in a file (a pipe
-// nobody drains would eventually stall its request log).
-class ServerProgram final {
- public:
-  explicit ServerProgram(const fs::path& dir) : dir_(dir) {}
-  ~ServerProgram() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
-
-  fs::path db() const { return dir_ / "backend.db"; }
-  fs::path output_file() const { return dir_ / "server.out"; }
-  std::string output() const { return ReadAll(output_file()); }
-
-  // Runs the program to its end with these arguments and answers its exit status.
-  int Run(const std::vector<std::string>& arguments) {
-    Spawn(arguments);
-    int raw = 0;
-    ::waitpid(pid_, &raw, 0);
-    pid_ = -1;
-    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  }
-
-  // Starts serving on a free port and waits for the line that names it.
-  uint16_t Start() {
-    Spawn({"--listen", "127.0.0.1:0", "--db", db().string()});
-    const std::regex first_line("^listening on 127\\.0\\.0\\.1:(\\d+)\n");
-    for (auto deadline = std::chrono::steady_clock::now() + 20s;
-         std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(10ms)) {
-      std::smatch found;
-      const std::string text = output();
-      if (std::regex_search(text, found, first_line)) return port_ = std::stoi(found[1]);
-      if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
-        pid_ = -1;
-        break;
-      }
-    }
-    ADD_FAILURE() << "the server did not say where it listens: " << output();
-    return 0;
-  }
-
-  // Sends the signal and answers the exit status (-1 when it was killed or is still
-  // running after ten seconds).
-  int Signal(int signal) {
-    ::kill(pid_, signal);
-    for (auto deadline = std::chrono::steady_clock::now() + 10s;
-         std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(10ms)) {
-      int raw = 0;
-      if (::waitpid(pid_, &raw, WNOHANG) == pid_) {
-        pid_ = -1;
-        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-      }
-    }
-    return -1;
-  }
-
-  uint16_t port() const { return port_; }
-
- private:
-  void Spawn(const std::vector<std::string>& arguments) {
-    std::vector<std::string> words{VANGUARD_PROGRAM_vanguard_server};
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    const std::string out = output_file().string();
-    // Removed here, not in the child, so that no earlier run's output is read as this one's.
-    fs::remove(out);
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      ::dup2(fd, STDOUT_FILENO);
-      ::dup2(fd, STDERR_FILENO);
-      ::execv(argv[0], argv.data());
-      ::_exit(127);
-    }
-  }
-
-  fs::path dir_;
-  pid_t pid_ = -1;
-  uint16_t port_ = 0;
-};
 
 class ServerProgramTest : public ::testing::Test {
  protected:

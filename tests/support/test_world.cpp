@@ -65,6 +65,8 @@ TestWorld::TestWorld(Options options) : clock_(options.now) {
   // Answers at once so that tests need not wait on a check thread.
   analytics_.answer = RecordingAnalyticsClient::Answer::Immediately;
   Platform::SetAnalytics(&analytics_);
+  secondAnalytics_.answer = RecordingAnalyticsClient::Answer::Immediately;
+  Platform::SetSecondAnalytics(&secondAnalytics_);
   ServerTime::Register(nullptr);
   Toasts::Register(&toasts_);
   Localization::Instance().SetLanguage("en");

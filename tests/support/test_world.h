@@ -74,6 +74,7 @@ class TestWorld final {
   ManualClock& clock() { return clock_; }
   RecordingToasts& toasts() { return toasts_; }
   RecordingAnalyticsClient& analytics() { return analytics_; }
+  RecordingAnalyticsClient& secondAnalytics() { return secondAnalytics_; }
 
   // Runs frames of the given unscaled length.
   void Step(int frames = 1, float seconds = 1.0f / 60.0f);
@@ -83,6 +84,7 @@ class TestWorld final {
   std::unique_ptr<PreferencesStore> store_;
   RecordingToasts toasts_;
   RecordingAnalyticsClient analytics_;
+  RecordingAnalyticsClient secondAnalytics_;
   std::unique_ptr<RandomSource> previousRandom_;
   std::unique_ptr<World> world_;
 };

@@ -63,6 +63,7 @@ void UILogo::Start() {
   ADMaster::Instance().InitializeMediation("", std::string(ADMaster::buildInterstitialAdUnit),
                                            std::string(ADMaster::buildRewardedVideoAdUnit),
                                            BannerPosition::BottomCenter);
+  AnalyticsMaster::Instance().InitializeSecondClient();
   Time::SetTargetFrameRate(targetFrameRate);
   LocalNotification::CancelAllNotifications();
 }

@@ -190,6 +190,11 @@ TEST_F(UILogoTest, StartUpBringsUpTheServicesAndCancelsReminders) {
   ASSERT_NE(backend, nullptr);
   EXPECT_EQ(ServerMaster::Instance().Client(), backend);
   EXPECT_EQ(test->analytics().CheckCount(), 1);
+  // The second client is started and told nothing: no identity, no events.
+  EXPECT_EQ(test->secondAnalytics().CheckCount(), 1);
+  EXPECT_TRUE(test->secondAnalytics().Events().empty());
+  EXPECT_EQ(test->secondAnalytics().UserId(), "");
+  EXPECT_EQ(test->secondAnalytics().CrashUserId(), "");
   const ADMaster& adverts = ADMaster::Instance();
   EXPECT_EQ(adverts.bannerAdUnit, "");
   EXPECT_EQ(adverts.interstitialAdUnit, ADMaster::buildInterstitialAdUnit);

@@ -1,5 +1,3 @@
-#include "app/embedded_backend_client.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -12,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "app/embedded_backend_client.h"
+#include "app/http_backend_client_adapter.h"
 #include "battle/character.h"
 #include "battle/game_scene_fixture.h"
 #include "engine/application.h"
@@ -22,7 +22,10 @@
 #include "progress/character_info.h"
 #include "progress/save_keys.h"
 #include "progress/user_data.h"
+#include "server/core/backend_core.h"
 #include "server/core/backend_storage.h"
+#include "server/core/sqlite_backend_storage.h"
+#include "server/http/http_server.h"
 #include "support/test_device.h"
 #include "support/test_world.h"
 
@@ -32,16 +35,38 @@ namespace {
 constexpr int64_t kServerStart = 1700000000;  // 2023-11-14 22:13:20 UTC
 const DateTime kServerMoment(2023, 11, 14, 22, 13, 20);
 
-// The game's ServerMaster over the real backend core in process, in a fresh SQLite file.
+// The two ways the game reaches its backend: the core in process, and a backend server
+// on a loopback port over HTTP.
+enum class Route { Embedded, Server };
+
+// The game's ServerMaster over the real backend core in a fresh SQLite file, by either route.
 // The device clock (the test world's, 2024-03-15) and the backend's clock differ on
-// purpose, so that only a correctly learned offset gives the server's time.
-class EmbeddedBackendTest : public GameSceneTest {
+// purpose, so that only a correctly learned offset gives the server's time. Other players,
+// coupons and mail are made in the backend's storage beside the game's requests, as an
+// operator would.
+class BackendFlowTest : public GameSceneTest, public ::testing::WithParamInterface<Route> {
  protected:
   void SetUp() override {
     GameSceneTest::SetUp();
     Platform::SetDevice(&device);
-    auto client = std::make_unique<EmbeddedBackendClient>(folder.Path(),
-                                                          [this] { return serverSeconds.load(); });
+    const auto clock = [this] { return serverSeconds.load(); };
+    std::unique_ptr<QueuedBackendClient> client;
+    if (GetParam() == Route::Embedded) {
+      auto embedded = std::make_unique<EmbeddedBackendClient>(folder.Path(), clock);
+      core = &embedded->Core();
+      client = std::move(embedded);
+    } else {
+      serverCore = std::make_unique<backend::BackendCore>(
+          std::make_unique<backend::SqliteBackendStorage>(folder / "server.sqlite3"), clock);
+      core = serverCore.get();
+      server = std::make_unique<backend::HttpServer>(*serverCore, backend::HttpServer::Options{});
+      server->Start();
+      backend::HttpBackendClient::Timeouts timeouts;
+      timeouts.connect = std::chrono::seconds(2);
+      timeouts.request = std::chrono::seconds(5);
+      client = std::make_unique<HttpBackendClientAdapter>(
+          backend::HttpEndpoint{"127.0.0.1", server->port(), ""}, timeouts);
+    }
     backend = client.get();
     master().uuid = device.uniqueIdentifier;
     master().nickname = "Tester";
@@ -50,12 +75,15 @@ class EmbeddedBackendTest : public GameSceneTest {
 
   void TearDown() override {
     ServerMaster::FocusStageEvent.Clear();
+    // The game (and its client with any request in flight) goes before the server.
     GameSceneTest::TearDown();
     Platform::SetDevice(nullptr);
+    server.reset();
+    serverCore.reset();
   }
 
   ServerMaster& master() { return ServerMaster::Instance(); }
-  backend::BackendStorage& storage() { return backend->Core().storage(); }
+  backend::BackendStorage& storage() { return core->storage(); }
 
   // Frames, in real time, until the worker's answer has reached the game.
   void Await(const bool& answered) {
@@ -156,10 +184,13 @@ class EmbeddedBackendTest : public GameSceneTest {
   TestDevice device;
   TempFolder folder;
   std::atomic<int64_t> serverSeconds{kServerStart};
-  EmbeddedBackendClient* backend = nullptr;
+  std::unique_ptr<backend::BackendCore> serverCore;
+  std::unique_ptr<backend::HttpServer> server;
+  backend::BackendCore* core = nullptr;
+  QueuedBackendClient* backend = nullptr;
 };
 
-TEST_F(EmbeddedBackendTest, LoginLearnsAccountMailCountAndServerClock) {
+TEST_P(BackendFlowTest, LoginLearnsAccountMailCountAndServerClock) {
   EXPECT_EQ(master().Time(), TestWorld::StartTime());
   const auto [success, message] = Login();
   ASSERT_TRUE(success) << message;
@@ -186,7 +217,7 @@ TEST_F(EmbeddedBackendTest, LoginLearnsAccountMailCountAndServerClock) {
   EXPECT_EQ(account->language, "English");
 }
 
-TEST_F(EmbeddedBackendTest, FailuresReachTheCallerWithTheBackendsMessage) {
+TEST_P(BackendFlowTest, FailuresReachTheCallerWithTheBackendsMessage) {
   // Before any login, requests carry no session.
   EXPECT_FALSE(Report(10));
   const CouponResult coupon = Coupon("ANY");
@@ -203,7 +234,7 @@ TEST_F(EmbeddedBackendTest, FailuresReachTheCallerWithTheBackendsMessage) {
   EXPECT_EQ(master().Time(), TestWorld::StartTime());
 }
 
-TEST_F(EmbeddedBackendTest, RankingIsReadHighestFirstWithOwnRankAndParties) {
+TEST_P(BackendFlowTest, RankingIsReadHighestFirstWithOwnRankAndParties) {
   ASSERT_TRUE(Login().first);
   OtherPlayer("open-alice", "Alice", 50, R"({"partyMembers":[{"id":51001,"awaken":2}]})");
   OtherPlayer("open-bob", "Bob", 80, "");
@@ -226,7 +257,7 @@ TEST_F(EmbeddedBackendTest, RankingIsReadHighestFirstWithOwnRankAndParties) {
   EXPECT_EQ(master().myRank, 3);
 }
 
-TEST_F(EmbeddedBackendTest, ScoresFromSevenHundredAndBannedPlayersAreNeverSent) {
+TEST_P(BackendFlowTest, ScoresFromSevenHundredAndBannedPlayersAreNeverSent) {
   ASSERT_TRUE(Login().first);
   const auto ownScore = [&]() -> std::optional<int32_t> {
     for (const auto& record : storage().TopScores(master().totalRank, 10)) {
@@ -247,7 +278,7 @@ TEST_F(EmbeddedBackendTest, ScoresFromSevenHundredAndBannedPlayersAreNeverSent) 
   EXPECT_EQ(master().myRank, 1);
 }
 
-TEST_F(EmbeddedBackendTest, GameStartReportsTheStageWithThePartyInOrder) {
+TEST_P(BackendFlowTest, GameStartReportsTheStageWithThePartyInOrder) {
   ASSERT_TRUE(Login().first);
   user().SetLastClearedStage(42);
   StartGame();
@@ -273,7 +304,7 @@ TEST_F(EmbeddedBackendTest, GameStartReportsTheStageWithThePartyInOrder) {
   EXPECT_TRUE(ranking_.scores.empty()) << "the report went past ServerMaster";
 }
 
-TEST_F(EmbeddedBackendTest, RankingIsFetchedAtMostOncePerMinute) {
+TEST_P(BackendFlowTest, RankingIsFetchedAtMostOncePerMinute) {
   ASSERT_TRUE(Login().first);
   OtherPlayer("open-alice", "Alice", 50, "");
   ASSERT_TRUE(RankingRead());
@@ -306,7 +337,7 @@ TEST_F(EmbeddedBackendTest, RankingIsFetchedAtMostOncePerMinute) {
   EXPECT_EQ(master().rankers.size(), 3u);
 }
 
-TEST_F(EmbeddedBackendTest, CouponsCreditTheirCurrencyOncePerAccount) {
+TEST_P(BackendFlowTest, CouponsCreditTheirCurrencyOncePerAccount) {
   ASSERT_TRUE(Login().first);
   ASSERT_TRUE(storage().AddCoupon({"TREASURE5", "treasure", 5, {}, {}}, serverSeconds));
   ASSERT_TRUE(storage().AddCoupon({"NOTHING", "gem", 0, {}, {}}, serverSeconds));
@@ -338,7 +369,7 @@ TEST_F(EmbeddedBackendTest, CouponsCreditTheirCurrencyOncePerAccount) {
   EXPECT_EQ(user().Gem(), gems + 12);
 }
 
-TEST_F(EmbeddedBackendTest, MailboxIsListedParsedAndUsed) {
+TEST_P(BackendFlowTest, MailboxIsListedParsedAndUsed) {
   ASSERT_TRUE(Login().first);
   const std::string openId = master().openid;
   storage().SendMail(openId, "_isad_postkey.dailygift", "gem", 3, serverSeconds + 3600);
@@ -382,7 +413,7 @@ TEST_F(EmbeddedBackendTest, MailboxIsListedParsedAndUsed) {
   EXPECT_EQ(master().PostInfo[0].uid, plain.uid);
 }
 
-TEST_F(EmbeddedBackendTest, ResumeLogsInAgainAndQuitsOnAClockJump) {
+TEST_P(BackendFlowTest, ResumeLogsInAgainAndQuitsOnAClockJump) {
   ASSERT_TRUE(Login().first);
   int focused = 0;
   Subscription focus = ServerMaster::FocusStageEvent.Subscribe([&] { ++focused; });
@@ -419,6 +450,12 @@ TEST_F(EmbeddedBackendTest, ResumeLogsInAgainAndQuitsOnAClockJump) {
   awaitFocus(2);
   EXPECT_EQ(device.quitCount, 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(BothRoutes, BackendFlowTest,
+                         ::testing::Values(Route::Embedded, Route::Server),
+                         [](const ::testing::TestParamInfo<Route>& info) {
+                           return info.param == Route::Embedded ? "Embedded" : "Server";
+                         });
 
 }  // namespace
 }  // namespace vanguard

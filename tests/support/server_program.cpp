@@ -1,0 +1,93 @@
+#include "support/server_program.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <thread>
+#include <utility>
+
+namespace vanguard {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+ServerProgram::ServerProgram(fs::path dir) : dir_(std::move(dir)) {}
+
+ServerProgram::~ServerProgram() {
+  if (pid_ > 0) {
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
+}
+
+std::string ServerProgram::output() const {
+  std::ifstream in(output_file(), std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+int ServerProgram::Run(const std::vector<std::string>& arguments) {
+  Spawn(arguments);
+  int raw = 0;
+  ::waitpid(pid_, &raw, 0);
+  pid_ = -1;
+  return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+uint16_t ServerProgram::Start() {
+  Spawn({"--listen", "127.0.0.1:0", "--db", db().string()});
+  const std::regex first_line("^listening on 127\\.0\\.0\\.1:(\\d+)\n");
+  for (auto deadline = std::chrono::steady_clock::now() + 20s;
+       std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(10ms)) {
+    std::smatch found;
+    const std::string text = output();
+    if (std::regex_search(text, found, first_line)) return port_ = std::stoi(found[1]);
+    if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
+      pid_ = -1;
+      break;
+    }
+  }
+  ADD_FAILURE() << "the server did not say where it listens: " << output();
+  return 0;
+}
+
+int ServerProgram::Signal(int signal) {
+  ::kill(pid_, signal);
+  for (auto deadline = std::chrono::steady_clock::now() + 10s;
+       std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(10ms)) {
+    int raw = 0;
+    if (::waitpid(pid_, &raw, WNOHANG) == pid_) {
+      pid_ = -1;
+      return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    }
+  }
+  return -1;
+}
+
+void ServerProgram::Spawn(const std::vector<std::string>& arguments) {
+  std::vector<std::string> words{VANGUARD_PROGRAM_vanguard_server};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  const std::string out = output_file().string();
+  // Removed here, not in the child, so that no earlier run's output is read as this one's.
+  fs::remove(out);
+  pid_ = ::fork();
+  if (pid_ == 0) {
+    const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(fd, STDOUT_FILENO);
+    ::dup2(fd, STDERR_FILENO);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+}
+
+}  // namespace vanguard

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace vanguard {
+
+// One vanguard-server process in its own folder, its output captured in a file (a pipe
+// nobody drains would eventually stall its request log). Killed when destroyed.
+class ServerProgram final {
+ public:
+  explicit ServerProgram(std::filesystem::path dir);
+  ~ServerProgram();
+  ServerProgram(const ServerProgram&) = delete;
+  ServerProgram& operator=(const ServerProgram&) = delete;
+
+  std::filesystem::path db() const { return dir_ / "backend.db"; }
+  std::filesystem::path output_file() const { return dir_ / "server.out"; }
+  std::string output() const;
+
+  // Runs the program to its end with these arguments and answers its exit status.
+  int Run(const std::vector<std::string>& arguments);
+
+  // Starts serving on a free port and waits for the line that names it; 0 (and a test
+  // failure) when it never says.
+  uint16_t Start();
+
+  // Sends the signal and answers the exit status (-1 when it was killed or is still
+  // running after ten seconds).
+  int Signal(int signal);
+
+  uint16_t port() const { return port_; }
+
+ private:
+  void Spawn(const std::vector<std::string>& arguments);
+
+  std::filesystem::path dir_;
+  pid_t pid_ = -1;
+  uint16_t port_ = 0;
+};
+
+}  // namespace vanguard
