@@ -91,6 +91,11 @@ bool QueuedBackendClient::HasSession() const {
   return !token_.empty();
 }
 
+std::string QueuedBackendClient::SessionToken() const {
+  std::lock_guard lock(mutex_);
+  return token_;
+}
+
 void QueuedBackendClient::Service() {
   std::deque<Answer> arrived;
   {

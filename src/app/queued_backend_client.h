@@ -48,6 +48,9 @@ class QueuedBackendClient : public BackendClient {
 
   // Whether a login has succeeded, so that requests carry a session.
   bool HasSession() const;
+  // The session of the last successful login (empty before one), for the chat connection,
+  // which must present the same session.
+  std::string SessionToken() const;
 
  protected:
   QueuedBackendClient();

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/event.h"
+#include "engine/singleton_component.h"
+#include "online/chat_client.h"
+
+namespace vanguard {
+
+// One accepted chat line: who sent it (the chat identity "{openid},{nickname},{stage}"),
+// the text (announcements already turned into a sentence in this player's language) and
+// whether it is an announcement.
+struct ChatData {
+  std::string sender;
+  std::string message;
+  bool isSpecial = false;
+};
+
+// The game's front to the public chat channel: connects when the game scene starts, joins
+// "Channel 001", accepts the lines that arrive (turning announcements into sentences and
+// dropping a nickname's fourth) and publishes the player's own. The connection is serviced
+// from this component's Update, so every event and NewChatUpdated run on the main loop.
+class ChatMaster final : public SingletonComponent<ChatMaster> {
+ public:
+  static constexpr std::string_view objectName = "ChatMaster";
+  static constexpr std::string_view defaultChannelName = "Channel 001";
+  // Build settings of the chat service.
+  static constexpr std::string_view chatAppId = "endless-vanguard-chat";
+  static constexpr std::string_view chatAppVersion = "1.0";
+  static constexpr int32_t historyCount = 5;
+  static constexpr int32_t maximumMessageLength = 60;  // characters, not bytes
+  static constexpr int32_t maximumSpecialMessages = 3;
+  static constexpr int32_t keptLineCount = 20;
+
+  // Raised with each accepted line.
+  static inline Event<const ChatData&> NewChatUpdated;
+
+  // The program decides which chat service the game uses; Initialize makes a new client
+  // from here each time. Empty: no chat (every Initialize fails).
+  static void SetClientFactory(ChatClientFactory factory);
+
+  ChatMaster();
+  ~ChatMaster() override;
+
+  void Initialize(std::function<void(bool success)> taskDone = {});
+  void SendMessage(const std::string& message);
+  // The connection's state, Uninitialized before the first Initialize.
+  ChatClient::State State() const;
+
+  // Accepts one received line (see NewChatUpdated); a malformed announcement is dropped.
+  void AddMessage(const std::string& sender, const std::string& message);
+
+  std::unique_ptr<ChatClient> chatClient;
+  std::string myNickname;
+  std::string currentChannelName{defaultChannelName};
+  std::function<void(bool)> initializeTaskDone;
+  // Announcements received per announcing nickname, for the whole run of the process.
+  static inline std::map<std::string, int32_t> specialMessages;
+
+ protected:
+  void Update() override;
+};
+
+}  // namespace vanguard
