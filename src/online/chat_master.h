@@ -13,7 +13,9 @@
 
 namespace vanguard {
 
-// One accepted chat line: who sent it (the chat identity "{openid},{nickname},{stage}"),
+// One accepted chat line: who sent it (the chat identity "{openid},{nickname},{stage}"; the
+// account id stands first because the device id is a login credential and never leaves
+// the device),
 // the text (announcements already turned into a sentence in this player's language) and
 // whether it is an announcement.
 struct ChatData {
@@ -37,6 +39,10 @@ class ChatMaster final : public SingletonComponent<ChatMaster> {
   static constexpr int32_t maximumMessageLength = 60;  // characters, not bytes
   static constexpr int32_t maximumSpecialMessages = 3;
   static constexpr int32_t keptLineCount = 20;
+  // Announcements the game posts itself: "_isSpecial_+{nickname}+{hero name key}+{sentence
+  // key}". Receivers turn them into the sentence in their own language.
+  static constexpr std::string_view specialMarker = "_isSpecial_";
+  static constexpr std::string_view specialGachaGrade4Key = "message.specialgachagrade4";
 
   // Raised with each accepted line.
   static inline Event<const ChatData&> NewChatUpdated;
@@ -48,13 +54,23 @@ class ChatMaster final : public SingletonComponent<ChatMaster> {
   ChatMaster();
   ~ChatMaster() override;
 
+  // Connects a new client under myNickname and joins the channel; taskDone hears whether
+  // the channel was joined. Without a client factory it hears false on a later frame.
   void Initialize(std::function<void(bool success)> taskDone = {});
+  // Publishes a line when connected. Typed lines are cut to maximumMessageLength
+  // characters; announcements go whole, since a cut one would show receivers a broken key.
   void SendMessage(const std::string& message);
   // The connection's state, Uninitialized before the first Initialize.
   ChatClient::State State() const;
 
   // Accepts one received line (see NewChatUpdated); a malformed announcement is dropped.
   void AddMessage(const std::string& sender, const std::string& message);
+
+  // The announcement of a top-grade summon.
+  static std::string SpecialGachaGrade4(std::string_view nickname, std::string_view heroNameKey);
+  static bool IsSpecial(std::string_view message);
+  // The first `length` characters (UTF-8 code points) of `text`, never splitting one.
+  static std::string CutToCharacters(std::string_view text, int32_t length);
 
   std::unique_ptr<ChatClient> chatClient;
   std::string myNickname;
@@ -65,6 +81,16 @@ class ChatMaster final : public SingletonComponent<ChatMaster> {
 
  protected:
   void Update() override;
+
+ private:
+  void Finish(bool success);
+  void OnConnected(ChatClient* client);
+
+  // A client replaced while it was raising events lives until its Service returns.
+  std::unique_ptr<ChatClient> retiredClient_;
+  bool servicing_ = false;
+  // Initialize without a factory answers on the next frame, as a real client would.
+  bool failurePending_ = false;
 };
 
 }  // namespace vanguard
