@@ -8,6 +8,7 @@
 
 #include "server/core/backend_limits.h"
 #include "server/core/backend_storage.h"
+#include "server/core/chat_service.h"
 #include "server/core/sha256.h"
 
 namespace vanguard::backend {
@@ -104,6 +105,12 @@ int64_t SystemSeconds() {
 struct BackendCore::Impl {
   std::unique_ptr<BackendStorage> storage;
   Clock clock;
+  std::unique_ptr<ChatService> chat;
+
+  std::optional<std::string> SessionOpenId(std::string_view token, int64_t now) {
+    if (token.empty() || token.size() > kMaxTokenBytes) return std::nullopt;
+    return storage->SessionAccount(Sha256Hex(token), now);
+  }
 
   using Route = json (Impl::*)(const json& body, const std::string& open_id, int64_t now);
 
@@ -248,8 +255,7 @@ struct BackendCore::Impl {
     const int64_t now = clock();
     if (login) return Login(body, now);
     if (token.empty()) Refuse("missing session token", 401);
-    std::optional<std::string> open_id;
-    if (token.size() <= kMaxTokenBytes) open_id = storage->SessionAccount(Sha256Hex(token), now);
+    const std::optional<std::string> open_id = SessionOpenId(token, now);
     if (!open_id) Refuse("invalid or expired session token", 401);
     return (this->*(found->second))(body, *open_id, now);
   }
@@ -259,6 +265,8 @@ BackendCore::BackendCore(std::unique_ptr<BackendStorage> storage, Clock clock)
     : impl_(std::make_unique<Impl>()) {
   impl_->storage = std::move(storage);
   impl_->clock = clock ? std::move(clock) : Clock(&SystemSeconds);
+  impl_->chat =
+      std::make_unique<ChatService>([this](std::string_view token) { return SessionAccount(token); });
 }
 
 BackendCore::~BackendCore() = default;
@@ -278,6 +286,15 @@ BackendReply BackendCore::Handle(std::string_view route, const nlohmann::json& b
 
 BackendStorage& BackendCore::storage() {
   return *impl_->storage;
+}
+
+ChatService& BackendCore::chat() {
+  return *impl_->chat;
+}
+
+std::optional<Account> BackendCore::SessionAccount(std::string_view token) {
+  const std::optional<std::string> open_id = impl_->SessionOpenId(token, impl_->clock());
+  return open_id ? impl_->storage->FindAccount(*open_id) : std::nullopt;
 }
 
 }  // namespace vanguard::backend

@@ -3,14 +3,17 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
 
+#include "server/core/backend_storage.h"
+
 namespace vanguard::backend {
 
-class BackendStorage;
+class ChatService;
 
 // One answer of the backend: an HTTP-like status (200 success, 4xx the caller's fault, 5xx
 // ours) and a JSON object body; a failure's body is {"error": "<reason>"}.
@@ -52,6 +55,12 @@ class BackendCore final {
                       std::string_view token);
 
   BackendStorage& storage();
+  // The public chat channel; its members are checked against this core's sessions.
+  ChatService& chat();
+
+  // The account of a valid session token; none for a missing, unknown or expired one.
+  // Throws StorageError when the storage fails.
+  std::optional<Account> SessionAccount(std::string_view token);
 
  private:
   struct Impl;
