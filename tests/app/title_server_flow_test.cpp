@@ -34,6 +34,7 @@
 #include "support/server_program.h"
 #include "support/test_device.h"
 #include "support/test_world.h"
+#include "support/title_start.h"
 
 namespace vanguard {
 namespace {
@@ -58,16 +59,7 @@ class TitleServerFlowTest : public ::testing::Test {
     Platform::SetDevice(nullptr);
   }
 
-  UILogo& StartTitle() {
-    SceneManager& scenes = test->world().sceneManager();
-    TitleScene::Register(scenes);
-    scenes.RegisterScene("Game", [this](Scene&) { ++gameBuilds; });
-    scenes.LoadScene(TitleScene::sceneName);
-    test->Step(2);
-    GameObject* canvas = GameObject::FindInScenes("TitleCanvas");
-    EXPECT_NE(canvas, nullptr);
-    return *canvas->GetComponentInChildren<UILogo>();
-  }
+  UILogo& StartTitle() { return StartTitleScene(*test, gameBuilds); }
 
   // Frames in real time until the condition holds (the answers come from another process).
   template <class Condition>

@@ -38,6 +38,7 @@
 #include "support/recording_local_notifications.h"
 #include "support/test_device.h"
 #include "support/test_world.h"
+#include "support/title_start.h"
 
 namespace vanguard {
 namespace {
@@ -144,18 +145,7 @@ class UILogoTest : public ::testing::Test {
     Platform::SetDevice(nullptr);
   }
 
-  // Builds the title scene (with a "Game" scene that only notes it was built) and runs
-  // its first frame, the start-up.
-  UILogo& StartTitle() {
-    SceneManager& scenes = test->world().sceneManager();
-    TitleScene::Register(scenes);
-    scenes.RegisterScene("Game", [this](Scene&) { ++gameBuilds; });
-    scenes.LoadScene(TitleScene::sceneName);
-    test->Step(2);
-    GameObject* canvas = GameObject::FindInScenes("TitleCanvas");
-    EXPECT_NE(canvas, nullptr);
-    return *canvas->GetComponentInChildren<UILogo>();
-  }
+  UILogo& StartTitle() { return StartTitleScene(*test, gameBuilds); }
 
   bool Click(GameObject& root, std::string_view path) {
     GameObject* object = root.Find(path);
