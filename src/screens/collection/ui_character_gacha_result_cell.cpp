@@ -1,7 +1,6 @@
 #include "screens/collection/ui_character_gacha_result_cell.h"
 
 #include <string>
-#include <string_view>
 #include <utility>
 
 #include "definitions/character_data.h"
@@ -9,16 +8,14 @@
 #include "engine/ease.h"
 #include "engine/game_object.h"
 #include "engine/localization.h"
-#include "engine/platform.h"
-#include "engine/preferences_store.h"
 #include "engine/rect_transform.h"
 #include "engine/tween.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
-#include "online/chat_announcements.h"
+#include "online/chat_master.h"
+#include "online/server_master.h"
 #include "presentation/sprite_master.h"
-#include "progress/save_keys.h"
 #include "progress/user_data.h"
 #include "screens/play/screen_layout.h"
 
@@ -31,8 +28,6 @@ constexpr Color kCover{0.27f, 0.2f, 0.42f, 1.0f};
 constexpr Color kCoverMark{0.85f, 0.75f, 1.0f, 1.0f};
 constexpr Color kWatermark{1.0f, 1.0f, 1.0f, 0.22f};
 constexpr Vector3 coverPosition{0.0f, 0.0f, -30.0f};
-// What the backend client logs in under when the player has not chosen a name.
-constexpr std::string_view defaultNickname = "Player";
 
 Image& AddIcon(GameObject& parent, std::string name, Vector2 position, float size) {
   GameObject& object = ScreenLayout::CreateElement(std::move(name), parent, position, {size, size});
@@ -116,11 +111,11 @@ void UICharacterGachaResultCell::Open() {
   if (data == nullptr || data->grade < 4) return;
   UserData& user = UserData::Instance();
   if (user.sendMessageCount > 2) return;
-  // The backend client logs in under the nickname saved on this device.
-  const std::string nickname =
-      Platform::Preferences().GetString(SaveKeys::nickname, defaultNickname);
-  ChatAnnouncements::Current().SendMessage(ChatAnnouncements::SpecialGachaGrade4(
-      nickname, data->model != nullptr ? data->model->assetName : std::string()));
+  // Sent whether or not the chat is connected: a summon never waits for the chat, and
+  // the three announcements of a run are counted as they are made.
+  ChatMaster::Instance().SendMessage(ChatMaster::SpecialGachaGrade4(
+      ServerMaster::Instance().nickname,
+      data->model != nullptr ? data->model->assetName : std::string()));
   ++user.sendMessageCount;
 }
 

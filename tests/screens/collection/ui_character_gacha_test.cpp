@@ -30,7 +30,9 @@
 #include "engine/ui/image.h"
 #include "engine/ui/scroll_view.h"
 #include "engine/ui/text.h"
-#include "online/chat_announcements.h"
+#include "online/chat_client.h"
+#include "online/chat_master.h"
+#include "online/server_master.h"
 #include "presentation/sprite_master.h"
 #include "progress/character_info.h"
 #include "progress/save_keys.h"
@@ -42,17 +44,12 @@
 #include "screens/play/screen_layout.h"
 #include "screens/play/ui_alert_popup.h"
 #include "screens/play/ui_main.h"
+#include "support/recording_chat_client.h"
 #include "support/recording_review_prompt.h"
 #include "support/test_world.h"
 
 namespace vanguard {
 namespace {
-
-class RecordingAnnouncements final : public ChatAnnouncements {
- public:
-  void SendMessage(const std::string& message) override { lines.push_back(message); }
-  std::vector<std::string> lines;
-};
 
 // A popup under the summon result on the back-button stack, as the shop is.
 struct LowerPopup {
@@ -83,12 +80,9 @@ class UICharacterGachaTest : public ::testing::Test {
  protected:
   UICharacterGachaTest() {
     ReviewPrompt::Register(&review);
-    ChatAnnouncements::Register(&chat);
+    chat.options().echo = false;
   }
-  ~UICharacterGachaTest() override {
-    ChatAnnouncements::Register(nullptr);
-    ReviewPrompt::Register(nullptr);
-  }
+  ~UICharacterGachaTest() override { ReviewPrompt::Register(nullptr); }
 
   UserData& user() { return UserData::Instance(); }
   UICharacterGachaResult& result() { return *tab.resultView; }
@@ -128,6 +122,18 @@ class UICharacterGachaTest : public ::testing::Test {
     return total;
   }
   void Seconds(float seconds) { world.Step(static_cast<int>(seconds * 60.0f + 0.5f)); }
+  // Joins the chat channel as the main screen does, so that announcements go out.
+  void JoinChat() {
+    ChatMaster::Instance().Initialize();
+    world.Step(3);
+    ASSERT_EQ(ChatMaster::Instance().State(), ChatClient::State::ConnectedToFrontEnd);
+  }
+  std::vector<std::string> Announced() {
+    std::vector<std::string> lines;
+    if (chat.latest() == nullptr) return lines;
+    for (const auto& line : chat.latest()->published) lines.push_back(line.message);
+    return lines;
+  }
   void FinishDraw() {
     for (int i = 0; i < 600 && result().IsDrawing(); ++i) world.Step();
     ASSERT_FALSE(result().IsDrawing());
@@ -142,7 +148,7 @@ class UICharacterGachaTest : public ::testing::Test {
   TestWorld world;
   SpriteMaster& sprites = GameObject::Create("SpriteMaster").AddComponent<SpriteMaster>();
   RecordingReviewPrompt review;
-  RecordingAnnouncements chat;
+  RecordingChatClient::Factory chat;
   Canvas& canvas = ScreenLayout::CreateCanvas("UIMain", 10);
   GameObject& page =
       ScreenLayout::CreateElement("CharacterView", canvas.gameObject(), {0, -155}, {750, 950});
@@ -400,34 +406,48 @@ TEST_F(UICharacterGachaTest, FirstCloseAsksForTheReviewOnce) {
 }
 
 TEST_F(UICharacterGachaTest, AtMostThreeGradeFourAnnouncementsPerRun) {
-  Platform::Preferences().SetString(SaveKeys::nickname, "Vanguard^7");
+  ServerMaster::Instance().nickname = "Vanguard^7";
+  JoinChat();
   const std::vector<const CharacterData*> legends = HeroesOfGrade(4);
   // Ten legends and nothing else: grade roll then hero index, ten times.
   Script({0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
   result().PlayGacha(Offer(10, 0, 0, 0, 1));
   FinishDraw();
-  EXPECT_TRUE(chat.lines.empty());  // nothing before the reveal
+  EXPECT_TRUE(Announced().empty());  // nothing before the reveal
 
   ASSERT_TRUE(Tap(*result().cells[1]));
-  ASSERT_EQ(chat.lines.size(), 1u);
-  EXPECT_EQ(chat.lines[0], "_isSpecial_+Vanguard^7+" + legends[1]->model->assetName +
-                               "+message.specialgachagrade4");
+  ASSERT_EQ(Announced().size(), 1u);
+  EXPECT_EQ(Announced()[0], "_isSpecial_+Vanguard^7+" + legends[1]->model->assetName +
+                                "+message.specialgachagrade4");
+  EXPECT_EQ(chat.latest()->published[0].channel, ChatMaster::defaultChannelName);
   // Opening an opened cell again is a no-op.
   ASSERT_TRUE(Tap(*result().cells[1]));
-  EXPECT_EQ(chat.lines.size(), 1u);
+  EXPECT_EQ(Announced().size(), 1u);
 
   ASSERT_TRUE(ClickOpenAll());
-  EXPECT_EQ(chat.lines.size(), 3u);
+  EXPECT_EQ(Announced().size(), 3u);
   EXPECT_EQ(user().sendMessageCount, 3);
 }
 
 TEST_F(UICharacterGachaTest, LowerGradesAreNeverAnnounced) {
+  JoinChat();
   Script({0, 0, 0, 0, 0, 0});
   result().PlayGacha(Offer(3, 0, 0, 1, 0));
   FinishDraw();
   ASSERT_TRUE(ClickOpenAll());
-  EXPECT_TRUE(chat.lines.empty());
+  EXPECT_TRUE(Announced().empty());
   EXPECT_EQ(user().sendMessageCount, 0);
+}
+
+TEST_F(UICharacterGachaTest, ARevealWithoutChatStillCountsAndNeverWaits) {
+  // No connection at all (a headless run): the reveal goes on and the line is dropped.
+  Script({0, 0});
+  result().PlayGacha(Offer(1, 0, 0, 0, 1));
+  FinishDraw();
+  ASSERT_TRUE(Tap(*result().cell));
+  EXPECT_TRUE(result().closeButton->activeSelf());
+  EXPECT_EQ(user().sendMessageCount, 1);
+  EXPECT_EQ(chat.made(), 0);
 }
 
 TEST_F(UICharacterGachaTest, ResultScreenGoesWithTheTabInEitherOrder) {
@@ -442,23 +462,6 @@ TEST_F(UICharacterGachaTest, ResultScreenGoesWithTheTabInEitherOrder) {
   EXPECT_EQ(second.resultView, nullptr);
   GameObject::Destroy(&second.gameObject());
   world.Step();
-}
-
-TEST(ChatAnnouncementsTest, ComposesParsesAndLogsWithoutAClient) {
-  const std::string line = ChatAnnouncements::SpecialGachaGrade4("Kim", "hero_brann");
-  EXPECT_EQ(line, "_isSpecial_+Kim+hero_brann+message.specialgachagrade4");
-  const auto parsed = ChatAnnouncements::Parse(line);
-  ASSERT_TRUE(parsed.has_value());
-  EXPECT_EQ(parsed->nickname, "Kim");
-  EXPECT_EQ(parsed->heroNameKey, "hero_brann");
-  EXPECT_EQ(parsed->sentenceKey, "message.specialgachagrade4");
-  EXPECT_FALSE(ChatAnnouncements::Parse("_isSpecial_+Kim+hero_brann").has_value());
-  EXPECT_FALSE(ChatAnnouncements::Parse("hello+there+you+all").has_value());
-  EXPECT_FALSE(ChatAnnouncements::IsSpecial("-isSpecial-+Kim+x+y"));
-
-  LogCapture log;
-  ChatAnnouncements::Current().SendMessage(line);
-  EXPECT_TRUE(log.Contains(line));
 }
 
 // Inside the real game scene, where the main screen's alert popup answers the info button.
