@@ -5,20 +5,12 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
-#include <regex>
-#include <set>
 #include <string>
 #include <vector>
 
-#include "app/game_startup.h"
-#include "app/glyph_cache.h"
-#include "app/offscreen_target.h"
-#include "app/scene_renderer.h"
 #include "definitions/character_drop_data.h"
 #include "engine/game_object.h"
 #include "engine/localization.h"
-#include "engine/platform.h"
 #include "progress/user_data.h"
 #include "screens/collection/ui_character_gacha.h"
 #include "screens/collection/ui_character_gacha_cell.h"
@@ -27,19 +19,10 @@
 #include "screens/play/screen_openers.h"
 #include "screens/play/ui_main.h"
 #include "screens/shop/ui_shop.h"
-#include "support/test_device.h"
-#include "support/test_world.h"
+#include "support/rendered_game.h"
 
 namespace vanguard {
 namespace {
-
-constexpr int kWidth = 540;
-constexpr int kHeight = 960;
-
-bool LooksLikeKey(const std::string& text) {
-  static const std::regex key("^[a-z]+(\\.[a-z0-9_]+)+$");
-  return std::regex_match(text, key);
-}
 
 enum class Shot { Tab, Multi, Single };
 
@@ -48,16 +31,8 @@ TEST(UICharacterGachaRenderTest, TabAndResultsDrawWithTheirGlyphsAndNoRawKeys) {
     for (const Shot shot : {Shot::Tab, Shot::Multi, Shot::Single}) {
       const char* name = shot == Shot::Tab ? "tab" : shot == Shot::Multi ? "multi" : "single";
       SCOPED_TRACE(language + " " + name);
-      TestDevice device;
-      device.screenWidth = kWidth;
-      device.screenHeight = kHeight;
-      device.safeArea = SafeArea::Whole(kWidth, kHeight);
-      TestWorld world;
-      Platform::SetDevice(&device);
-      Localization::Instance().SetLanguage(language);
-      HouseAdvertNetwork::Settings adverts;
-      GameStartup::Begin(world.world(), adverts);
-      world.Step(3);
+      RenderedGame game(language);
+      TestWorld& world = game.world();
       ASSERT_NE(UIMain::Instance(), nullptr);
 
       UserData& user = UserData::Instance();
@@ -87,28 +62,13 @@ TEST(UICharacterGachaRenderTest, TabAndResultsDrawWithTheirGlyphsAndNoRawKeys) {
         world.Step(30);
       }
 
-      std::string problem;
-      const auto fonts = GlyphCache::FindFonts(&problem);
-      ASSERT_TRUE(fonts.has_value()) << problem;
-      OffscreenTarget target(kWidth, kHeight);
-      GlyphCache glyphs(target.renderer(), *fonts);
-      SceneRenderer scene(target.renderer(), glyphs);
-      scene.Draw(kWidth, kHeight);
-      const std::vector<uint32_t> pixels = target.ReadPixels();
-      EXPECT_GT(std::set<uint32_t>(pixels.begin(), pixels.end()).size(), 50u);
-      EXPECT_TRUE(scene.MissingGlyphs().empty()) << ::testing::PrintToString(scene.MissingGlyphs());
-      const std::vector<std::string> texts = scene.DrawnTexts();
-      for (const std::string& text : texts)
-        EXPECT_FALSE(LooksLikeKey(text)) << "unlocalized key on screen: " << text;
-      const auto drawn = [&](const std::string& text) {
-        return std::find(texts.begin(), texts.end(), text) != texts.end();
-      };
+      const std::vector<std::string> texts =
+          game.DrawAndCheck(RenderedGame::PngFile("VANGUARD_GACHA_PNG", language + "-" + name));
+      const auto drawn = [&](const std::string& text) { return RenderedGame::Drawn(texts, text); };
       // The tab stays drawn under the result screen.
       EXPECT_TRUE(drawn(Localize("gacha.normal10.name")));
       EXPECT_EQ(drawn(Localize("ui.gacha.openall")), shot == Shot::Multi);
       EXPECT_EQ(drawn(Localize("ui.gacha.close")), shot == Shot::Single);
-      if (const char* prefix = std::getenv("VANGUARD_GACHA_PNG"))
-        target.SavePng(std::string(prefix) + "-" + language + "-" + name + ".png");
     }
   }
 }

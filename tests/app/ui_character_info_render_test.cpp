@@ -4,38 +4,21 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
-#include <regex>
-#include <set>
 #include <string>
 #include <vector>
 
-#include "app/game_startup.h"
-#include "app/glyph_cache.h"
-#include "app/offscreen_target.h"
-#include "app/scene_renderer.h"
 #include "battle/stage_master.h"
 #include "engine/game_object.h"
 #include "engine/localization.h"
-#include "engine/platform.h"
 #include "progress/character_info.h"
 #include "progress/user_data.h"
 #include "screens/collection/ui_character_info.h"
 #include "screens/play/screen_openers.h"
 #include "screens/play/ui_main.h"
-#include "support/test_device.h"
-#include "support/test_world.h"
+#include "support/rendered_game.h"
 
 namespace vanguard {
 namespace {
-
-constexpr int kWidth = 540;
-constexpr int kHeight = 960;
-
-bool LooksLikeKey(const std::string& text) {
-  static const std::regex key("^[a-z]+(\\.[a-z0-9_]+)+$");
-  return std::regex_match(text, key);
-}
 
 CharacterInfo& Hero(int32_t id) {
   for (CharacterInfo* info : UserData::Instance().Characters()) {
@@ -48,15 +31,8 @@ CharacterInfo& Hero(int32_t id) {
 TEST(UICharacterInfoRenderTest, TheListAndPartyDrawWithTheirGlyphsAndNoRawKeys) {
   for (const std::string language : {"en", "ko"}) {
     SCOPED_TRACE(language);
-    TestDevice device;
-    device.screenWidth = kWidth;
-    device.screenHeight = kHeight;
-    TestWorld world;
-    Platform::SetDevice(&device);
-    Localization::Instance().SetLanguage(language);
-    HouseAdvertNetwork::Settings adverts;
-    GameStartup::Begin(world.world(), adverts);
-    world.Step(3);
+    RenderedGame game(language);
+    TestWorld& world = game.world();
     ASSERT_NE(UIMain::Instance(), nullptr);
 
     // A player some way in: two heroes summoned, one of them with copies to awaken and
@@ -75,25 +51,10 @@ TEST(UICharacterInfoRenderTest, TheListAndPartyDrawWithTheirGlyphsAndNoRawKeys) 
     ASSERT_TRUE(ScreenOpeners::Open(UIMain::characterInfoScreen));
     world.Step(10);
 
-    std::string problem;
-    const auto fonts = GlyphCache::FindFonts(&problem);
-    ASSERT_TRUE(fonts.has_value()) << problem;
-    OffscreenTarget target(kWidth, kHeight);
-    GlyphCache glyphs(target.renderer(), *fonts);
-    SceneRenderer scene(target.renderer(), glyphs);
-    scene.Draw(kWidth, kHeight);
-    const std::vector<uint32_t> pixels = target.ReadPixels();
-    EXPECT_GT(std::set<uint32_t>(pixels.begin(), pixels.end()).size(), 50u);
-    EXPECT_TRUE(scene.MissingGlyphs().empty()) << ::testing::PrintToString(scene.MissingGlyphs());
-    const std::vector<std::string> texts = scene.DrawnTexts();
-    for (const std::string& text : texts) {
-      EXPECT_FALSE(LooksLikeKey(text)) << "unlocalized key on screen: " << text;
-    }
+    const std::vector<std::string> texts =
+        game.DrawAndCheck(RenderedGame::PngFile("VANGUARD_HEROES_PNG", language));
     const std::string title = Localize("ui.characterinfo.title");
-    EXPECT_NE(std::find(texts.begin(), texts.end(), title), texts.end()) << title;
-    if (const char* prefix = std::getenv("VANGUARD_HEROES_PNG")) {
-      target.SavePng(std::string(prefix) + "-" + language + ".png");
-    }
+    EXPECT_TRUE(RenderedGame::Drawn(texts, title)) << title;
   }
 }
 

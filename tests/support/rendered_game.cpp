@@ -1,0 +1,73 @@
+#include "support/rendered_game.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <regex>
+#include <set>
+
+#include "app/game_startup.h"
+#include "app/glyph_cache.h"
+#include "app/offscreen_target.h"
+#include "app/scene_renderer.h"
+#include "engine/localization.h"
+#include "engine/platform.h"
+#include "online/house_advert_network.h"
+#include "screens/play/ui_main.h"
+
+namespace vanguard {
+namespace {
+
+bool LooksLikeKey(const std::string& text) {
+  static const std::regex key("^[a-z]+(\\.[a-z0-9_]+)+$");
+  return std::regex_match(text, key);
+}
+
+}  // namespace
+
+RenderedGame::RenderedGame(const std::string& language) {
+  device_.screenWidth = width;
+  device_.screenHeight = height;
+  device_.safeArea = SafeArea::Whole(width, height);
+  // The test world forgets every platform service as it starts, so the device comes after.
+  Platform::SetDevice(&device_);
+  Localization::Instance().SetLanguage(language);
+  HouseAdvertNetwork::Settings adverts;
+  GameStartup::Begin(world_.world(), adverts);
+  world_.Step(3);
+  EXPECT_NE(UIMain::Instance(), nullptr) << "the game did not reach its main screen";
+}
+
+std::vector<std::string> RenderedGame::DrawAndCheck(const std::string& pngFile) {
+  std::string problem;
+  const auto fonts = GlyphCache::FindFonts(&problem);
+  if (!fonts.has_value()) {
+    ADD_FAILURE() << problem;
+    return {};
+  }
+  OffscreenTarget target(width, height);
+  GlyphCache glyphs(target.renderer(), *fonts);
+  SceneRenderer scene(target.renderer(), glyphs);
+  scene.Draw(width, height);
+  const std::vector<uint32_t> pixels = target.ReadPixels();
+  EXPECT_GT(std::set<uint32_t>(pixels.begin(), pixels.end()).size(), 50u) << "a blank picture";
+  EXPECT_TRUE(scene.MissingGlyphs().empty()) << ::testing::PrintToString(scene.MissingGlyphs());
+  std::vector<std::string> texts = scene.DrawnTexts();
+  for (const std::string& text : texts)
+    EXPECT_FALSE(LooksLikeKey(text)) << "unlocalized key on screen: " << text;
+  if (!pngFile.empty()) target.SavePng(pngFile);
+  return texts;
+}
+
+bool RenderedGame::Drawn(const std::vector<std::string>& texts, const std::string& text) {
+  return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+std::string RenderedGame::PngFile(const char* variable, const std::string& name) {
+  const char* prefix = std::getenv(variable);
+  return prefix == nullptr ? std::string() : std::string(prefix) + "-" + name + ".png";
+}
+
+}  // namespace vanguard
