@@ -1,5 +1,6 @@
 #include "app/screen_showcase.h"
 
+#include <cstddef>
 #include <string>
 
 #include "battle/stage_master.h"
@@ -8,6 +9,9 @@
 #include "engine/game_object.h"
 #include "engine/localization.h"
 #include "online/ad_master.h"
+#include "online/server_master.h"
+#include "online/ui_ranking.h"
+#include "online/ui_ranking_cell.h"
 #include "progress/character_info.h"
 #include "progress/user_data.h"
 #include "screens/collection/ui_character_details.h"
@@ -43,6 +47,8 @@ const std::vector<std::string_view>& ScreenShowcase::Names() {
                                                       "summons",
                                                       "summonresult",
                                                       "settings",
+                                                      "post",
+                                                      "ranking",
                                                       "title",
                                                       "nickname"};
   return names;
@@ -92,6 +98,46 @@ bool ScreenShowcase::Open(std::string_view name) {
     } else {
       adverts.InterstitialEnableTime = {};
       adverts.ShowInterstitial();
+    }
+  } else if (name == "post" || name == "ranking") {
+    ServerMaster& master = ServerMaster::Instance();
+    const DateTime now = master.Time();
+    if (name == "post") {
+      // A video gift, a greeting, one about to go and one gone; counted as the login
+      // reported, so the button answers from the cache.
+      master.PostInfo = {
+          {"showcase-1", true, "postkey.adgift", true, RewardType::Gem, 30, now.AddDays(3)},
+          {"showcase-2", true, "postkey.welcome", false, RewardType::Gold, 5000,
+           now.AddHours(20.5)},
+          {"showcase-3", false, "Thanks for playing!", false, RewardType::NCoupon, 300,
+           now.AddMinutes(30)},
+          {"showcase-4", false, "Weekend event", false, RewardType::ADSkip, 3, now},
+      };
+      master.PostCount = static_cast<int32_t>(master.PostInfo.size());
+      main->OnClickPost();
+    } else {
+      const auto& heroes = GameDefinitions::Shared().CharacterDataList();
+      if (heroes.size() < 5) return false;
+      const auto party = [&heroes](std::size_t first, std::size_t count) {
+        RankingData data;
+        for (std::size_t i = 0; i < count; ++i)
+          data.partyMembers.push_back(
+              {heroes[(first + i) % heroes.size()]->id, static_cast<int32_t>((first + i) % 7)});
+        return data;
+      };
+      // The fourth row is the player's, filled in below.
+      master.rankers = {{0, "", "Aria", 412, party(0, 5)},     {0, "", "하늘검", 388, party(3, 5)},
+                        {0, "", "Kestrel", 350, party(6, 4)},  {},
+                        {0, "", "Moonwell", 270, party(2, 5)}, {0, "", "새벽별", 199, {}}};
+      // With the party now in the field.
+      if (master.nickname.empty()) master.nickname = "Player";
+      UserData::Instance().SetLastClearedStage(296);
+      main->ranking->RefreshMyRank();
+      master.rankers[3] = main->ranking->myCell->info;
+      master.myRank = 4;
+      // Just fetched: the button reads the cache.
+      master.lastRankingCheckTime = now;
+      main->OnClickRanking();
     }
   } else if (name == "settings") {
     ScreenOpeners::Open(UIMain::settingScreen);

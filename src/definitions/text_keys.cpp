@@ -74,6 +74,11 @@ constexpr std::array kFixedKeys{
     FixedKey{"ui.post.day", 1},   // whole days left
     FixedKey{"ui.post.hour", 1},  // whole hours left
     FixedKey{"ui.post.soon", 0},
+    // mailbox and ranking: captions
+    FixedKey{"ui.post", 0},
+    FixedKey{"ui.post.get", 0},
+    FixedKey{"ui.post.empty", 0},
+    FixedKey{"ui.ranking", 0},
     // shop
     FixedKey{"store.adgem.desc", 2},  // videos paid today, daily limit
     // title screen, nickname and settings

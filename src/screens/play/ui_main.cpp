@@ -22,6 +22,9 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
+#include "online/server_master.h"
+#include "online/ui_post.h"
+#include "online/ui_ranking.h"
 #include "presentation/sound_master.h"
 #include "presentation/sprite_master.h"
 #include "presentation/ui_canvas_scaler.h"
@@ -230,6 +233,8 @@ UIMain& UIMain::Create() {
   UITreasure::Create(root);
   UIShop::Create(root);
   UISettingPopup::Create(root);
+  main.post = &UIPost::Create(root);
+  main.ranking = &UIRanking::Create(root);
   // The alert covers every other popup of the screen.
   main.alertPopup = &UIAlertPopup::Create(root);
   main.offline = &offline;
@@ -537,11 +542,43 @@ void UIMain::OnClickLow() {
 }
 
 void UIMain::OnClickPost() {
-  OpenScreen(postScreen);
+  if (post == nullptr) {
+    OpenScreen(postScreen);
+    return;
+  }
+  SoundMaster::Instance().PlaySFX(SoundType::button, 1.0f);
+  // The answer may come after this screen is gone: it goes to whichever main screen is up.
+  ServerMaster::Instance().PostboxItem([](bool success) {
+    if (!success) {
+      Toasts::Normal(Localize("message.networkerror"));
+      return;
+    }
+    if (instance != nullptr && instance->post != nullptr) instance->post->Show();
+  });
 }
 
 void UIMain::OnClickRanking() {
-  OpenScreen(rankingScreen);
+  if (ranking == nullptr) {
+    OpenScreen(rankingScreen);
+    return;
+  }
+  SoundMaster::Instance().PlaySFX(SoundType::button, 1.0f);
+  const auto read = [] {
+    ServerMaster::Instance().GetRankingData([](bool success) {
+      if (!success) {
+        Toasts::Normal(Localize("message.networkerror"));
+        return;
+      }
+      if (instance != nullptr && instance->ranking != nullptr) instance->ranking->Show();
+    });
+  };
+  ServerMaster& master = ServerMaster::Instance();
+  // Never ranked in this run: report first, so that the own rank can be read back.
+  if (master.myRank == -1) {
+    master.UpdateTotalRank(UserData::Instance().LastClearedStage(), [read](bool) { read(); });
+    return;
+  }
+  read();
 }
 
 void UIMain::OnClickResetButton() {

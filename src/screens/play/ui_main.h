@@ -27,7 +27,9 @@ class UIAlertPopup;
 class UIAttendance;
 class UIBuff;
 class UIOffline;
+class UIPost;
 class UIQuest;
+class UIRanking;
 struct CharacterData;
 struct CharacterInfo;
 
@@ -135,6 +137,8 @@ class UIMain final : public Component, public BossRewardSink {
   UIBuff* buffSummary = nullptr;
   UIAttendance* attendance = nullptr;
   UIQuest* quest = nullptr;
+  UIPost* post = nullptr;
+  UIRanking* ranking = nullptr;
   LastPlayingClock* lastPlayingClock = nullptr;
 
   // ---- widgets ------------------------------------------------------------------------
