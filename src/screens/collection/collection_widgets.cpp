@@ -18,15 +18,8 @@ namespace vanguard {
 Button& CollectionWidgets::CreateButton(GameObject& parent, std::string name, Vector2 position,
                                         Vector2 size, Color color, std::string caption,
                                         int32_t captionSize) {
-  GameObject& object = ScreenLayout::CreateElement(std::move(name), parent, position, size);
-  Image& background = ScreenLayout::AddPanel(object, color, true);
-  Button& button = object.AddComponent<Button>();
-  button.SetTargetGraphic(&background);
-  if (!caption.empty()) {
-    GameObject& label = ScreenLayout::CreateStretched("Text", object);
-    ScreenLayout::AddLabel(label, captionSize, Color::white()).SetText(std::move(caption));
-  }
-  return button;
+  return ScreenLayout::CreateButton(parent, std::move(name), position, size, color,
+                                    std::move(caption), captionSize);
 }
 
 Text& CollectionWidgets::CreateLabel(GameObject& parent, std::string name, Vector2 position,

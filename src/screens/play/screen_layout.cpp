@@ -4,6 +4,7 @@
 
 #include "engine/game_object.h"
 #include "engine/rect_transform.h"
+#include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "presentation/ui_canvas_scaler.h"
@@ -54,6 +55,20 @@ Text& ScreenLayout::AddLabel(GameObject& element, int32_t fontSize, Color color,
   text.SetAlignment(alignment);
   text.SetRaycastTarget(false);
   return text;
+}
+
+Button& ScreenLayout::CreateButton(GameObject& parent, std::string name, Vector2 position,
+                                   Vector2 size, Color color, std::string caption,
+                                   int32_t captionSize) {
+  GameObject& object = CreateElement(std::move(name), parent, position, size);
+  Image& background = AddPanel(object, color, true);
+  Button& button = object.AddComponent<Button>();
+  button.SetTargetGraphic(&background);
+  if (!caption.empty()) {
+    GameObject& label = CreateStretched("Text", object);
+    AddLabel(label, captionSize, Color::white()).SetText(std::move(caption));
+  }
+  return button;
 }
 
 }  // namespace vanguard

@@ -9,6 +9,7 @@
 
 namespace vanguard {
 
+class Button;
 class Canvas;
 class GameObject;
 class Image;
@@ -32,6 +33,10 @@ class ScreenLayout final {
   // A label that never takes touches and shows its text as it stands.
   static Text& AddLabel(GameObject& element, int32_t fontSize, Color color,
                         TextAnchor alignment = TextAnchor::MiddleCenter);
+  // A rounded button of `color` with a centred white caption (a word or an icon glyph);
+  // with no caption the caller lays out its face.
+  static Button& CreateButton(GameObject& parent, std::string name, Vector2 position, Vector2 size,
+                              Color color, std::string caption = {}, int32_t captionSize = 30);
 };
 
 }  // namespace vanguard

@@ -32,17 +32,6 @@ namespace {
 constexpr Vector2 boxSize{600.0f, 700.0f};
 constexpr Vector2 buttonSize{240.0f, 92.0f};
 
-Button& CreateButton(GameObject& parent, std::string name, Vector2 position, Color color,
-                     std::string caption) {
-  GameObject& object = ScreenLayout::CreateElement(std::move(name), parent, position, buttonSize);
-  Image& background = ScreenLayout::AddPanel(object, color, true);
-  Button& button = object.AddComponent<Button>();
-  button.SetTargetGraphic(&background);
-  GameObject& label = ScreenLayout::CreateStretched("Text", object);
-  ScreenLayout::AddLabel(label, 32, Color::white()).SetText(std::move(caption));
-  return button;
-}
-
 bool IsCoupon(RewardType type) {
   return type == RewardType::NCoupon || type == RewardType::PCoupon;
 }
@@ -67,10 +56,12 @@ UIStageBossReward& UIStageBossReward::Create(GameObject& parent) {
   // The treasure's bonus line is a rich-text span of our own making; no player text is shown.
   popup.textReward->SetRichText(true);
 
-  Button& close = CreateButton(box, "CloseButton", {-135.0f, -260.0f},
-                               Color(0.45f, 0.45f, 0.5f, 1.0f), Localize("ui.okay"));
-  Button& video = CreateButton(box, "ADButton", {135.0f, -260.0f}, Color(0.95f, 0.6f, 0.15f, 1.0f),
-                               Localize("ui.ad"));
+  Button& close =
+      ScreenLayout::CreateButton(box, "CloseButton", {-135.0f, -260.0f}, buttonSize,
+                                 Color(0.45f, 0.45f, 0.5f, 1.0f), Localize("ui.okay"), 32);
+  Button& video =
+      ScreenLayout::CreateButton(box, "ADButton", {135.0f, -260.0f}, buttonSize,
+                                 Color(0.95f, 0.6f, 0.15f, 1.0f), Localize("ui.ad"), 32);
   popup.objectADButton = &video.gameObject();
   popup.closeClicked_ = close.onClick.Subscribe([&popup] { popup.OnClickCloseButton(); });
   popup.adClicked_ = video.onClick.Subscribe([&popup] { popup.OnClickADButton(); });

@@ -36,17 +36,6 @@ constexpr Vector2 boxSize{640.0f, 760.0f};
 constexpr Vector2 buttonSize{260.0f, 96.0f};
 constexpr Color labelColor = Color(1.0f, 1.0f, 1.0f, 1.0f);
 
-Button& CreateButton(GameObject& parent, std::string name, Vector2 position, Vector2 size,
-                     Color color, std::string caption) {
-  GameObject& object = ScreenLayout::CreateElement(std::move(name), parent, position, size);
-  Image& background = ScreenLayout::AddPanel(object, color, true);
-  Button& button = object.AddComponent<Button>();
-  button.SetTargetGraphic(&background);
-  GameObject& label = ScreenLayout::CreateStretched("Text", object);
-  ScreenLayout::AddLabel(label, 30, labelColor).SetText(std::move(caption));
-  return button;
-}
-
 Text& CreateLabel(GameObject& parent, std::string name, Vector2 position, Vector2 size,
                   int32_t fontSize, Color color = labelColor) {
   GameObject& object = ScreenLayout::CreateElement(std::move(name), parent, position, size);
@@ -90,10 +79,10 @@ UIStageReset& UIStageReset::Create(GameObject& parent) {
   GameObject& enable =
       ScreenLayout::CreateElement("EnableButtons", box, {0.0f, -210.0f}, {600.0f, buttonSize.y});
   popup.objectEnableButtons = &enable;
-  Button& reset = CreateButton(enable, "ResetButton", {-145.0f, 0.0f}, buttonSize,
-                               Color(0.2f, 0.55f, 0.95f, 1.0f), Localize("ui.okay"));
-  Button& adReset = CreateButton(enable, "ADResetButton", {145.0f, 0.0f}, buttonSize,
-                                 Color(0.95f, 0.6f, 0.15f, 1.0f), Localize("ui.ad"));
+  Button& reset = ScreenLayout::CreateButton(enable, "ResetButton", {-145.0f, 0.0f}, buttonSize,
+                                             Color(0.2f, 0.55f, 0.95f, 1.0f), Localize("ui.okay"));
+  Button& adReset = ScreenLayout::CreateButton(enable, "ADResetButton", {145.0f, 0.0f}, buttonSize,
+                                               Color(0.95f, 0.6f, 0.15f, 1.0f), Localize("ui.ad"));
 
   GameObject& disable =
       ScreenLayout::CreateElement("DisableButton", box, {0.0f, -210.0f}, {600.0f, 120.0f});
@@ -103,8 +92,8 @@ UIStageReset& UIStageReset::Create(GameObject& parent) {
   popup.textDisableButton = &ScreenLayout::AddLabel(disableText, 28, labelColor);
   disable.SetActive(false);
 
-  Button& close = CreateButton(box, "CloseButton", {270.0f, 330.0f}, {80.0f, 80.0f},
-                               Color(0.45f, 0.45f, 0.5f, 1.0f), "X");
+  Button& close = ScreenLayout::CreateButton(box, "CloseButton", {270.0f, 330.0f}, {80.0f, 80.0f},
+                                             Color(0.45f, 0.45f, 0.5f, 1.0f), "X");
 
   popup.dropdownChanged_ =
       popup.dropdown->onValueChanged.Subscribe([&popup](int32_t) { popup.DropdownChanged(); });

@@ -40,17 +40,6 @@ Text& CreateLabel(GameObject& parent, std::string name, Vector2 position, Vector
   return ScreenLayout::AddLabel(object, fontSize, color, alignment);
 }
 
-Button& CreateButton(GameObject& parent, std::string name, Vector2 position, Vector2 size,
-                     Color color, std::string caption) {
-  GameObject& object = ScreenLayout::CreateElement(std::move(name), parent, position, size);
-  Image& background = ScreenLayout::AddPanel(object, color, true);
-  Button& button = object.AddComponent<Button>();
-  button.SetTargetGraphic(&background);
-  GameObject& label = ScreenLayout::CreateStretched("Text", object);
-  ScreenLayout::AddLabel(label, 30, Color::white()).SetText(std::move(caption));
-  return button;
-}
-
 Slider& CreateSlider(GameObject& parent, std::string name, Vector2 position) {
   GameObject& bar = ScreenLayout::CreateElement(std::move(name), parent, position, {520.0f, 36.0f});
   ScreenLayout::AddPanel(bar, kField, true);
@@ -100,7 +89,7 @@ UISettingPopup& UISettingPopup::Create(GameObject& parent) {
   ScreenLayout::AddPanel(box, kBox, true);
   CreateLabel(box, "Title", {0.0f, 440.0f}, {480.0f, 70.0f}, 42, kTitle)
       .SetText(Localize("ui.setting.title"));
-  on(CreateButton(box, "CloseButton", {270.0f, 440.0f}, {80.0f, 80.0f}, kGrey, "X"),
+  on(ScreenLayout::CreateButton(box, "CloseButton", {270.0f, 440.0f}, {80.0f, 80.0f}, kGrey, "X"),
      &UISettingPopup::OnClickClose);
 
   CreateLabel(box, "LabelBGM", {0.0f, 340.0f}, {520.0f, 50.0f}, 30, kDim, TextAnchor::MiddleLeft)
@@ -116,7 +105,8 @@ UISettingPopup& UISettingPopup::Create(GameObject& parent) {
 
   CreateLabel(box, "LabelPush", {-110.0f, 60.0f}, {300.0f, 70.0f}, 30, kDim, TextAnchor::MiddleLeft)
       .SetText(Localize("ui.setting.push"));
-  Button& push = CreateButton(box, "PushButton", {170.0f, 60.0f}, {180.0f, 70.0f}, kField, "");
+  Button& push =
+      ScreenLayout::CreateButton(box, "PushButton", {170.0f, 60.0f}, {180.0f, 70.0f}, kField, "");
   on(push, &UISettingPopup::OnClickPush);
   GameObject& enable = ScreenLayout::CreateStretched("EnablePush", push.gameObject());
   ScreenLayout::AddPanel(enable, kGreen, false);
@@ -138,14 +128,14 @@ UISettingPopup& UISettingPopup::Create(GameObject& parent) {
       .SetText(Localize("ui.setting.account"));
   popup.textOpenID = &CreateLabel(box, "TextOpenID", {0.0f, -150.0f}, {520.0f, 50.0f}, 26);
 
-  on(CreateButton(box, "CouponButton", {0.0f, -260.0f}, {520.0f, 90.0f}, kBlue,
-                  Localize("ui.coupon")),
+  on(ScreenLayout::CreateButton(box, "CouponButton", {0.0f, -260.0f}, {520.0f, 90.0f}, kBlue,
+                                Localize("ui.coupon")),
      &UISettingPopup::OnClickCoupon);
-  on(CreateButton(box, "MoveDataButton", {-135.0f, -380.0f}, {250.0f, 90.0f}, kGrey,
-                  Localize("ui.setting.movedata")),
+  on(ScreenLayout::CreateButton(box, "MoveDataButton", {-135.0f, -380.0f}, {250.0f, 90.0f}, kGrey,
+                                Localize("ui.setting.movedata")),
      &UISettingPopup::OnClickMoveData);
-  on(CreateButton(box, "LoadDataButton", {135.0f, -380.0f}, {250.0f, 90.0f}, kGrey,
-                  Localize("ui.setting.loaddata")),
+  on(ScreenLayout::CreateButton(box, "LoadDataButton", {135.0f, -380.0f}, {250.0f, 90.0f}, kGrey,
+                                Localize("ui.setting.loaddata")),
      &UISettingPopup::OnClickLoadData);
 
   // Over the settings, which it keeps from taps while it is open.
@@ -156,12 +146,13 @@ UISettingPopup& UISettingPopup::Create(GameObject& parent) {
   ScreenLayout::AddPanel(couponBox, kBox, true);
   CreateLabel(couponBox, "Title", {0.0f, 150.0f}, {440.0f, 70.0f}, 40, kTitle)
       .SetText(Localize("ui.coupon"));
-  on(CreateButton(couponBox, "CloseButton", {250.0f, 150.0f}, {80.0f, 80.0f}, kGrey, "X"),
+  on(ScreenLayout::CreateButton(couponBox, "CloseButton", {250.0f, 150.0f}, {80.0f, 80.0f}, kGrey,
+                                "X"),
      &UISettingPopup::OnClickCouponCloseButton);
   popup.inputCoupon = &CreateInput(couponBox, "InputCoupon", {0.0f, 20.0f}, {520.0f, 90.0f},
                                    Localize("ui.coupon.placeholder"));
-  on(CreateButton(couponBox, "UseButton", {0.0f, -125.0f}, {260.0f, 90.0f}, kBlue,
-                  Localize("ui.coupon.use")),
+  on(ScreenLayout::CreateButton(couponBox, "UseButton", {0.0f, -125.0f}, {260.0f, 90.0f}, kBlue,
+                                Localize("ui.coupon.use")),
      &UISettingPopup::OnClickUseCoupon);
   coupon.SetActive(false);
   popup.objectCouponView = &coupon;

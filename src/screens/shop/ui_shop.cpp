@@ -56,15 +56,6 @@ Text& CreateCounter(GameObject& parent, std::string name, CostType type, Vector2
   return ScreenLayout::AddLabel(label, 28, Color::white(), TextAnchor::MiddleLeft);
 }
 
-Button& CreateButton(GameObject& parent, std::string name, Vector2 position, Vector2 size,
-                     Color color) {
-  GameObject& object = ScreenLayout::CreateElement(std::move(name), parent, position, size);
-  Image& background = ScreenLayout::AddPanel(object, color, true);
-  Button& button = object.AddComponent<Button>();
-  button.SetTargetGraphic(&background);
-  return button;
-}
-
 Text& AddCaption(GameObject& parent, int32_t fontSize, std::string caption) {
   GameObject& label = ScreenLayout::CreateStretched("Text", parent);
   Text& text = ScreenLayout::AddLabel(label, fontSize, Color::white());
@@ -85,7 +76,8 @@ UIShop& UIShop::Create(GameObject& parent) {
   ScreenLayout::AddPanel(top, kBar, false);
   GameObject& title = ScreenLayout::CreateElement("Title", top, {0.0f, 0.0f}, {500.0f, 80.0f});
   ScreenLayout::AddLabel(title, 44, kTitle).SetText(Localize("ui.shop"));
-  Button& close = CreateButton(top, "CloseButton", {318.0f, 0.0f}, {90.0f, 80.0f}, kClose);
+  Button& close =
+      ScreenLayout::CreateButton(top, "CloseButton", {318.0f, 0.0f}, {90.0f, 80.0f}, kClose);
   AddCaption(close.gameObject(), 40, "X");
   shop.buttonClicks_.push_back(close.onClick.Subscribe([&shop] { shop.OnClickClose(); }));
 
@@ -113,7 +105,7 @@ UIShop& UIShop::Create(GameObject& parent) {
   };
   for (int i = 0; i < tabCount; ++i) {
     const Tab& tab = kTabs[i];
-    Button& button = CreateButton(root, tab.button, {tab.x, 365.0f}, kTabSize, kTab);
+    Button& button = ScreenLayout::CreateButton(root, tab.button, {tab.x, 365.0f}, kTabSize, kTab);
     GameObject& highlight = ScreenLayout::CreateStretched("Highlight", button.gameObject());
     shop.tabHighlightList[i] = &ScreenLayout::AddPanel(highlight, kHighlight, false);
     AddCaption(button.gameObject(), 32, Localize(tab.caption));
