@@ -124,6 +124,10 @@ constexpr std::array kFixedKeys{
     FixedKey{"ui.coupon", 0},
     FixedKey{"ui.coupon.placeholder", 0},
     FixedKey{"ui.coupon.use", 0},
+    // chat: captions
+    FixedKey{"ui.chat.title", 0},
+    FixedKey{"ui.chat.placeholder", 0},
+    FixedKey{"ui.chat.send", 0},
 };
 
 std::string Lower(std::string_view name) {

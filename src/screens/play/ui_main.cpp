@@ -22,7 +22,9 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
+#include "online/chat_master.h"
 #include "online/server_master.h"
+#include "online/ui_chat.h"
 #include "online/ui_post.h"
 #include "online/ui_ranking.h"
 #include "presentation/sound_master.h"
@@ -233,6 +235,7 @@ UIMain& UIMain::Create() {
   UITreasure::Create(root);
   UIShop::Create(root);
   UISettingPopup::Create(root);
+  main.chat = &UIChat::Create(root);
   main.post = &UIPost::Create(root);
   main.ranking = &UIRanking::Create(root);
   // The alert covers every other popup of the screen.
@@ -254,6 +257,9 @@ void UIMain::Awake() {
   // The scene builds the stage controller first.
   if (StageMaster::instance != nullptr) StageMaster::instance->uiMain = this;
   UpdateLevelUpButton();
+  // The popup collects lines from the start, so it listens before the chat connects.
+  if (chat != nullptr) chat->Initialize();
+  ChatMaster::Instance().Initialize();
   InitializeBuffs();
 }
 
@@ -286,6 +292,8 @@ void UIMain::OnEnable() {
       UserData::GameSpeedPassChanged.Subscribe([this] { UpdateGameSpeedBuff(); });
   autoBossPassChanged_ = UserData::AutoBossPassChanged.Subscribe([this] { UpdateAutoBossBuff(); });
   powerPassChanged_ = UserData::PowerPassChanged.Subscribe([this] { UpdatePowerBuff(); });
+  newChatUpdated_ =
+      ChatMaster::NewChatUpdated.Subscribe([this](const ChatData& data) { NewChatUpdated(data); });
   levelUpEvent_ = UserData::CharacterLevelUpEvent.Subscribe([this] { CharacterLevelUpEvent(); });
   partyChanged_ =
       UserData::CharacterPartyMemberChanged.Subscribe([this] { CharacterPartyMemberChanged(); });
@@ -305,6 +313,7 @@ void UIMain::OnDisable() {
   gameSpeedPassChanged_.Reset();
   autoBossPassChanged_.Reset();
   powerPassChanged_.Reset();
+  newChatUpdated_.Reset();
   levelUpEvent_.Reset();
   partyChanged_.Reset();
 }
@@ -657,6 +666,10 @@ void UIMain::NewChatUpdated(bool isSpecial, std::string message) {
   if (isSpecial && UIToastMessage::instance != nullptr) {
     UIToastMessage::instance->AddShowDropList(std::move(message));
   }
+}
+
+void UIMain::NewChatUpdated(const ChatData& data) {
+  NewChatUpdated(data.isSpecial, data.message);
 }
 
 void UIMain::CharacterLevelUpEvent() {

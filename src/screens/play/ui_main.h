@@ -26,10 +26,12 @@ class Text;
 class UIAlertPopup;
 class UIAttendance;
 class UIBuff;
+class UIChat;
 class UIOffline;
 class UIPost;
 class UIQuest;
 class UIRanking;
+struct ChatData;
 struct CharacterData;
 struct CharacterInfo;
 
@@ -123,6 +125,7 @@ class UIMain final : public Component, public BossRewardSink {
   void PCouponChanged(int32_t value);
   // A new line on the chat channel; only special lines reach the ticker.
   void NewChatUpdated(bool isSpecial, std::string message);
+  void NewChatUpdated(const ChatData& data);
   void CharacterLevelUpEvent();
   void CharacterPartyMemberChanged();
   // After the backend has reconnected on a return to the foreground.
@@ -137,6 +140,7 @@ class UIMain final : public Component, public BossRewardSink {
   UIBuff* buffSummary = nullptr;
   UIAttendance* attendance = nullptr;
   UIQuest* quest = nullptr;
+  UIChat* chat = nullptr;
   UIPost* post = nullptr;
   UIRanking* ranking = nullptr;
   LastPlayingClock* lastPlayingClock = nullptr;
@@ -199,6 +203,7 @@ class UIMain final : public Component, public BossRewardSink {
   Subscription gameSpeedPassChanged_;
   Subscription autoBossPassChanged_;
   Subscription powerPassChanged_;
+  Subscription newChatUpdated_;
   Subscription levelUpEvent_;
   Subscription partyChanged_;
   Subscription levelUpPressed_;

@@ -362,6 +362,8 @@ TEST_F(UIMainTest, NavigationOpensRegisteredScreensAndLogsMissingOnes) {
   ASSERT_NE(main().buff, nullptr);
   EXPECT_TRUE(ScreenOpeners::IsRegistered(UIMain::lowScreen));
 
+  // A screen that is not there (here the chat, taken away) is logged.
+  ScreenOpeners::Unregister(UIMain::chatScreen);
   LogCapture log;
   main().OnClickShop();
   main().OnClickChat();
