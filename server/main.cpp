@@ -1,4 +1,5 @@
-// vanguard-server: the backend over HTTP, and the operator's commands on its database.
+// vanguard-server: the backend over HTTP, its chat over WebSocket on the same port, and the
+// operator's commands on its database.
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/signal_set.hpp>
 
@@ -45,7 +46,8 @@ std::optional<ListenAddress> ParseListen(std::string_view text) {
   return ListenAddress{std::string(host), static_cast<uint16_t>(value)};
 }
 
-int Serve(const std::string& listen, const std::string& db, int threads) {
+int Serve(const std::string& listen, const std::string& db, int threads,
+          const std::string& chat_app_id) {
   const std::optional<ListenAddress> address = ParseListen(listen);
   if (!address) {
     std::cerr << "vanguard-server: --listen wants HOST:PORT, not \"" << listen << "\"\n";
@@ -68,6 +70,7 @@ int Serve(const std::string& listen, const std::string& db, int threads) {
     options.address = address->host;
     options.port = address->port;
     options.threads = threads;
+    options.chat_app_id = chat_app_id;
     server.emplace(*core, options, &std::cout);
   } catch (const std::exception& error) {
     std::cerr << "vanguard-server: cannot listen on " << listen << ": " << error.what() << "\n";
@@ -105,7 +108,9 @@ int Administer(const std::string& db, Command command) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App app{"Endless Vanguard backend server"};
+  CLI::App app{
+      "Endless Vanguard backend server: the game's backend as JSON over HTTP (POST), and the "
+      "public chat as a WebSocket at /chat on the same port (a session's bearer token required)"};
   app.require_subcommand(0, 1);
 
   std::string listen = "127.0.0.1:8080";
@@ -116,6 +121,10 @@ int main(int argc, char** argv) {
   app.add_option("--db", db, "the backend's SQLite database file (created when missing)");
   app.add_option("--threads", threads, "serving threads")
       ->check(CLI::Range(1, 64))
+      ->capture_default_str();
+  std::string chat_app_id = HttpServer::Options().chat_app_id;
+  app.add_option("--chat-app-id", chat_app_id,
+                 "the chat application id that connecting games must present")
       ->capture_default_str();
 
   CLI::App* admin = app.add_subcommand("admin", "operator commands on the database");
@@ -181,5 +190,5 @@ int main(int argc, char** argv) {
     if (table_option->count() > 0) ranking_top.table = table;
     return Administer(db, [&](BackendAdmin& a) { return a.RankingTop(ranking_top); });
   }
-  return Serve(listen, db, threads);
+  return Serve(listen, db, threads, chat_app_id);
 }

@@ -265,8 +265,8 @@ BackendCore::BackendCore(std::unique_ptr<BackendStorage> storage, Clock clock)
     : impl_(std::make_unique<Impl>()) {
   impl_->storage = std::move(storage);
   impl_->clock = clock ? std::move(clock) : Clock(&SystemSeconds);
-  impl_->chat =
-      std::make_unique<ChatService>([this](std::string_view token) { return SessionAccount(token); });
+  impl_->chat = std::make_unique<ChatService>(
+      [this](std::string_view token) { return SessionAccount(token); });
 }
 
 BackendCore::~BackendCore() = default;

@@ -4,9 +4,11 @@
 #include <boost/asio/strand.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <boost/beast/websocket/rfc6455.hpp>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cctype>
 #include <cstdio>
 #include <mutex>
@@ -19,6 +21,8 @@
 #include <nlohmann/json.hpp>
 
 #include "server/core/backend_core.h"
+#include "server/core/backend_storage.h"
+#include "server/http/chat_web_socket_session.h"
 
 namespace vanguard::backend {
 namespace {
@@ -77,10 +81,14 @@ class RequestLog final {
     const double ms = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
     std::array<char, 32> figure{};
     std::snprintf(figure.data(), figure.size(), "%.2f", ms);
-    const std::string line = std::string(method) + " " + LoggablePath(path) + " " +
-                             std::to_string(status) + " " + figure.data() + " ms\n";
+    Line(std::string(method) + " " + LoggablePath(path) + " " + std::to_string(status) + " " +
+         figure.data() + " ms");
+  }
+
+  void Line(std::string_view line) {
+    if (out_ == nullptr) return;
     const std::lock_guard lock(mutex_);
-    *out_ << line << std::flush;
+    *out_ << line << '\n' << std::flush;
   }
 
  private:
@@ -92,6 +100,8 @@ struct Shared {
   BackendCore& core;
   HttpServer::Options options;
   RequestLog log;
+  ChatWebSocketSession::Settings chat;
+  std::atomic<uint64_t> chat_sessions{0};
 };
 
 using Response = http::response<http::string_body>;
@@ -134,6 +144,7 @@ class Connection final : public std::enable_shared_from_this<Connection> {
     started_ = Clock::now();
     if (!ec) {
       http::request<http::string_body> request = parser_->release();
+      if (beast::websocket::is_upgrade(request)) return Upgrade(std::move(request));
       Response response = Answer(request);
       Send(std::move(response), Std(request.method_string()), PathOf(request.target()));
       return;
@@ -174,6 +185,34 @@ class Connection final : public std::enable_shared_from_this<Connection> {
         JsonResponse(static_cast<unsigned>(reply.status), reply.body, version, keep_alive);
     if (reply.status == 401) response.set(http::field::www_authenticate, "Bearer");
     return response;
+  }
+
+  // The chat's WebSocket. Only a session gets as far as the upgrade; what it may say there
+  // is the chat service's to check.
+  void Upgrade(http::request<http::string_body> request) {
+    const unsigned version = request.version();
+    const std::string_view path = PathOf(request.target());
+    const auto authorization = request.find(http::field::authorization);
+    const std::string token(authorization == request.end()
+                                ? std::string_view{}
+                                : BearerToken(Std(authorization->value())));
+    std::optional<Response> refusal;
+    if (path != "/chat") {
+      refusal = ErrorResponse(404, "no WebSocket is served here", version, false);
+    } else {
+      try {
+        if (!shared_.core.SessionAccount(token)) {
+          refusal = ErrorResponse(401, "invalid or expired session token", version, false);
+          refusal->set(http::field::www_authenticate, "Bearer");
+        }
+      } catch (const StorageError&) {
+        refusal = ErrorResponse(500, "the backend's storage failed", version, false);
+      }
+    }
+    if (refusal) return Send(std::move(*refusal), Std(request.method_string()), path);
+    std::make_shared<ChatWebSocketSession>(std::move(stream_), token, shared_.chat,
+                                           ++shared_.chat_sessions)
+        ->Start(std::move(request));
   }
 
   void Refuse(unsigned status, std::string reason) {
@@ -235,9 +274,16 @@ class Connection final : public std::enable_shared_from_this<Connection> {
 
 struct HttpServer::Impl {
   Impl(BackendCore& core, Options options, std::ostream* log)
-      : shared{core, std::move(options), RequestLog(log)},
+      : shared{core, std::move(options), RequestLog(log), {}},
         acceptor(ioc, tcp::endpoint(asio::ip::make_address(shared.options.address),
-                                    shared.options.port)) {}
+                                    shared.options.port)) {
+    shared.chat.chat = &core.chat();
+    shared.chat.app_id = shared.options.chat_app_id;
+    shared.chat.frame_limit = shared.options.chat_frame_limit;
+    shared.chat.queue_limit = std::max<size_t>(1, shared.options.chat_queue_limit);
+    shared.chat.idle_timeout = shared.options.chat_idle_timeout;
+    shared.chat.log = [this](std::string_view line) { shared.log.Line(line); };
+  }
 
   void Accept() {
     acceptor.async_accept(asio::make_strand(ioc), [this](beast::error_code ec, tcp::socket socket) {
@@ -247,9 +293,10 @@ struct HttpServer::Impl {
     });
   }
 
-  // Declared first so that it is destroyed last: the connections it still holds use it.
-  asio::io_context ioc;
+  // Declared before the context, whose destruction ends the connections it still holds:
+  // a chat connection logs its close as it goes.
   Shared shared;
+  asio::io_context ioc;
   tcp::acceptor acceptor;
   std::vector<std::thread> threads;
   std::mutex stop_mutex;

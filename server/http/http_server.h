@@ -15,6 +15,31 @@ class BackendCore;
 // BackendCore::Handle under its path, with the token of an "Authorization: Bearer <token>"
 // header, and the core's reply goes back as JSON with its status. Connections are kept
 // alive and served asynchronously by a few threads.
+//
+// The public chat is a WebSocket on the same port: a GET upgrade request at "/chat" with
+// the bearer token of a valid session (401 without one, before any upgrade). Every frame
+// either way is one JSON object in a text frame, at most chat_frame_limit bytes (a larger
+// one closes the connection with code 1009).
+//
+//   client -> server
+//     {"type":"connect", "app_id", "app_version", "user_id"}    first, once
+//         user_id is the chat identity "{openid},{nickname},{stage}" of the token's account;
+//         app_id must be the server's chat_app_id.
+//     {"type":"subscribe", "channel", "history"}   history: how many recent lines (<= 50)
+//     {"type":"publish", "channel", "message"}
+//   server -> client
+//     {"type":"connected"}
+//     {"type":"subscribed", "channel"}, then at once
+//     {"type":"messages", "channel", "lines":[{"sender","message"}, ...]}   the history;
+//         later one such frame per published line, the publisher's own included. The
+//         sender is always the identity its connection was let in with.
+//     {"type":"error", "request", "message" [, "channel"]}   answered to the sender only;
+//         request is the refused frame's type ("frame" when it had none). A refused
+//         connect is followed by a close (1008).
+//
+// The server pings a quiet connection and closes one that stays silent for
+// chat_idle_timeout. Each connection has at most chat_queue_limit frames waiting to be
+// sent; a client that falls that far behind is disconnected.
 class HttpServer final {
  public:
   struct Options {
@@ -26,11 +51,18 @@ class HttpServer final {
     // A connection that sends nothing for this long is closed; so is one that takes this
     // long to send one request or to read its answer.
     std::chrono::milliseconds idle_timeout = std::chrono::seconds(30);
+
+    // The chat's application id that a connecting game must present.
+    std::string chat_app_id = "endless-vanguard-chat";
+    size_t chat_frame_limit = 4 * 1024;
+    size_t chat_queue_limit = 1024;
+    std::chrono::milliseconds chat_idle_timeout = std::chrono::seconds(60);
   };
 
   // Binds and listens at once, so the port is known (and a busy one reported) before
   // anything is served; throws std::system_error when it cannot. `log`, when given, gets
-  // one line per request: method, path, status and milliseconds, never a header or a body.
+  // one line per request: method, path, status and milliseconds, never a header or a body;
+  // and one line as each chat connection opens and closes, never a token or a chat line.
   HttpServer(BackendCore& core, Options options, std::ostream* log = nullptr);
   ~HttpServer();  // Stop()s
   HttpServer(const HttpServer&) = delete;
