@@ -10,10 +10,12 @@
 #include <CLI/CLI.hpp>
 
 #include "app/embedded_backend_client.h"
+#include "app/embedded_chat_client.h"
 #include "app/headless_runner.h"
 #include "app/http_backend_client_adapter.h"
 #include "app/platform_services.h"
 #include "app/screen_showcase.h"
+#include "app/web_socket_chat_client.h"
 #include "app/window_front_end.h"
 #include "definitions/content_check.h"
 #include "definitions/game_definitions.h"
@@ -26,6 +28,7 @@
 #include "engine/seeded_random.h"
 #include "engine/sqlite_preferences_store.h"
 #include "engine/system_clock.h"
+#include "online/chat_master.h"
 #include "online/server_master.h"
 #include "server/http/http_backend_client.h"
 
@@ -184,6 +187,18 @@ int main(int argc, char** argv) {
     ServerMaster::SetClientFactory([endpoint, dataDir]() -> std::unique_ptr<BackendClient> {
       if (endpoint) return std::make_unique<HttpBackendClientAdapter>(*endpoint);
       return std::make_unique<EmbeddedBackendClient>(fs::path(dataDir));
+    });
+    // The chat lives where the backend does and is joined with the session of the backend
+    // client in use; before a login there is none, and no chat.
+    ChatMaster::SetClientFactory([endpoint]() -> std::unique_ptr<ChatClient> {
+      auto* backend = dynamic_cast<QueuedBackendClient*>(ServerMaster::Instance().Client());
+      if (backend == nullptr || !backend->HasSession()) return nullptr;
+      if (endpoint) {
+        return std::make_unique<WebSocketChatClient>(*endpoint, backend->SessionToken());
+      }
+      auto* embedded = dynamic_cast<EmbeddedBackendClient*>(backend);
+      if (embedded == nullptr) return nullptr;
+      return std::make_unique<EmbeddedChatClient>(embedded->Core().chat(), backend->SessionToken());
     });
     if (runClock != nullptr) {
       HeadlessRunner::Options options;

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/embedded_backend_client.h"
 #include "app/embedded_chat_client.h"
 #include "server/core/backend_core.h"
 #include "server/core/chat_service.h"
@@ -114,6 +115,34 @@ TEST_F(EmbeddedChatClientTest, AListenerMayDestroyTheClientFromItsCallback) {
   ana->client->Connect(kAppId, "1.0", ana->identity);
   ana->client->Service();
   EXPECT_EQ(ana->client, nullptr);
+}
+
+// What the game does: the chat joins with the session the backend client's login made.
+TEST(EmbeddedChatOverTheBackendClientTest, JoinsWithTheSessionOfTheLogin) {
+  TempFolder folder;
+  EmbeddedBackendClient backend(folder.Path());
+  backend.SetIdentity("device-1");
+  backend.SetNickname("Ana");
+  backend.SetLanguage("English");
+  std::string openId;
+  bool answered = false;
+  backend.Access([&](const std::string&, const std::string&, const std::string&,
+                     const nlohmann::json& dictionary) {
+    answered = true;
+    openId = dictionary.value("open_id", "");
+  });
+  ASSERT_TRUE(ServiceUntil({}, [&] {
+    backend.Service();
+    return answered;
+  }));
+  ASSERT_TRUE(backend.HasSession());
+
+  EmbeddedChatClient chat(backend.Core().chat(), backend.SessionToken());
+  RecordingChatListener events;
+  events.Attach(chat);
+  chat.Connect(kAppId, "1.0", openId + ",Ana,0");
+  chat.Service();
+  EXPECT_EQ(events.connected, 1);
 }
 
 }  // namespace
