@@ -4,11 +4,14 @@
 #include <string>
 
 #include "battle/stage_master.h"
+#include "definitions/character_data.h"
 #include "definitions/game_definitions.h"
+#include "definitions/model_template.h"
 #include "definitions/treasure_data.h"
 #include "engine/game_object.h"
 #include "engine/localization.h"
 #include "online/ad_master.h"
+#include "online/chat_master.h"
 #include "online/server_master.h"
 #include "online/ui_ranking.h"
 #include "online/ui_ranking_cell.h"
@@ -49,6 +52,7 @@ const std::vector<std::string_view>& ScreenShowcase::Names() {
                                                       "settings",
                                                       "post",
                                                       "ranking",
+                                                      "chat",
                                                       "title",
                                                       "nickname"};
   return names;
@@ -139,6 +143,24 @@ bool ScreenShowcase::Open(std::string_view name) {
       master.lastRankingCheckTime = now;
       main->OnClickRanking();
     }
+  } else if (name == "chat") {
+    // A few lines of each kind, as the channel would have brought them.
+    ServerMaster& master = ServerMaster::Instance();
+    if (master.openid.empty()) master.openid = "showcase-account";
+    if (master.nickname.empty()) master.nickname = "Player";
+    std::string legend;
+    for (const CharacterData* hero : GameDefinitions::Shared().CharacterDataList())
+      if (legend.empty() && hero->grade == 4 && hero->model != nullptr)
+        legend = hero->model->assetName;
+    ChatMaster& chat = ChatMaster::Instance();
+    const std::string mine = master.openid + "," + master.nickname + ",296";
+    chat.AddMessage("showcase-1,Aria,412", "Anyone past stage 400 yet?");
+    chat.AddMessage(mine, "Almost! Stuck on the boss at 296");
+    chat.AddMessage("showcase-2,하늘검,388", "보스 넉백 조심하세요, 공격력 버프 켜고 가세요");
+    chat.AddMessage("showcase-3,Kestrel,350", ChatMaster::SpecialGachaGrade4("Kestrel", legend));
+    chat.AddMessage("showcase-1,Aria,412", "Congrats Kestrel!");
+    chat.AddMessage(mine, "Thanks, trying the speed buff now");
+    main->OnClickChat();
   } else if (name == "settings") {
     ScreenOpeners::Open(UIMain::settingScreen);
   } else if (name == "heroes") {
