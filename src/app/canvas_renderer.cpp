@@ -111,7 +111,20 @@ struct CanvasRenderer::Impl {
   std::vector<std::string> drawnTexts;
   std::vector<std::string> missing;
   std::unordered_map<const Text*, Layout> layouts;
-  std::map<std::tuple<int, int, int>, PanelEntry> panels;
+  // By size, radius and colour (alpha included): the colour is baked in, so drawing needs
+  // no modulation, which the software renderer does pixel by pixel.
+  std::map<std::tuple<int, int, int, uint32_t>, PanelEntry> panels;
+  // The alpha each panel shape and colour was last drawn with, and when: a panel whose
+  // alpha changes from frame to frame is fading, and is drawn from its opaque texture under
+  // an alpha modulation rather than baked anew every frame.
+  struct LastAlpha {
+    uint8_t alpha = 0;
+    uint64_t frame = 0;      // 0: never drawn
+    uint64_t changedAt = 0;  // 0: never changed
+  };
+  // Frames an alpha must hold still before the panel is baked with it.
+  static constexpr uint64_t kSteadyFrames = 30;
+  std::map<std::tuple<int, int, int, uint32_t>, LastAlpha> panelAlphas;
   std::vector<TextRun> runs;
   std::vector<GlyphCache::Rendered> rendered;
   const Text* caretText = nullptr;
@@ -131,10 +144,13 @@ struct CanvasRenderer::Impl {
 
   // ---- panels ------------------------------------------------------------------------
 
-  // A white rounded rectangle with soft edges, a little lighter at the top: the colour
-  // modulation gives it its colour, the gradient keeps flat boxes from looking printed.
-  SDL_Texture* Panel(int w, int h, int radius) {
-    auto [it, inserted] = panels.try_emplace({w, h, radius});
+  // A rounded rectangle of the colour with soft edges, a little lighter at the top: the
+  // gradient keeps flat boxes from looking printed.
+  SDL_Texture* Panel(int w, int h, int radius, SDL_Color color) {
+    const uint32_t rgba = static_cast<uint32_t>(color.a) << 24 |
+                          static_cast<uint32_t>(color.r) << 16 |
+                          static_cast<uint32_t>(color.g) << 8 | color.b;
+    auto [it, inserted] = panels.try_emplace({w, h, radius, rgba});
     it->second.lastUsed = frame;
     if (!inserted) return it->second.texture;
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -157,8 +173,9 @@ struct CanvasRenderer::Impl {
         } else if (std::min({x, y, w - 1 - x, h - 1 - y}) < 1) {
           rim = 0.9f;
         }
-        const uint32_t v = Channel(shade * rim);
-        row[x] = static_cast<uint32_t>(Channel(coverage)) << 24 | v << 16 | v << 8 | v;
+        const float v = shade * rim / 255.0f;
+        row[x] = static_cast<uint32_t>(Channel(coverage * color.a / 255.0f)) << 24 |
+                 Channel(v * color.r) << 16 | Channel(v * color.g) << 8 | Channel(v * color.b);
       }
     }
     it->second.texture = SDL_CreateTextureFromSurface(renderer, s);
@@ -313,7 +330,44 @@ struct CanvasRenderer::Impl {
       Quad(nullptr, 0, 0, dst, color, fill);
       return;
     }
-    Quad(Panel(w, h, radius), w, h, dst, color, fill);
+    const SDL_Color c = ToSdl(color);
+    if (c.a == 0) return;
+    const uint32_t rgb = static_cast<uint32_t>(c.r) << 16 | static_cast<uint32_t>(c.g) << 8 | c.b;
+    LastAlpha& last = panelAlphas[{w, h, radius, rgb}];
+    if (last.frame != 0 && last.alpha != c.a) last.changedAt = frame;
+    last.alpha = c.a;
+    last.frame = frame;
+    const bool fading = last.changedAt != 0 && frame - last.changedAt < kSteadyFrames;
+    SDL_Texture* texture = Panel(w, h, radius, {c.r, c.g, c.b, fading ? uint8_t{255} : c.a});
+    if (texture == nullptr) return;
+    const Color alphaOnly(1.0f, 1.0f, 1.0f, fading ? color.a : 1.0f);
+    const bool whole =
+        fill == nullptr || fill->type() != ImageType::Filled || fill->fillAmount() >= 1.0f;
+    const bool unscaled = std::fabs(dst.w - static_cast<float>(w)) < 0.5f &&
+                          std::fabs(dst.h - static_cast<float>(h)) < 0.5f;
+    if (c.a < 255 || !whole || !unscaled || h <= 2 * radius) {
+      Quad(texture, w, h, dst, alphaOnly, fill);
+      return;
+    }
+    // Opaque and at its own size: only the rounded top and bottom need blending; the rows
+    // between are solid and go as a plain copy, several times cheaper on the software
+    // renderer, where panels are most of what a screen costs.
+    SDL_SetTextureColorMod(texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(texture, 255);
+    const float x = std::round(dst.x);
+    const float y = std::round(dst.y);
+    const float r = static_cast<float>(radius);
+    const SDL_Rect top{0, 0, w, radius};
+    const SDL_Rect middle{0, radius, w, h - 2 * radius};
+    const SDL_Rect bottom{0, h - radius, w, radius};
+    const SDL_FRect topAt{x, y, static_cast<float>(w), r};
+    const SDL_FRect middleAt{x, y + r, static_cast<float>(w), static_cast<float>(h - 2 * radius)};
+    const SDL_FRect bottomAt{x, y + static_cast<float>(h) - r, static_cast<float>(w), r};
+    SDL_RenderCopyF(renderer, texture, &top, &topAt);
+    SDL_RenderCopyF(renderer, texture, &bottom, &bottomAt);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+    SDL_RenderCopyF(renderer, texture, &middle, &middleAt);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
   }
 
   // ---- images ------------------------------------------------------------------------
@@ -692,6 +746,7 @@ struct CanvasRenderer::Impl {
     }
     SDL_RenderSetClipRect(renderer, nullptr);
     std::erase_if(layouts, [&](const auto& e) { return frame - e.second.lastUsed > kIdleFrames; });
+    std::erase_if(panelAlphas, [&](const auto& e) { return frame - e.second.frame > kIdleFrames; });
     for (auto it = panels.begin(); it != panels.end();) {
       if (frame - it->second.lastUsed > kIdleFrames) {
         SDL_DestroyTexture(it->second.texture);
