@@ -13,11 +13,10 @@
 
 namespace vanguard {
 
-// One accepted chat line: who sent it (the chat identity "{openid},{nickname},{stage}"; the
-// account id stands first because the device id is a login credential and never leaves
-// the device),
+// One accepted chat line: who sent it (the chat identity "{openid},{nickname},{stage}"),
 // the text (announcements already turned into a sentence in this player's language) and
-// whether it is an announcement.
+// whether it is an announcement. The identity leads with the account id, never the device
+// id: that one is the login credential and must not reach other players.
 struct ChatData {
   std::string sender;
   std::string message;
