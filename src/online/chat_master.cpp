@@ -62,7 +62,7 @@ void ChatMaster::Initialize(std::function<void(bool success)> taskDone) {
   myNickname = server.openid + "," + server.nickname + "," +
                std::to_string(UserData::Instance().LastClearedStage());
 
-  if (servicing_) {
+  if (chatClient != nullptr && chatClient.get() == servicing_) {
     retiredClient_ = std::move(chatClient);
   } else {
     chatClient.reset();
@@ -132,9 +132,9 @@ void ChatMaster::Update() {
     Finish(false);
   }
   if (!chatClient) return;
-  servicing_ = true;
-  chatClient->Service();
-  servicing_ = false;
+  servicing_ = chatClient.get();
+  servicing_->Service();
+  servicing_ = nullptr;
   retiredClient_.reset();
 }
 

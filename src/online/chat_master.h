@@ -87,7 +87,7 @@ class ChatMaster final : public SingletonComponent<ChatMaster> {
 
   // A client replaced while it was raising events lives until its Service returns.
   std::unique_ptr<ChatClient> retiredClient_;
-  bool servicing_ = false;
+  ChatClient* servicing_ = nullptr;
   // Initialize without a factory answers on the next frame, as a real client would.
   bool failurePending_ = false;
 };
