@@ -20,6 +20,8 @@
 #include "engine/ui/event_system.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
+#include "online/ad_master.h"
+#include "online/house_advert_network.h"
 #include "online/ui_post_cell.h"
 #include "presentation/sprite_master.h"
 #include "progress/treasure_info.h"
@@ -208,6 +210,42 @@ TEST_F(UIPostTest, AdvertItemWithASkipTicketIsUsedWithoutAVideo) {
   EXPECT_FALSE(MessageMaster::Instance().objectLoading->activeSelf());
   const std::vector<std::string> events = test().analytics().Events();
   EXPECT_NE(std::find(events.begin(), events.end(), "RV_Post"), events.end());
+}
+
+TEST_F(UIPostTest, AdvertItemIsUsedOnlyOnceTheVideoHasBeenWatched) {
+  ADMaster& ads = ADMaster::Instance();
+  auto& network = static_cast<HouseAdvertNetwork&>(ads.Network());
+  network.settings().videoSeconds = 1.0f;
+  ads.InitializeMediation("", std::string(ADMaster::buildInterstitialAdUnit),
+                          std::string(ADMaster::buildRewardedVideoAdUnit));
+  test().Step(3);
+  SendMail("_isad_Bonus", "gem", 50);
+  Open();
+  const int32_t gems = user().Gem();
+  GameObject& loading = *MessageMaster::Instance().objectLoading;
+  const auto overlay = [] { return GameObject::FindInScenes(HouseAdvertNetwork::overlayName); };
+
+  // Closed before its end, the video grants nothing and the item stays as it was.
+  ASSERT_TRUE(EventSystem::Current().Click(*Cell(0).button));
+  EXPECT_TRUE(loading.activeSelf());
+  ASSERT_TRUE(AwaitUntil([&] { return overlay() != nullptr && overlay()->activeInHierarchy(); }));
+  ASSERT_TRUE(EventSystem::Current().Click(*overlay()->Find("Close")->GetComponent<Button>()));
+  test().Step(5);
+  EXPECT_FALSE(loading.activeSelf());
+  EXPECT_TRUE(Cell(0).gameObject().activeSelf());
+  EXPECT_TRUE(Cell(0).button->interactable());
+  EXPECT_EQ(user().Gem(), gems);
+  EXPECT_EQ(Unused(), 1u);
+  EXPECT_EQ(master().PostInfo.size(), 1u);
+
+  // Watched to the end, it is used and paid.
+  ASSERT_TRUE(EventSystem::Current().Click(*Cell(0).button));
+  ASSERT_TRUE(AwaitUntil([&] { return !toasts().empty(); }));
+  EXPECT_EQ(toasts().back(), Localize("message.post.done"));
+  EXPECT_FALSE(loading.activeSelf());
+  EXPECT_FALSE(Cell(0).gameObject().activeSelf());
+  EXPECT_EQ(user().Gem(), gems + 50);
+  EXPECT_EQ(Unused(), 0u);
 }
 
 TEST_F(UIPostTest, EmptyMailboxOpensWithNoRowsAndCloses) {
