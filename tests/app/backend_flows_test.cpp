@@ -1,117 +1,39 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "app/embedded_backend_client.h"
-#include "app/http_backend_client_adapter.h"
 #include "battle/character.h"
-#include "battle/game_scene_fixture.h"
 #include "engine/application.h"
 #include "engine/date_time.h"
-#include "engine/platform.h"
 #include "engine/preferences_store.h"
 #include "online/server_master.h"
 #include "progress/character_info.h"
 #include "progress/save_keys.h"
 #include "progress/user_data.h"
-#include "server/core/backend_core.h"
 #include "server/core/backend_storage.h"
-#include "server/core/sqlite_backend_storage.h"
-#include "server/http/http_server.h"
-#include "support/test_device.h"
+#include "support/backend_scene_fixture.h"
 #include "support/test_world.h"
 
 namespace vanguard {
 namespace {
 
-constexpr int64_t kServerStart = 1700000000;  // 2023-11-14 22:13:20 UTC
+// The backend's clock at the start of each test (kServerStart).
 const DateTime kServerMoment(2023, 11, 14, 22, 13, 20);
 
-// The two ways the game reaches its backend: the core in process, and a backend server
-// on a loopback port over HTTP.
-enum class Route { Embedded, Server };
-
-// The game's ServerMaster over the real backend core in a fresh SQLite file, by either route.
-// The device clock (the test world's, 2024-03-15) and the backend's clock differ on
-// purpose, so that only a correctly learned offset gives the server's time. Other players,
-// coupons and mail are made in the backend's storage beside the game's requests, as an
-// operator would.
-class BackendFlowTest : public GameSceneTest, public ::testing::WithParamInterface<Route> {
+// The game's ServerMaster over the real backend core in a fresh SQLite file, by either route
+// (the fixture's), with the answers read back through each operation's completion.
+class BackendFlowTest : public BackendSceneTest,
+                        public ::testing::WithParamInterface<BackendRoute> {
  protected:
   void SetUp() override {
-    GameSceneTest::SetUp();
-    Platform::SetDevice(&device);
-    const auto clock = [this] { return serverSeconds.load(); };
-    std::unique_ptr<QueuedBackendClient> client;
-    if (GetParam() == Route::Embedded) {
-      auto embedded = std::make_unique<EmbeddedBackendClient>(folder.Path(), clock);
-      core = &embedded->Core();
-      client = std::move(embedded);
-    } else {
-      serverCore = std::make_unique<backend::BackendCore>(
-          std::make_unique<backend::SqliteBackendStorage>(folder / "server.sqlite3"), clock);
-      core = serverCore.get();
-      server = std::make_unique<backend::HttpServer>(*serverCore, backend::HttpServer::Options{});
-      server->Start();
-      backend::HttpBackendClient::Timeouts timeouts;
-      timeouts.connect = std::chrono::seconds(2);
-      timeouts.request = std::chrono::seconds(5);
-      client = std::make_unique<HttpBackendClientAdapter>(
-          backend::HttpEndpoint{"127.0.0.1", server->port(), ""}, timeouts);
-    }
-    backend = client.get();
-    master().uuid = device.uniqueIdentifier;
-    master().nickname = "Tester";
-    master().Initialize(std::move(client));
-  }
-
-  void TearDown() override {
-    ServerMaster::FocusStageEvent.Clear();
-    // The game (and its client with any request in flight) goes before the server.
-    GameSceneTest::TearDown();
-    Platform::SetDevice(nullptr);
-    server.reset();
-    serverCore.reset();
-  }
-
-  ServerMaster& master() { return ServerMaster::Instance(); }
-  backend::BackendStorage& storage() { return core->storage(); }
-
-  // Frames, in real time, until the worker's answer has reached the game.
-  void Await(const bool& answered) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!answered && std::chrono::steady_clock::now() < deadline) {
-      test().Step(1);
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ASSERT_TRUE(answered) << "no answer from the backend";
-  }
-
-  // Both the device and the backend move on by the same time.
-  void Advance(double seconds) {
-    test().clock().Advance(seconds);
-    serverSeconds += static_cast<int64_t>(seconds);
-  }
-
-  std::pair<bool, std::string> Login(bool refresh = false) {
-    bool answered = false;
-    std::pair<bool, std::string> result;
-    master().AccessEvent(
-        [&](bool success, const std::string& message) {
-          answered = true;
-          result = {success, message};
-        },
-        refresh);
-    Await(answered);
-    return result;
+    BackendSceneTest::SetUp();
+    StartBackend(GetParam());
   }
 
   bool RankingRead() {
@@ -173,21 +95,6 @@ class BackendFlowTest : public GameSceneTest, public ::testing::WithParamInterfa
     Await(answered);
     return result;
   }
-
-  // Another player with a record in the game's ranking table.
-  void OtherPlayer(const std::string& openId, const std::string& nickname, int32_t score,
-                   const std::string& data) {
-    storage().LoginDevice("device-of-" + openId, openId, nickname, "English", serverSeconds);
-    storage().RecordScore(master().totalRank, openId, score, data, serverSeconds);
-  }
-
-  TestDevice device;
-  TempFolder folder;
-  std::atomic<int64_t> serverSeconds{kServerStart};
-  std::unique_ptr<backend::BackendCore> serverCore;
-  std::unique_ptr<backend::HttpServer> server;
-  backend::BackendCore* core = nullptr;
-  QueuedBackendClient* backend = nullptr;
 };
 
 TEST_P(BackendFlowTest, LoginLearnsAccountMailCountAndServerClock) {
@@ -452,10 +359,8 @@ TEST_P(BackendFlowTest, ResumeLogsInAgainAndQuitsOnAClockJump) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothRoutes, BackendFlowTest,
-                         ::testing::Values(Route::Embedded, Route::Server),
-                         [](const ::testing::TestParamInfo<Route>& info) {
-                           return info.param == Route::Embedded ? "Embedded" : "Server";
-                         });
+                         ::testing::Values(BackendRoute::Embedded, BackendRoute::Server),
+                         BackendRouteName);
 
 }  // namespace
 }  // namespace vanguard
