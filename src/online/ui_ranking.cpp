@@ -55,6 +55,7 @@ UIRanking& UIRanking::Create(GameObject& parent) {
 
   ScrollView& list = ScrollList::Create(box, "ScrollView", {0.0f, (kListTop + kListBottom) / 2.0f},
                                         {690.0f, kListTop - kListBottom}, kPanel);
+  screen.scrollView = &list;
   for (int32_t i = 0; i < rowCount; ++i) {
     UIRankingCell& cell = UIRankingCell::Create(list.content()->gameObject(), {0.0f, 0.0f}, kRow);
     ScrollList::PlaceRow(cell.gameObject(), screen.cells.size(), kPitch);
@@ -106,6 +107,7 @@ void UIRanking::OnEnable() {
   SoundMaster::Instance().PlaySFX(SoundType::popup, 1.0f);
   RefreshMyRank();
   RefreshRows();
+  scrollView->SetVerticalNormalizedPosition(1.0f);
   EscapeAction::Instance().AddEscapeAction({this, &UIRanking::BackButtonClicked});
 }
 

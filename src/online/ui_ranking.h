@@ -9,6 +9,7 @@
 
 namespace vanguard {
 
+class ScrollView;
 class UIRankingCell;
 
 // The ranking: the top of the table by highest cleared stage as the backend client has
@@ -27,6 +28,7 @@ class UIRanking final : public Component {
   bool BackButtonClicked();
   void OnClickClose();
 
+  ScrollView* scrollView = nullptr;
   UIRankingCell* myCell = nullptr;
   std::vector<UIRankingCell*> cells;
 
