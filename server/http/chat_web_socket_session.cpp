@@ -4,6 +4,7 @@
 #include <boost/beast/core/buffers_to_string.hpp>
 #include <boost/beast/websocket/error.hpp>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <utility>
@@ -148,8 +149,12 @@ void ChatWebSocketSession::Subscribe(const json& frame) {
     return Refuse("subscribe", "subscribe needs a \"channel\" text and a \"history\" integer",
                   channel);
   }
-  // A count beyond what is kept asks for all of it; one beyond 64 bits is no different.
-  const int64_t count = history->is_number_unsigned() ? int64_t{1} << 62 : history->get<int64_t>();
+  // A count beyond what is kept asks for all of it; one beyond 64 bits is no different. (JSON
+  // readers keep every non-negative integer as unsigned, so only the huge ones are capped.)
+  constexpr uint64_t most = uint64_t{1} << 62;
+  const int64_t count = history->is_number_unsigned()
+                            ? static_cast<int64_t>(std::min(history->get<uint64_t>(), most))
+                            : history->get<int64_t>();
   const ChatService::Refusal refusal =
       member_->Subscribe(*channel, count,
                          [weak = weak_from_this()](const std::string& name, bool joined,
