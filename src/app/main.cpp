@@ -9,13 +9,10 @@
 
 #include <CLI/CLI.hpp>
 
-#include "app/embedded_backend_client.h"
-#include "app/embedded_chat_client.h"
 #include "app/headless_runner.h"
-#include "app/http_backend_client_adapter.h"
+#include "app/online_services.h"
 #include "app/platform_services.h"
 #include "app/screen_showcase.h"
-#include "app/web_socket_chat_client.h"
 #include "app/window_front_end.h"
 #include "definitions/content_check.h"
 #include "definitions/game_definitions.h"
@@ -28,8 +25,6 @@
 #include "engine/seeded_random.h"
 #include "engine/sqlite_preferences_store.h"
 #include "engine/system_clock.h"
-#include "online/chat_master.h"
-#include "online/server_master.h"
 #include "server/http/http_backend_client.h"
 
 namespace {
@@ -183,23 +178,9 @@ int main(int argc, char** argv) {
     localization.Load(services.Content(), {"en", "ko"});
     localization.SetLanguage(language.empty() ? Localization::SystemLanguage() : language);
     const fs::path savePath = services.SavePath();
-    // The backend: a running server when asked for, else our own in the data folder.
-    ServerMaster::SetClientFactory([endpoint, dataDir]() -> std::unique_ptr<BackendClient> {
-      if (endpoint) return std::make_unique<HttpBackendClientAdapter>(*endpoint);
-      return std::make_unique<EmbeddedBackendClient>(fs::path(dataDir));
-    });
-    // The chat lives where the backend does and is joined with the session of the backend
-    // client in use; before a login there is none, and no chat.
-    ChatMaster::SetClientFactory([endpoint]() -> std::unique_ptr<ChatClient> {
-      auto* backend = dynamic_cast<QueuedBackendClient*>(ServerMaster::Instance().Client());
-      if (backend == nullptr || !backend->HasSession()) return nullptr;
-      if (endpoint) {
-        return std::make_unique<WebSocketChatClient>(*endpoint, backend->SessionToken());
-      }
-      auto* embedded = dynamic_cast<EmbeddedBackendClient*>(backend);
-      if (embedded == nullptr) return nullptr;
-      return std::make_unique<EmbeddedChatClient>(embedded->Core().chat(), backend->SessionToken());
-    });
+    // The backend (and its chat): a running server when asked for, else our own in the data
+    // folder.
+    OnlineServices::Register(endpoint, dataDir);
     if (runClock != nullptr) {
       HeadlessRunner::Options options;
       options.minutes = *minutes;

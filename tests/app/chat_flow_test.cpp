@@ -12,9 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/embedded_backend_client.h"
-#include "app/embedded_chat_client.h"
-#include "app/http_backend_client_adapter.h"
+#include "app/online_services.h"
 #include "app/web_socket_chat_client.h"
 #include "engine/localization.h"
 #include "engine/platform.h"
@@ -51,7 +49,7 @@ class ChatFlowTest : public ::testing::Test {
     ChatMaster::specialMessages.clear();
   }
   ~ChatFlowTest() override {
-    ChatMaster::SetClientFactory({});
+    OnlineServices::Unregister();
     received.reset();
     test.reset();
     Platform::SetDevice(nullptr);
@@ -63,12 +61,10 @@ class ChatFlowTest : public ::testing::Test {
     ASSERT_NE(port, 0);
     server().uuid = device.uniqueIdentifier;
     server().nickname = "Tester";
-    server().Initialize(std::make_unique<HttpBackendClientAdapter>(Endpoint()));
+    // The program's own wiring for --server URL.
+    OnlineServices::Register(Endpoint(), folder.Path());
+    server().Initialize();
     ASSERT_TRUE(Login());
-    ChatMaster::SetClientFactory([this]() -> std::unique_ptr<ChatClient> {
-      auto* backend = dynamic_cast<QueuedBackendClient*>(server().Client());
-      return std::make_unique<WebSocketChatClient>(Endpoint(), backend->SessionToken());
-    });
     Listen();
     ASSERT_TRUE(JoinChat());
   }
@@ -250,7 +246,9 @@ TEST(EmbeddedChatFlowTest, TheGameAloneChatsThroughItsOwnBackend) {
   ServerMaster& server = ServerMaster::Instance();
   server.uuid = device.uniqueIdentifier;
   server.nickname = "Solo";
-  server.Initialize(std::make_unique<EmbeddedBackendClient>(folder.Path()));
+  // The program's own wiring without a server.
+  OnlineServices::Register(std::nullopt, folder.Path());
+  server.Initialize();
   const auto frames = [&](auto condition) {
     const auto deadline = std::chrono::steady_clock::now() + 10s;
     while (!condition() && std::chrono::steady_clock::now() < deadline) {
@@ -259,15 +257,17 @@ TEST(EmbeddedChatFlowTest, TheGameAloneChatsThroughItsOwnBackend) {
     }
     return condition();
   };
+  // Before a login there is no session to join the chat with.
+  std::optional<bool> early;
+  ChatMaster::Instance().Initialize([&](bool success) { early = success; });
+  ASSERT_TRUE(frames([&] { return early.has_value(); }));
+  EXPECT_FALSE(*early);
+
   std::optional<bool> login;
   server.AccessEvent([&](bool success, const std::string&) { login = success; });
   ASSERT_TRUE(frames([&] { return login.has_value(); }));
   ASSERT_TRUE(*login);
 
-  ChatMaster::SetClientFactory([&]() -> std::unique_ptr<ChatClient> {
-    auto* embedded = dynamic_cast<EmbeddedBackendClient*>(server.Client());
-    return std::make_unique<EmbeddedChatClient>(embedded->Core().chat(), embedded->SessionToken());
-  });
   std::vector<ChatData> lines;
   Subscription received =
       ChatMaster::NewChatUpdated.Subscribe([&](const ChatData& data) { lines.push_back(data); });
@@ -280,7 +280,7 @@ TEST(EmbeddedChatFlowTest, TheGameAloneChatsThroughItsOwnBackend) {
   EXPECT_EQ(lines[0].message, "anyone there?");
   EXPECT_EQ(lines[0].sender,
             server.openid + ",Solo," + std::to_string(UserData::Instance().LastClearedStage()));
-  ChatMaster::SetClientFactory({});
+  OnlineServices::Unregister();
   Platform::SetDevice(nullptr);
 }
 
