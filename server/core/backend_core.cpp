@@ -6,10 +6,10 @@
 #include <unordered_map>
 #include <utility>
 
+#include "engine/sha256.h"
 #include "server/core/backend_limits.h"
 #include "server/core/backend_storage.h"
 #include "server/core/chat_service.h"
-#include "server/core/sha256.h"
 
 namespace vanguard::backend {
 namespace {
@@ -109,7 +109,7 @@ struct BackendCore::Impl {
 
   std::optional<std::string> SessionOpenId(std::string_view token, int64_t now) {
     if (token.empty() || token.size() > kMaxTokenBytes) return std::nullopt;
-    return storage->SessionAccount(Sha256Hex(token), now);
+    return storage->SessionAccount(Sha256::Hex(token), now);
   }
 
   using Route = json (Impl::*)(const json& body, const std::string& open_id, int64_t now);
@@ -119,9 +119,9 @@ struct BackendCore::Impl {
     const std::string nickname = Nickname(body);
     const std::string language = Text(body, "language", kMaxLanguageCodePoints, 0);
     const Account account =
-        storage->LoginDevice(Sha256Hex(device_id), RandomHex(16), nickname, language, now);
+        storage->LoginDevice(Sha256::Hex(device_id), RandomHex(16), nickname, language, now);
     const std::string token = RandomHex(32);
-    storage->AddSession(Sha256Hex(token), account.open_id, now + kSessionSeconds, now);
+    storage->AddSession(Sha256::Hex(token), account.open_id, now + kSessionSeconds, now);
     return {{"token", token},
             {"open_id", account.open_id},
             {"postbox_count", std::to_string(storage->CountMail(account.open_id, now))},
