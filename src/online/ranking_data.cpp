@@ -2,6 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "battle/character.h"
+#include "battle/stage_master.h"
+#include "progress/character_info.h"
+
 namespace vanguard {
 
 std::string RankingData::ToJson() const {
@@ -32,6 +36,16 @@ RankingData RankingData::FromJson(std::string_view text) {
     data.partyMembers.push_back({id->get<int32_t>(), awaken->get<int32_t>()});
   }
   return data;
+}
+
+RankingData RankingData::OfCurrentParty() {
+  RankingData party;
+  if (StageMaster::instance == nullptr) return party;
+  for (const Character* hero : StageMaster::instance->characters) {
+    if (hero != nullptr && hero->info != nullptr)
+      party.partyMembers.push_back({hero->info->id, hero->info->awaken});
+  }
+  return party;
 }
 
 }  // namespace vanguard

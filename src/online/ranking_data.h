@@ -22,6 +22,8 @@ struct RankingData {
   // as an empty party (or without those members): another player's record must never
   // stop the ranking from showing.
   static RankingData FromJson(std::string_view text);
+  // The heroes fighting in the stage now, in party order (none without a stage).
+  static RankingData OfCurrentParty();
 };
 
 }  // namespace vanguard

@@ -234,14 +234,7 @@ void ServerMaster::UpdateTotalRank(int32_t score, std::function<void(bool)> task
     if (taskDone) taskDone(true);
     return;
   }
-  RankingData party;
-  if (StageMaster::instance != nullptr) {
-    for (const Character* hero : StageMaster::instance->characters) {
-      if (hero != nullptr && hero->info != nullptr) {
-        party.partyMembers.push_back({hero->info->id, hero->info->awaken});
-      }
-    }
-  }
+  const RankingData party = RankingData::OfCurrentParty();
   BackendClient::Completion done = [taskDone](const std::string& state, const std::string& message,
                                               const std::string&, const nlohmann::json&) {
     if (!BackendClient::IsSuccess(state)) Debug::LogWarning("ranking report failed: " + message);

@@ -2,8 +2,6 @@
 
 #include <cstddef>
 
-#include "battle/character.h"
-#include "battle/stage_master.h"
 #include "engine/game_object.h"
 #include "engine/localization.h"
 #include "engine/rect_transform.h"
@@ -15,7 +13,6 @@
 #include "online/scroll_list.h"
 #include "online/ui_ranking_cell.h"
 #include "presentation/sound_master.h"
-#include "progress/character_info.h"
 #include "progress/user_data.h"
 #include "screens/collection/collection_widgets.h"
 #include "screens/play/escape_action.h"
@@ -75,12 +72,7 @@ void UIRanking::RefreshMyRank() {
   ServerMaster& master = ServerMaster::Instance();
   own.nickname = master.nickname;
   own.score = UserData::Instance().LastClearedStage();
-  if (StageMaster::instance != nullptr) {
-    for (const Character* hero : StageMaster::instance->characters) {
-      if (hero != nullptr && hero->info != nullptr)
-        own.data.partyMembers.push_back({hero->info->id, hero->info->awaken});
-    }
-  }
+  own.data = RankingData::OfCurrentParty();
   myCell->SetRank(master.myRank, own);
 }
 

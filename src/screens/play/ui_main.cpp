@@ -662,14 +662,10 @@ void UIMain::PCouponChanged(int32_t /*value*/) {
   textPCoupon->SetText(Whole(UserData::Instance().PCoupon()));
 }
 
-void UIMain::NewChatUpdated(bool isSpecial, std::string message) {
-  if (isSpecial && UIToastMessage::instance != nullptr) {
-    UIToastMessage::instance->AddShowDropList(std::move(message));
-  }
-}
-
 void UIMain::NewChatUpdated(const ChatData& data) {
-  NewChatUpdated(data.isSpecial, data.message);
+  if (data.isSpecial && UIToastMessage::instance != nullptr) {
+    UIToastMessage::instance->AddShowDropList(data.message);
+  }
 }
 
 void UIMain::CharacterLevelUpEvent() {

@@ -124,7 +124,6 @@ class UIMain final : public Component, public BossRewardSink {
   void NCouponChanged(int32_t value);
   void PCouponChanged(int32_t value);
   // A new line on the chat channel; only special lines reach the ticker.
-  void NewChatUpdated(bool isSpecial, std::string message);
   void NewChatUpdated(const ChatData& data);
   void CharacterLevelUpEvent();
   void CharacterPartyMemberChanged();

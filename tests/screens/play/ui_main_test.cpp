@@ -20,6 +20,7 @@
 #include "engine/ui/event_system.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
+#include "online/chat_master.h"
 #include "progress/character_info.h"
 #include "progress/toasts.h"
 #include "screens/play/boss_reward_popup.h"
@@ -413,10 +414,10 @@ TEST_F(UIMainTest, SpecialChatLinesGoToTheTicker) {
   ASSERT_NE(UIToastMessage::instance, nullptr);
   UIToastMessage& toast = *UIToastMessage::instance;
   toast.dropEnableTime = DateTime();
-  main().NewChatUpdated(false, "hello");
+  main().NewChatUpdated({"id,Someone,3", "hello", false});
   EXPECT_TRUE(toast.dropMessages.empty());
   EXPECT_FALSE(toast.isDropMessaging);
-  main().NewChatUpdated(true, "A legend joined the party");
+  main().NewChatUpdated({"id,Someone,3", "A legend joined the party", true});
   EXPECT_TRUE(toast.isDropMessaging || !toast.dropMessages.empty());
   test().Step(2);
   EXPECT_EQ(toast.textDrop->text(), "A legend joined the party");
