@@ -32,7 +32,7 @@ struct Drawing {
   }
 };
 
-void BM_BareFrame(benchmark::State& state) {
+void BM_CanvasFillOnly(benchmark::State& state) {
   World world;
   GameObject& root = GameObject::Create("Clear");
   root.AddComponent<RectTransform>().SetSizeDelta(Canvas::designResolution);
@@ -41,9 +41,9 @@ void BM_BareFrame(benchmark::State& state) {
   Drawing drawing;
   for (auto _ : state) drawing.Frame();
 }
-BENCHMARK(BM_BareFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CanvasFillOnly)->Unit(benchmark::kMicrosecond);
 
-void BM_MainScreenFrame(benchmark::State& state) {
+void BM_CanvasMainScreen(benchmark::State& state) {
   BattleGame game;
   game.Frames(120);
   Drawing drawing;
@@ -54,7 +54,7 @@ void BM_MainScreenFrame(benchmark::State& state) {
     drawing.Frame();
   }
 }
-BENCHMARK(BM_MainScreenFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CanvasMainScreen)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace vanguard::bench
