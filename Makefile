@@ -1,6 +1,8 @@
 # The two commands of the README, plus benchmarks.
 BUILD_DIR ?= build
-BUILD_TYPE ?= RelWithDebInfo
+# Optimised without debug information: it builds a third faster; pass
+# BUILD_TYPE=RelWithDebInfo (or Debug) for a debugger.
+BUILD_TYPE ?= Release
 JOBS ?= $(shell nproc)
 # The game in its window on your save; pass ARGS="..." for other flags (build/vanguard --help).
 ARGS ?=
