@@ -26,9 +26,7 @@
 namespace vanguard {
 namespace {
 
-constexpr Color kBox{0.16f, 0.17f, 0.22f, 1.0f};
 constexpr Color kList{0.1f, 0.11f, 0.14f, 1.0f};
-constexpr Color kTitle{1.0f, 0.86f, 0.45f, 1.0f};
 constexpr Color kBlue{0.2f, 0.55f, 0.95f, 1.0f};
 constexpr Color kGrey{0.45f, 0.45f, 0.5f, 1.0f};
 constexpr Color kHint{0.55f, 0.57f, 0.62f, 1.0f};
@@ -68,11 +66,11 @@ UIChat& UIChat::Create(GameObject& parent) {
   };
 
   GameObject& box = ScreenLayout::CreateElement("Box", root, {0.0f, 0.0f}, kBoxSize);
-  ScreenLayout::AddPanel(box, kBox, true);
+  ScreenLayout::AddPanel(box, ScreenLayout::boxColor, true);
   const float top = kBoxSize.y / 2.0f;
   GameObject& title =
       ScreenLayout::CreateElement("Title", box, {0.0f, top - 55.0f}, {480.0f, 70.0f});
-  ScreenLayout::AddLabel(title, 42, kTitle).SetText(Localize("ui.chat.title"));
+  ScreenLayout::AddLabel(title, 42, ScreenLayout::titleColor).SetText(Localize("ui.chat.title"));
   on(ScreenLayout::CreateButton(box, "CloseButton", {kBoxSize.x / 2.0f - 60.0f, top - 55.0f},
                                 {80.0f, 80.0f}, kGrey, "X", 30),
      &UIChat::OnClickClose);

@@ -19,9 +19,6 @@ namespace vanguard {
 namespace {
 
 constexpr Vector2 kBoxSize{710.0f, 1180.0f};
-constexpr Color kBox{0.16f, 0.17f, 0.22f, 1.0f};
-constexpr Color kPanel{0.11f, 0.12f, 0.16f, 1.0f};
-constexpr Color kTitle{1.0f, 0.86f, 0.45f, 1.0f};
 constexpr float kTitleY = 535.0f;
 constexpr float kListTop = 475.0f;
 constexpr float kListBottom = -560.0f;
@@ -36,16 +33,18 @@ UIPost& UIPost::Create(GameObject& parent) {
   UIPost& popup = root.AddComponent<UIPost>();
 
   GameObject& box = ScreenLayout::CreateElement("Box", root, {0.0f, 0.0f}, kBoxSize);
-  ScreenLayout::AddPanel(box, kBox, true);
-  CollectionWidgets::CreateLabel(box, "Title", {0.0f, kTitleY}, {480.0f, 70.0f}, 40, kTitle)
+  ScreenLayout::AddPanel(box, ScreenLayout::boxColor, true);
+  CollectionWidgets::CreateLabel(box, "Title", {0.0f, kTitleY}, {480.0f, 70.0f}, 40,
+                                 ScreenLayout::titleColor)
       .SetText(Localize("ui.post"));
   Button& close =
       CollectionWidgets::CreateButton(box, "ButtonClose", {300.0f, kTitleY}, {80.0f, 80.0f},
                                       Color(0.45f, 0.45f, 0.5f, 1.0f), "X", 36);
   popup.closeClicked_ = close.onClick.Subscribe([&popup] { popup.OnClickClose(); });
 
-  popup.scrollView = &ScrollList::Create(box, "ScrollView", {0.0f, (kListTop + kListBottom) / 2.0f},
-                                         {690.0f, kListTop - kListBottom}, kPanel);
+  popup.scrollView =
+      &ScrollList::Create(box, "ScrollView", {0.0f, (kListTop + kListBottom) / 2.0f},
+                          {690.0f, kListTop - kListBottom}, ScreenLayout::panelColor);
   popup.textEmpty =
       &CollectionWidgets::CreateLabel(popup.scrollView->gameObject(), "TextEmpty", {0.0f, 0.0f},
                                       {600.0f, 80.0f}, 30, Color(0.72f, 0.74f, 0.8f, 1.0f));

@@ -22,11 +22,8 @@ namespace vanguard {
 namespace {
 
 constexpr Vector2 kBoxSize{710.0f, 1260.0f};
-constexpr Color kBox{0.16f, 0.17f, 0.22f, 1.0f};
-constexpr Color kPanel{0.11f, 0.12f, 0.16f, 1.0f};
 constexpr Color kRow{0.24f, 0.25f, 0.32f, 1.0f};
 constexpr Color kOwnRow{0.22f, 0.34f, 0.55f, 1.0f};
-constexpr Color kTitle{1.0f, 0.86f, 0.45f, 1.0f};
 constexpr float kTitleY = 575.0f;
 constexpr float kListTop = 515.0f;
 constexpr float kListBottom = -440.0f;
@@ -42,8 +39,9 @@ UIRanking& UIRanking::Create(GameObject& parent) {
   UIRanking& screen = root.AddComponent<UIRanking>();
 
   GameObject& box = ScreenLayout::CreateElement("Box", root, {0.0f, 0.0f}, kBoxSize);
-  ScreenLayout::AddPanel(box, kBox, true);
-  CollectionWidgets::CreateLabel(box, "Title", {0.0f, kTitleY}, {480.0f, 70.0f}, 40, kTitle)
+  ScreenLayout::AddPanel(box, ScreenLayout::boxColor, true);
+  CollectionWidgets::CreateLabel(box, "Title", {0.0f, kTitleY}, {480.0f, 70.0f}, 40,
+                                 ScreenLayout::titleColor)
       .SetText(Localize("ui.ranking"));
   Button& close =
       CollectionWidgets::CreateButton(box, "ButtonClose", {300.0f, kTitleY}, {80.0f, 80.0f},
@@ -51,7 +49,7 @@ UIRanking& UIRanking::Create(GameObject& parent) {
   screen.closeClicked_ = close.onClick.Subscribe([&screen] { screen.OnClickClose(); });
 
   ScrollView& list = ScrollList::Create(box, "ScrollView", {0.0f, (kListTop + kListBottom) / 2.0f},
-                                        {690.0f, kListTop - kListBottom}, kPanel);
+                                        {690.0f, kListTop - kListBottom}, ScreenLayout::panelColor);
   screen.scrollView = &list;
   for (int32_t i = 0; i < rowCount; ++i) {
     UIRankingCell& cell = UIRankingCell::Create(list.content()->gameObject(), {0.0f, 0.0f}, kRow);

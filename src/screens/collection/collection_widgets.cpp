@@ -25,8 +25,8 @@ Button& CollectionWidgets::CreateButton(GameObject& parent, std::string name, Ve
 Text& CollectionWidgets::CreateLabel(GameObject& parent, std::string name, Vector2 position,
                                      Vector2 size, int32_t fontSize, Color color,
                                      TextAnchor alignment) {
-  GameObject& object = ScreenLayout::CreateElement(std::move(name), parent, position, size);
-  return ScreenLayout::AddLabel(object, fontSize, color, alignment);
+  return ScreenLayout::CreateLabel(parent, std::move(name), position, size, fontSize, color,
+                                   alignment);
 }
 
 GameObject* CollectionWidgets::CreateHeroModel(GameObject& anchor, const CharacterInfo& info,

@@ -21,7 +21,6 @@ namespace vanguard {
 namespace {
 
 constexpr Color kPanel{0.2f, 0.21f, 0.28f, 1.0f};
-constexpr Color kTitle{1.0f, 0.86f, 0.45f, 1.0f};
 constexpr Color kMuted{0.75f, 0.77f, 0.83f, 1.0f};
 constexpr Color kBuy{0.25f, 0.62f, 0.35f, 1.0f};
 constexpr Color kInfo{0.32f, 0.34f, 0.44f, 1.0f};
@@ -38,8 +37,9 @@ UICharacterGachaCell& UICharacterGachaCell::Create(GameObject& parent, Vector2 p
   cell.data = &offer;
   cell.resultView = &result;
 
-  cell.textName = &CollectionWidgets::CreateLabel(
-      root, "TextName", {-120.0f, 40.0f}, {420.0f, 60.0f}, 36, kTitle, TextAnchor::MiddleLeft);
+  cell.textName =
+      &CollectionWidgets::CreateLabel(root, "TextName", {-120.0f, 40.0f}, {420.0f, 60.0f}, 36,
+                                      ScreenLayout::titleColor, TextAnchor::MiddleLeft);
   cell.textDescription =
       &CollectionWidgets::CreateLabel(root, "TextDescription", {-120.0f, -30.0f}, {420.0f, 50.0f},
                                       26, kMuted, TextAnchor::MiddleLeft);

@@ -30,7 +30,6 @@ namespace vanguard {
 namespace {
 
 constexpr Color kBackground{0.04f, 0.04f, 0.09f, 0.94f};
-constexpr Color kTitle{1.0f, 0.86f, 0.45f, 1.0f};
 constexpr Color kOpenAll{0.55f, 0.35f, 0.85f, 1.0f};
 constexpr Color kClose{0.2f, 0.55f, 0.95f, 1.0f};
 constexpr float cellGap = 8.0f;
@@ -54,7 +53,7 @@ UICharacterGachaResult& UICharacterGachaResult::Create(int32_t cellCount) {
   UICharacterGachaResult& screen = root.AddComponent<UICharacterGachaResult>();
 
   screen.textTitle = &CollectionWidgets::CreateLabel(panel, "TextTitle", {0.0f, 540.0f},
-                                                     {700.0f, 90.0f}, 46, kTitle);
+                                                     {700.0f, 90.0f}, 46, ScreenLayout::titleColor);
 
   const Vector2 pitch{UICharacterGachaResultCell::cellSize.x * gridScale + cellGap,
                       UICharacterGachaResultCell::cellSize.y * gridScale + cellGap};

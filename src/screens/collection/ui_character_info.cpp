@@ -32,7 +32,6 @@ namespace {
 constexpr Color kDim{0.0f, 0.0f, 0.0f, 0.6f};
 constexpr Color kBox{0.12f, 0.13f, 0.17f, 1.0f};
 constexpr Color kPartyPanel{0.08f, 0.09f, 0.12f, 1.0f};
-constexpr Color kTitle{1.0f, 0.86f, 0.45f, 1.0f};
 constexpr Color kClose{0.45f, 0.45f, 0.5f, 1.0f};
 // The main screen's top bar stays in view, so the gold being spent can be seen.
 constexpr float kTopBarHeight = 110.0f;
@@ -53,7 +52,8 @@ UICharacterInfo& UICharacterInfo::Create(GameObject& parent) {
   GameObject& box = ScreenLayout::CreateElement("Box", root, {}, kBoxSize);
   ScreenLayout::AddPanel(box, kBox, true);
   const float top = kBoxSize.y / 2.0f;
-  CollectionWidgets::CreateLabel(box, "Title", {0.0f, top - 44.0f}, {420.0f, 60.0f}, 38, kTitle)
+  CollectionWidgets::CreateLabel(box, "Title", {0.0f, top - 44.0f}, {420.0f, 60.0f}, 38,
+                                 ScreenLayout::titleColor)
       .SetText(Localize("ui.characterinfo.title"));
   Button& close = CollectionWidgets::CreateButton(box, "ButtonClose", {315.0f, top - 44.0f},
                                                   {72.0f, 72.0f}, kClose, "X", 34);

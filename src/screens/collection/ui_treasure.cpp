@@ -32,11 +32,8 @@ namespace vanguard {
 namespace {
 
 constexpr Vector2 kBoxSize{730.0f, 1300.0f};
-constexpr Color kBox{0.16f, 0.17f, 0.22f, 1.0f};
-constexpr Color kPanel{0.11f, 0.12f, 0.16f, 1.0f};
 constexpr Color kTab{0.24f, 0.26f, 0.33f, 1.0f};
 constexpr Color kHighlight{0.95f, 0.7f, 0.2f, 1.0f};
-constexpr Color kTitle{1.0f, 0.86f, 0.45f, 1.0f};
 constexpr Color kMuted{0.7f, 0.72f, 0.78f, 1.0f};
 constexpr Color kNext{0.55f, 0.85f, 1.0f, 1.0f};
 constexpr Color kLevelUp{0.2f, 0.6f, 0.35f, 1.0f};
@@ -114,8 +111,9 @@ UITreasure& UITreasure::Create(GameObject& parent) {
   };
 
   GameObject& box = ScreenLayout::CreateElement("Box", root, {0.0f, 0.0f}, kBoxSize);
-  ScreenLayout::AddPanel(box, kBox, true);
-  CollectionWidgets::CreateLabel(box, "Title", {0.0f, 605.0f}, {500.0f, 70.0f}, 42, kTitle)
+  ScreenLayout::AddPanel(box, ScreenLayout::boxColor, true);
+  CollectionWidgets::CreateLabel(box, "Title", {0.0f, 605.0f}, {500.0f, 70.0f}, 42,
+                                 ScreenLayout::titleColor)
       .SetText(Localize("ui.treasure"));
   Button& close =
       CollectionWidgets::CreateButton(box, "ButtonClose", {310.0f, 605.0f}, {80.0f, 80.0f},
@@ -128,7 +126,7 @@ UITreasure& UITreasure::Create(GameObject& parent) {
 
   // The detail panel: everything in it but its frame goes when there is nothing selected.
   GameObject& panel = ScreenLayout::CreateElement("Detail", box, {0.0f, 315.0f}, {700.0f, 370.0f});
-  ScreenLayout::AddPanel(panel, kPanel, false);
+  ScreenLayout::AddPanel(panel, ScreenLayout::panelColor, false);
   GameObject& detail = ScreenLayout::CreateStretched("Content", panel);
   screen.objectDetail = &detail;
   GameObject& background =
@@ -139,8 +137,9 @@ UITreasure& UITreasure::Create(GameObject& parent) {
                                                      {220.0f, 40.0f}, 30, Color::yellow());
   screen.textMaxLevel = &CollectionWidgets::CreateLabel(detail, "TextMaxLevel", {-225.0f, -128.0f},
                                                         {220.0f, 36.0f}, 24, kMuted);
-  screen.textName = &CollectionWidgets::CreateLabel(
-      detail, "TextName", {120.0f, 140.0f}, {420.0f, 54.0f}, 36, kTitle, TextAnchor::MiddleLeft);
+  screen.textName =
+      &CollectionWidgets::CreateLabel(detail, "TextName", {120.0f, 140.0f}, {420.0f, 54.0f}, 36,
+                                      ScreenLayout::titleColor, TextAnchor::MiddleLeft);
   screen.textDescription =
       &CollectionWidgets::CreateLabel(detail, "TextDescription", {120.0f, 88.0f}, {420.0f, 48.0f},
                                       28, Color::white(), TextAnchor::MiddleLeft);
@@ -198,7 +197,7 @@ UITreasure& UITreasure::Create(GameObject& parent) {
   GameObject& view = ScreenLayout::CreateElement(
       "ScrollView", box, {0.0f, (kGridTop + kGridBottom) / 2.0f}, {700.0f, gridHeight});
   // The view takes the drags that land between the cells.
-  ScreenLayout::AddPanel(view, kPanel, true);
+  ScreenLayout::AddPanel(view, ScreenLayout::panelColor, true);
   screen.scrollView = &view.AddComponent<ScrollView>();
   GameObject& content = ScreenLayout::CreateElement("Content", view, {0.0f, 0.0f}, {700.0f, 0.0f});
   RectTransform& contentRect = *content.rectTransform();

@@ -57,6 +57,12 @@ Text& ScreenLayout::AddLabel(GameObject& element, int32_t fontSize, Color color,
   return text;
 }
 
+Text& ScreenLayout::CreateLabel(GameObject& parent, std::string name, Vector2 position,
+                                Vector2 size, int32_t fontSize, Color color, TextAnchor alignment) {
+  return AddLabel(CreateElement(std::move(name), parent, position, size), fontSize, color,
+                  alignment);
+}
+
 Button& ScreenLayout::CreateButton(GameObject& parent, std::string name, Vector2 position,
                                    Vector2 size, Color color, std::string caption,
                                    int32_t captionSize) {

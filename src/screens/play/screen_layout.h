@@ -20,6 +20,13 @@ class ScreenLayout final {
  public:
   ScreenLayout() = delete;
 
+  // The screens' shared colours: popup boxes, the inset panels inside them, text fields and
+  // slider tracks, popup titles.
+  static constexpr Color boxColor{0.16f, 0.17f, 0.22f, 1.0f};
+  static constexpr Color panelColor{0.11f, 0.12f, 0.16f, 1.0f};
+  static constexpr Color fieldColor{0.08f, 0.09f, 0.12f, 1.0f};
+  static constexpr Color titleColor{1.0f, 0.86f, 0.45f, 1.0f};
+
   // A root object with a screen canvas drawn at `sortingOrder` (higher is on top), fitted
   // to the device by a UICanvasScaler that keeps its "Parent" panel clear of a top notch.
   static Canvas& CreateCanvas(std::string name, int32_t sortingOrder, GameObject* parent = nullptr);
@@ -33,6 +40,10 @@ class ScreenLayout final {
   // A label that never takes touches and shows its text as it stands.
   static Text& AddLabel(GameObject& element, int32_t fontSize, Color color,
                         TextAnchor alignment = TextAnchor::MiddleCenter);
+  // A label of `size` centred `position` away from its parent's centre.
+  static Text& CreateLabel(GameObject& parent, std::string name, Vector2 position, Vector2 size,
+                           int32_t fontSize, Color color = Color::white(),
+                           TextAnchor alignment = TextAnchor::MiddleCenter);
   // A rounded button of `color` with a centred white caption (a word or an icon glyph);
   // with no caption the caller lays out its face.
   static Button& CreateButton(GameObject& parent, std::string name, Vector2 position, Vector2 size,

@@ -34,13 +34,6 @@ namespace {
 
 constexpr Vector2 boxSize{640.0f, 760.0f};
 constexpr Vector2 buttonSize{260.0f, 96.0f};
-constexpr Color labelColor = Color(1.0f, 1.0f, 1.0f, 1.0f);
-
-Text& CreateLabel(GameObject& parent, std::string name, Vector2 position, Vector2 size,
-                  int32_t fontSize, Color color = labelColor) {
-  GameObject& object = ScreenLayout::CreateElement(std::move(name), parent, position, size);
-  return ScreenLayout::AddLabel(object, fontSize, color);
-}
 
 std::string Amount(int32_t value) {
   return TextFormat::Format("{0:n0}", {static_cast<int64_t>(value)});
@@ -60,7 +53,8 @@ UIStageReset& UIStageReset::Create(GameObject& parent) {
 
   GameObject& box = ScreenLayout::CreateElement("Box", root, {0.0f, 0.0f}, boxSize);
   ScreenLayout::AddPanel(box, Color(0.16f, 0.17f, 0.22f, 1.0f), true);
-  CreateLabel(box, "Title", {0.0f, 320.0f}, {560.0f, 70.0f}, 42, Color(1.0f, 0.86f, 0.45f, 1.0f))
+  ScreenLayout::CreateLabel(box, "Title", {0.0f, 320.0f}, {560.0f, 70.0f}, 42,
+                            Color(1.0f, 0.86f, 0.45f, 1.0f))
       .SetText(Localize("ui.resetpoint"));
 
   GameObject& choice =
@@ -69,12 +63,14 @@ UIStageReset& UIStageReset::Create(GameObject& parent) {
   popup.dropdown = &choice.AddComponent<Dropdown>();
   popup.dropdown->SetTargetGraphic(&choiceBackground);
   GameObject& caption = ScreenLayout::CreateStretched("Label", choice);
-  popup.dropdown->SetCaptionText(&ScreenLayout::AddLabel(caption, 32, labelColor));
+  popup.dropdown->SetCaptionText(&ScreenLayout::AddLabel(caption, 32, Color::white()));
 
-  popup.textReward1 = &CreateLabel(box, "RewardGold", {0.0f, 80.0f}, {520.0f, 60.0f}, 36);
-  popup.textReward2 = &CreateLabel(box, "RewardRP", {0.0f, 10.0f}, {520.0f, 60.0f}, 36);
+  popup.textReward1 =
+      &ScreenLayout::CreateLabel(box, "RewardGold", {0.0f, 80.0f}, {520.0f, 60.0f}, 36);
+  popup.textReward2 =
+      &ScreenLayout::CreateLabel(box, "RewardRP", {0.0f, 10.0f}, {520.0f, 60.0f}, 36);
   popup.textDailyResetCount =
-      &CreateLabel(box, "DailyResetCount", {0.0f, -80.0f}, {560.0f, 60.0f}, 28);
+      &ScreenLayout::CreateLabel(box, "DailyResetCount", {0.0f, -80.0f}, {560.0f, 60.0f}, 28);
 
   GameObject& enable =
       ScreenLayout::CreateElement("EnableButtons", box, {0.0f, -210.0f}, {600.0f, buttonSize.y});
@@ -89,7 +85,7 @@ UIStageReset& UIStageReset::Create(GameObject& parent) {
   ScreenLayout::AddPanel(disable, Color(0.3f, 0.3f, 0.34f, 1.0f), false);
   popup.objectDisableButton = &disable;
   GameObject& disableText = ScreenLayout::CreateStretched("Text", disable);
-  popup.textDisableButton = &ScreenLayout::AddLabel(disableText, 28, labelColor);
+  popup.textDisableButton = &ScreenLayout::AddLabel(disableText, 28, Color::white());
   disable.SetActive(false);
 
   Button& close = ScreenLayout::CreateButton(box, "CloseButton", {270.0f, 330.0f}, {80.0f, 80.0f},

@@ -17,9 +17,6 @@
 namespace vanguard {
 namespace {
 
-constexpr Color kBox(0.16f, 0.17f, 0.22f, 1.0f);
-constexpr Color kField(0.08f, 0.09f, 0.12f, 1.0f);
-constexpr Color kTitle(1.0f, 0.86f, 0.45f, 1.0f);
 constexpr Color kError(1.0f, 0.45f, 0.4f, 1.0f);
 constexpr Color kOkay(0.2f, 0.55f, 0.95f, 1.0f);
 
@@ -40,13 +37,14 @@ UINicknamePopup& UINicknamePopup::Create(GameObject& parent) {
   UINicknamePopup& popup = root.AddComponent<UINicknamePopup>();
 
   GameObject& box = ScreenLayout::CreateElement("Box", root, {0.0f, 0.0f}, {620.0f, 460.0f});
-  ScreenLayout::AddPanel(box, kBox, true);
+  ScreenLayout::AddPanel(box, ScreenLayout::boxColor, true);
   GameObject& title = ScreenLayout::CreateElement("Title", box, {0.0f, 170.0f}, {560.0f, 70.0f});
-  ScreenLayout::AddLabel(title, 40, kTitle).SetText(Localize("ui.nickname.title"));
+  ScreenLayout::AddLabel(title, 40, ScreenLayout::titleColor)
+      .SetText(Localize("ui.nickname.title"));
 
   GameObject& field =
       ScreenLayout::CreateElement("InputField", box, {0.0f, 50.0f}, {520.0f, 90.0f});
-  Image& fieldBackground = ScreenLayout::AddPanel(field, kField, true);
+  Image& fieldBackground = ScreenLayout::AddPanel(field, ScreenLayout::fieldColor, true);
   InputField& input = field.AddComponent<InputField>();
   input.SetTargetGraphic(&fieldBackground);
   GameObject& typed = ScreenLayout::CreateStretched("Text", field);

@@ -25,24 +25,14 @@
 namespace vanguard {
 namespace {
 
-constexpr Color kBox(0.16f, 0.17f, 0.22f, 1.0f);
-constexpr Color kTitle(1.0f, 0.86f, 0.45f, 1.0f);
 constexpr Color kDim(0.7f, 0.72f, 0.78f, 1.0f);
 constexpr Color kBlue(0.2f, 0.55f, 0.95f, 1.0f);
 constexpr Color kGrey(0.45f, 0.45f, 0.5f, 1.0f);
 constexpr Color kGreen(0.25f, 0.7f, 0.35f, 1.0f);
-constexpr Color kField(0.08f, 0.09f, 0.12f, 1.0f);
-
-Text& CreateLabel(GameObject& parent, std::string name, Vector2 position, Vector2 size,
-                  int32_t fontSize, Color color = Color::white(),
-                  TextAnchor alignment = TextAnchor::MiddleCenter) {
-  GameObject& object = ScreenLayout::CreateElement(std::move(name), parent, position, size);
-  return ScreenLayout::AddLabel(object, fontSize, color, alignment);
-}
 
 Slider& CreateSlider(GameObject& parent, std::string name, Vector2 position) {
   GameObject& bar = ScreenLayout::CreateElement(std::move(name), parent, position, {520.0f, 36.0f});
-  ScreenLayout::AddPanel(bar, kField, true);
+  ScreenLayout::AddPanel(bar, ScreenLayout::fieldColor, true);
   GameObject& fill = ScreenLayout::CreateStretched("Fill", bar);
   Image& fillImage = ScreenLayout::AddPanel(fill, kBlue, false);
   fillImage.SetType(ImageType::Filled);
@@ -57,7 +47,7 @@ Slider& CreateSlider(GameObject& parent, std::string name, Vector2 position) {
 InputField& CreateInput(GameObject& parent, std::string name, Vector2 position, Vector2 size,
                         std::string hint) {
   GameObject& field = ScreenLayout::CreateElement(std::move(name), parent, position, size);
-  Image& background = ScreenLayout::AddPanel(field, kField, true);
+  Image& background = ScreenLayout::AddPanel(field, ScreenLayout::fieldColor, true);
   InputField& input = field.AddComponent<InputField>();
   input.SetTargetGraphic(&background);
   GameObject& typed = ScreenLayout::CreateStretched("Text", field);
@@ -86,16 +76,19 @@ UISettingPopup& UISettingPopup::Create(GameObject& parent) {
   };
 
   GameObject& box = ScreenLayout::CreateElement("Box", root, {0.0f, 0.0f}, {640.0f, 1000.0f});
-  ScreenLayout::AddPanel(box, kBox, true);
-  CreateLabel(box, "Title", {0.0f, 440.0f}, {480.0f, 70.0f}, 42, kTitle)
+  ScreenLayout::AddPanel(box, ScreenLayout::boxColor, true);
+  ScreenLayout::CreateLabel(box, "Title", {0.0f, 440.0f}, {480.0f, 70.0f}, 42,
+                            ScreenLayout::titleColor)
       .SetText(Localize("ui.setting.title"));
   on(ScreenLayout::CreateButton(box, "CloseButton", {270.0f, 440.0f}, {80.0f, 80.0f}, kGrey, "X"),
      &UISettingPopup::OnClickClose);
 
-  CreateLabel(box, "LabelBGM", {0.0f, 340.0f}, {520.0f, 50.0f}, 30, kDim, TextAnchor::MiddleLeft)
+  ScreenLayout::CreateLabel(box, "LabelBGM", {0.0f, 340.0f}, {520.0f, 50.0f}, 30, kDim,
+                            TextAnchor::MiddleLeft)
       .SetText(Localize("ui.setting.bgm"));
   popup.sliderBGM = &CreateSlider(box, "SliderBGM", {0.0f, 285.0f});
-  CreateLabel(box, "LabelSFX", {0.0f, 210.0f}, {520.0f, 50.0f}, 30, kDim, TextAnchor::MiddleLeft)
+  ScreenLayout::CreateLabel(box, "LabelSFX", {0.0f, 210.0f}, {520.0f, 50.0f}, 30, kDim,
+                            TextAnchor::MiddleLeft)
       .SetText(Localize("ui.setting.sfx"));
   popup.sliderSFX = &CreateSlider(box, "SliderSFX", {0.0f, 155.0f});
   subscriptions.push_back(
@@ -103,30 +96,34 @@ UISettingPopup& UISettingPopup::Create(GameObject& parent) {
   subscriptions.push_back(
       popup.sliderSFX->onValueChanged.Subscribe([&popup](float) { popup.OnChangeSFX(); }));
 
-  CreateLabel(box, "LabelPush", {-110.0f, 60.0f}, {300.0f, 70.0f}, 30, kDim, TextAnchor::MiddleLeft)
+  ScreenLayout::CreateLabel(box, "LabelPush", {-110.0f, 60.0f}, {300.0f, 70.0f}, 30, kDim,
+                            TextAnchor::MiddleLeft)
       .SetText(Localize("ui.setting.push"));
-  Button& push =
-      ScreenLayout::CreateButton(box, "PushButton", {170.0f, 60.0f}, {180.0f, 70.0f}, kField, "");
+  Button& push = ScreenLayout::CreateButton(box, "PushButton", {170.0f, 60.0f}, {180.0f, 70.0f},
+                                            ScreenLayout::fieldColor, "");
   on(push, &UISettingPopup::OnClickPush);
   GameObject& enable = ScreenLayout::CreateStretched("EnablePush", push.gameObject());
   ScreenLayout::AddPanel(enable, kGreen, false);
-  CreateLabel(enable, "Text", {0.0f, 0.0f}, {180.0f, 70.0f}, 30).SetText(Localize("ui.setting.on"));
+  ScreenLayout::CreateLabel(enable, "Text", {0.0f, 0.0f}, {180.0f, 70.0f}, 30)
+      .SetText(Localize("ui.setting.on"));
   GameObject& disable = ScreenLayout::CreateStretched("DisablePush", push.gameObject());
   ScreenLayout::AddPanel(disable, kGrey, false);
-  CreateLabel(disable, "Text", {0.0f, 0.0f}, {180.0f, 70.0f}, 30)
+  ScreenLayout::CreateLabel(disable, "Text", {0.0f, 0.0f}, {180.0f, 70.0f}, 30)
       .SetText(Localize("ui.setting.off"));
   popup.objectEnablePush = &enable;
   popup.objectDisablePush = &disable;
 
-  CreateLabel(box, "LabelVersion", {-110.0f, -40.0f}, {300.0f, 50.0f}, 28, kDim,
-              TextAnchor::MiddleLeft)
+  ScreenLayout::CreateLabel(box, "LabelVersion", {-110.0f, -40.0f}, {300.0f, 50.0f}, 28, kDim,
+                            TextAnchor::MiddleLeft)
       .SetText(Localize("ui.setting.version"));
-  popup.textVersion = &CreateLabel(box, "TextVersion", {110.0f, -40.0f}, {300.0f, 50.0f}, 28,
-                                   Color::white(), TextAnchor::MiddleRight);
-  CreateLabel(box, "LabelOpenID", {0.0f, -100.0f}, {520.0f, 50.0f}, 28, kDim,
-              TextAnchor::MiddleLeft)
+  popup.textVersion =
+      &ScreenLayout::CreateLabel(box, "TextVersion", {110.0f, -40.0f}, {300.0f, 50.0f}, 28,
+                                 Color::white(), TextAnchor::MiddleRight);
+  ScreenLayout::CreateLabel(box, "LabelOpenID", {0.0f, -100.0f}, {520.0f, 50.0f}, 28, kDim,
+                            TextAnchor::MiddleLeft)
       .SetText(Localize("ui.setting.account"));
-  popup.textOpenID = &CreateLabel(box, "TextOpenID", {0.0f, -150.0f}, {520.0f, 50.0f}, 26);
+  popup.textOpenID =
+      &ScreenLayout::CreateLabel(box, "TextOpenID", {0.0f, -150.0f}, {520.0f, 50.0f}, 26);
 
   on(ScreenLayout::CreateButton(box, "CouponButton", {0.0f, -260.0f}, {520.0f, 90.0f}, kBlue,
                                 Localize("ui.coupon")),
@@ -143,8 +140,9 @@ UISettingPopup& UISettingPopup::Create(GameObject& parent) {
   ScreenLayout::AddPanel(coupon, Color(0.0f, 0.0f, 0.0f, 0.5f), true);
   GameObject& couponBox =
       ScreenLayout::CreateElement("Box", coupon, {0.0f, 0.0f}, {600.0f, 420.0f});
-  ScreenLayout::AddPanel(couponBox, kBox, true);
-  CreateLabel(couponBox, "Title", {0.0f, 150.0f}, {440.0f, 70.0f}, 40, kTitle)
+  ScreenLayout::AddPanel(couponBox, ScreenLayout::boxColor, true);
+  ScreenLayout::CreateLabel(couponBox, "Title", {0.0f, 150.0f}, {440.0f, 70.0f}, 40,
+                            ScreenLayout::titleColor)
       .SetText(Localize("ui.coupon"));
   on(ScreenLayout::CreateButton(couponBox, "CloseButton", {250.0f, 150.0f}, {80.0f, 80.0f}, kGrey,
                                 "X"),

@@ -29,7 +29,6 @@ constexpr Color kBar{0.13f, 0.14f, 0.19f, 1.0f};
 constexpr Color kTab{0.22f, 0.24f, 0.3f, 1.0f};
 constexpr Color kHighlight{0.25f, 0.45f, 0.85f, 1.0f};
 constexpr Color kClose{0.45f, 0.45f, 0.5f, 1.0f};
-constexpr Color kTitle{1.0f, 0.86f, 0.45f, 1.0f};
 constexpr Color kNotice{0.7f, 0.75f, 0.85f, 1.0f};
 constexpr Vector2 kCounterSize{230.0f, 52.0f};
 constexpr Vector2 kTabSize{356.0f, 84.0f};
@@ -75,7 +74,7 @@ UIShop& UIShop::Create(GameObject& parent) {
   GameObject& top = ScreenLayout::CreateElement("Top", root, {0.0f, 610.0f}, {750.0f, 110.0f});
   ScreenLayout::AddPanel(top, kBar, false);
   GameObject& title = ScreenLayout::CreateElement("Title", top, {0.0f, 0.0f}, {500.0f, 80.0f});
-  ScreenLayout::AddLabel(title, 44, kTitle).SetText(Localize("ui.shop"));
+  ScreenLayout::AddLabel(title, 44, ScreenLayout::titleColor).SetText(Localize("ui.shop"));
   Button& close =
       ScreenLayout::CreateButton(top, "CloseButton", {318.0f, 0.0f}, {90.0f, 80.0f}, kClose);
   AddCaption(close.gameObject(), 40, "X");

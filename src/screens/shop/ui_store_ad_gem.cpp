@@ -25,14 +25,7 @@ namespace vanguard {
 namespace {
 
 constexpr Color kSlot{0.2f, 0.23f, 0.33f, 1.0f};
-constexpr Color kTitle{1.0f, 0.86f, 0.45f, 1.0f};
 constexpr Color kDescription{0.85f, 0.87f, 0.92f, 1.0f};
-
-Text& CreateLabel(GameObject& parent, std::string name, Vector2 position, Vector2 size,
-                  int32_t fontSize, Color color, TextAnchor alignment = TextAnchor::MiddleCenter) {
-  GameObject& object = ScreenLayout::CreateElement(std::move(name), parent, position, size);
-  return ScreenLayout::AddLabel(object, fontSize, color, alignment);
-}
 
 Image& CreateIcon(GameObject& parent, std::string name, std::string sprite, Vector2 position,
                   float size) {
@@ -58,14 +51,17 @@ UIStoreADGem& UIStoreADGem::Create(GameObject& parent, Vector2 position, Vector2
   // right, where the player's eye ends.
   const float side = size.x / 2.0f - 90.0f;
   CreateIcon(root, "ImageGem", "cost_gem", {-side, 18.0f}, 100.0f);
-  slot.textCount = &CreateLabel(root, "TextCount", {-side, -62.0f}, {140.0f, 44.0f}, 34, kTitle);
+  slot.textCount = &ScreenLayout::CreateLabel(root, "TextCount", {-side, -62.0f}, {140.0f, 44.0f},
+                                              34, ScreenLayout::titleColor);
   const float middle = size.x - 2.0f * 180.0f;
-  CreateLabel(root, "TextTitle", {0.0f, 48.0f}, {middle, 50.0f}, 34, kTitle)
+  ScreenLayout::CreateLabel(root, "TextTitle", {0.0f, 48.0f}, {middle, 50.0f}, 34,
+                            ScreenLayout::titleColor)
       .SetText(Localize("store.adgem.title"));
-  slot.textDescription =
-      &CreateLabel(root, "TextDescription", {0.0f, -28.0f}, {middle, 96.0f}, 26, kDescription);
+  slot.textDescription = &ScreenLayout::CreateLabel(root, "TextDescription", {0.0f, -28.0f},
+                                                    {middle, 96.0f}, 26, kDescription);
   slot.imageADIcon = &CreateIcon(root, "ImageADIcon", "cost_ad", {side, 0.0f}, 100.0f);
-  slot.textTime = &CreateLabel(root, "TextTime", {side, 0.0f}, {160.0f, 60.0f}, 34, Color::white());
+  slot.textTime = &ScreenLayout::CreateLabel(root, "TextTime", {side, 0.0f}, {160.0f, 60.0f}, 34,
+                                             Color::white());
   slot.textTime->gameObject().SetActive(false);
 
   slot.slotClicked_ = button.onClick.Subscribe([&slot] { slot.OnClickSlot(); });
