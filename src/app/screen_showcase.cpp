@@ -40,6 +40,7 @@ const std::vector<std::string_view>& ScreenShowcase::Names() {
                                                       "bossreward",
                                                       "bossrewardtreasure",
                                                       "offline",
+                                                      "offlinestay",
                                                       "alert",
                                                       "video",
                                                       "interstitial",
@@ -92,7 +93,11 @@ bool ScreenShowcase::Open(std::string_view name) {
     main->uiStageBossReward->ShowReward({stage, RewardType::Treasure, 1, treasures.front()->id});
   } else if (name == "offline") {
     // Two hours away from stage 40, as far as the limit lets the party go.
-    main->offline->Show(40, 60, 0.75f, 45, 5, 45, 12'345);
+    main->offline->Show(40, 60, 0.75f, 45, 5, 45, 12'345, 7200.0);
+  } else if (name == "offlinestay") {
+    // Quit on stage 21 with best 21, back after ten and a half minutes: past the limit of
+    // 10, so the party stays and is paid for staying.
+    main->offline->Show(10, 21, 0.5f, 10, -11, 10, 3'210, 630.0);
   } else if (name == "alert") {
     main->alertPopup->Show(Localize("ui.couponerror"), Localize("message.networkerror"), true);
   } else if (name == "video" || name == "interstitial") {

@@ -45,6 +45,7 @@ constexpr std::array kFixedKeys{
     FixedKey{"ui.offlinereward.stage", 1},  // stage
     FixedKey{"ui.offlinereward.desc2", 1},  // limit in percent
     FixedKey{"ui.offlinereward.my", 1},     // highest stage reached
+    FixedKey{"ui.offlinereward.away", 2},   // whole hours away, minutes beyond them
     // attendance
     FixedKey{"ui.attendanceday", 1},  // day
     // local notifications

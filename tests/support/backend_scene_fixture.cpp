@@ -16,7 +16,10 @@ std::string BackendRouteName(const ::testing::TestParamInfo<BackendRoute>& info)
 
 void BackendSceneTest::StartBackend(BackendRoute route) {
   Platform::SetDevice(&device);
-  const auto clock = [this] { return serverSeconds.load(); };
+  const auto clock = [this] {
+    while (backendStalled.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return serverSeconds.load();
+  };
   std::unique_ptr<QueuedBackendClient> client;
   if (route == BackendRoute::Embedded) {
     auto embedded = std::make_unique<EmbeddedBackendClient>(folder.Path(), clock);
@@ -41,6 +44,7 @@ void BackendSceneTest::StartBackend(BackendRoute route) {
 }
 
 void BackendSceneTest::TearDown() {
+  backendStalled = false;
   ServerMaster::FocusStageEvent.Clear();
   // The game (and its client with any request in flight) goes before the server.
   GameSceneTest::TearDown();

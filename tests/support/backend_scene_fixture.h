@@ -64,6 +64,9 @@ class BackendSceneTest : public GameSceneTest {
   TestDevice device;
   TempFolder folder;
   std::atomic<int64_t> serverSeconds{kServerStart};
+  // While set, the backend answers nothing: every request waits at its first look at the
+  // backend's clock, as over a slow network, so that frames run with an answer on its way.
+  std::atomic<bool> backendStalled{false};
   std::unique_ptr<backend::BackendCore> serverCore;
   std::unique_ptr<backend::HttpServer> server;
   backend::BackendCore* core = nullptr;

@@ -8,6 +8,7 @@
 #include "engine/application.h"
 #include "engine/localization.h"
 #include "engine/time_span.h"
+#include "online/server_master.h"
 #include "presentation/sound_master.h"
 #include "progress/passive_master.h"
 #include "progress/server_time.h"
@@ -29,6 +30,7 @@ void LastPlayingClock::OnDisable() {
 
 void LastPlayingClock::PlayLastPlayingTimeRoutine() {
   StopLastPlayingTimeRoutine();
+  heldForReturn_ = false;
   lastPlayingTimeRoutine = StartRoutine(SetLastPlayingTimeRoutine());
 }
 
@@ -47,9 +49,19 @@ Routine LastPlayingClock::SetLastPlayingTimeRoutine() {
 void LastPlayingClock::OnApplicationPause(bool pause) {
   if (!pause) {
     LocalNotification::CancelAllNotifications();
+    // Without a backend there is no re-login, so no check follows to wait for.
+    if (!ServerMaster::HasInstance() || ServerMaster::Instance().Client() == nullptr) {
+      ResumeAfterReturnCheck();
+    }
     return;
   }
+  heldForReturn_ = heldForReturn_ || static_cast<bool>(lastPlayingTimeRoutine);
+  StopLastPlayingTimeRoutine();
   if (SoundMaster::Instance().Push()) RegistLocalNotifications();
+}
+
+void LastPlayingClock::ResumeAfterReturnCheck() {
+  if (heldForReturn_) PlayLastPlayingTimeRoutine();
 }
 
 int32_t LastPlayingClock::ResetDateDelaySeconds() {

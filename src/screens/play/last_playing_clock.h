@@ -29,6 +29,11 @@ class LastPlayingClock final : public Component {
   Routine SetLastPlayingTimeRoutine();
   void OnApplicationPause(bool pause);
   void RegistLocalNotifications();
+  // Back from the background, the beat waits for the main screen's offline check, which
+  // follows the backend's re-login: a beat before it would overwrite the time away. The
+  // main screen lets it go on here, once it has checked; a beat that was not running when
+  // the game left (the offline popup had stopped it) stays stopped.
+  void ResumeAfterReturnCheck();
 
   // The delays of the two reminders that depend on the game's state.
   static int32_t ResetDateDelaySeconds();
@@ -42,6 +47,7 @@ class LastPlayingClock final : public Component {
 
  private:
   Subscription pauseChanged_;
+  bool heldForReturn_ = false;
 };
 
 }  // namespace vanguard

@@ -297,6 +297,7 @@ void UIMain::OnEnable() {
   levelUpEvent_ = UserData::CharacterLevelUpEvent.Subscribe([this] { CharacterLevelUpEvent(); });
   partyChanged_ =
       UserData::CharacterPartyMemberChanged.Subscribe([this] { CharacterPartyMemberChanged(); });
+  focusStageEvent_ = ServerMaster::FocusStageEvent.Subscribe([this] { FocusStageEvent(); });
   RefreshCurrencies();
 }
 
@@ -316,6 +317,7 @@ void UIMain::OnDisable() {
   newChatUpdated_.Reset();
   levelUpEvent_.Reset();
   partyChanged_.Reset();
+  focusStageEvent_.Reset();
 }
 
 void UIMain::Update() {
@@ -677,6 +679,9 @@ void UIMain::CharacterPartyMemberChanged() {
 }
 
 void UIMain::FocusStageEvent() {
+  // The clock held its beat since the return so as not to overwrite the time away; it
+  // beats again from here, unless the check stops it once more for its popup.
+  if (lastPlayingClock != nullptr) lastPlayingClock->ResumeAfterReturnCheck();
   CheckOfflineReward();
 }
 

@@ -205,6 +205,7 @@ class UIMain final : public Component, public BossRewardSink {
   Subscription newChatUpdated_;
   Subscription levelUpEvent_;
   Subscription partyChanged_;
+  Subscription focusStageEvent_;
   Subscription levelUpPressed_;
   Subscription levelUpReleased_;
   Subscription levelUpClicked_;

@@ -71,6 +71,8 @@ UIOffline& UIOffline::Create(GameObject& parent) {
 
   GameObject& box = ScreenLayout::CreateElement("Box", root, {0.0f, 0.0f}, boxSize);
   ScreenLayout::AddPanel(box, Color(0.16f, 0.17f, 0.22f, 1.0f), true);
+  popup.textAway =
+      &Label("TextAway", box, {0.0f, 300.0f}, {580.0f, 50.0f}, 30, Color(1.0f, 0.86f, 0.45f, 1.0f));
   popup.textDesc = &Label("TextDesc", box, {0.0f, 210.0f}, {580.0f, 90.0f}, 28);
 
   // The bar: the limit share of the highest stage behind, then the old and the new stage.
@@ -142,33 +144,40 @@ void UIOffline::CheckOfflineReward() {
       const StageData& band = stage->GetCurrentData(s);
       gold += static_cast<int64_t>(band.normalMonsterCount) * band.GetKillGold(s);
     }
-    Show(startStage, cleared, rate, limitStage, progress, newStage, Saturated(gold));
+    Show(startStage, cleared, rate, limitStage, progress, newStage, Saturated(gold), away);
   } else {
     // At or past the limit already: the party stays where it is and is paid for staying.
     const StageData& band = stage->GetCurrentData(newStage);
     const int64_t stayed = std::min<int64_t>(gained + 1, maximumStayRewardStages);
     const int64_t gold =
         static_cast<int64_t>(band.GetKillGold(newStage)) * stayed * band.normalMonsterCount;
-    Show(newStage, cleared, rate, limitStage, progress, newStage, Saturated(gold));
+    Show(newStage, cleared, rate, limitStage, progress, newStage, Saturated(gold), away);
   }
 }
 
 void UIOffline::Show(int32_t before, int32_t lastClearedStage, float value, int32_t /*limitStage*/,
-                     int32_t /*progressStage*/, int32_t current, int32_t gold) {
+                     int32_t progressStage, int32_t current, int32_t gold, double awaySeconds) {
   beforeStage = before;
   currentStage = current;
   rewardGold = gold;
+  // Past the limit the stages to apply are the limit twice, so that closing moves nothing;
+  // shown as they are, the party would seem to have lost stages while it stays where it is.
+  const int32_t partyStage = current - progressStage;
+  const int32_t partyStageAfter = before != current ? current : partyStage;
   const std::string stageFormat = Localize("ui.offlinereward.stage");
-  textStartStage->SetText(TextFormat::Format(stageFormat, {int64_t{beforeStage}}));
-  textCurrentStage->SetText(TextFormat::Format(stageFormat, {int64_t{currentStage}}));
+  textStartStage->SetText(TextFormat::Format(stageFormat, {int64_t{partyStage}}));
+  textCurrentStage->SetText(TextFormat::Format(stageFormat, {int64_t{partyStageAfter}}));
+  const int64_t awayMinutes = static_cast<int64_t>(std::max(0.0, awaySeconds) / 60.0);
+  textAway->SetText(
+      TextFormat::Format(Localize("ui.offlinereward.away"), {awayMinutes / 60, awayMinutes % 60}));
   textDesc->SetText(TextFormat::Format(Localize("ui.offlinereward.desc2"),
                                        {static_cast<int64_t>(std::trunc(value * 100.0f))}));
   textLimitStage->SetText(
       TextFormat::Format(Localize("ui.offlinereward.my"), {int64_t{lastClearedStage}}));
   textReward->SetText(std::to_string(rewardGold));
   const float highest = static_cast<float>(std::max(1, lastClearedStage));
-  slider->SetValueWithoutNotify(static_cast<float>(currentStage) / highest);
-  sliderBefore->SetValueWithoutNotify(static_cast<float>(beforeStage) / highest);
+  slider->SetValueWithoutNotify(static_cast<float>(partyStageAfter) / highest);
+  sliderBefore->SetValueWithoutNotify(static_cast<float>(partyStage) / highest);
   imageSlider->SetFillAmount(value);
   gameObject().SetActive(true);
 }

@@ -35,9 +35,11 @@ class UIOffline final : public Component {
   // after the game scene starts and after every return to the foreground.
   void CheckOfflineReward();
 
-  // `value` is the limit rate; `limitStage` and `progressStage` are not displayed.
+  // `value` is the limit rate and `awaySeconds` the time away; `limitStage` is not
+  // displayed. The stages shown are the party's before and after closing, which past the
+  // limit is the stage it stays on (currentStage − progressStage), not the limit itself.
   void Show(int32_t beforeStage, int32_t lastClearedStage, float value, int32_t limitStage,
-            int32_t progressStage, int32_t currentStage, int32_t rewardGold);
+            int32_t progressStage, int32_t currentStage, int32_t rewardGold, double awaySeconds);
   void OnClickCloseButton();
   bool BackButtonClicked();
 
@@ -56,6 +58,7 @@ class UIOffline final : public Component {
   Text* textLimitStage = nullptr;
   Text* textReward = nullptr;
   Text* textDesc = nullptr;
+  Text* textAway = nullptr;
 
   int32_t beforeStage = 0;
   int32_t currentStage = 0;

@@ -84,6 +84,29 @@ TEST_F(LastPlayingClockTest, StopAndPlayRestartTheWait) {
   EXPECT_NE(user.LastPlayingTime(), stopped);
 }
 
+// With a backend the beat waits after a return for the main screen's offline check (the
+// resume flow tests in tests/app); without one no check follows, so it goes on at once.
+TEST_F(LastPlayingClockTest, WithoutABackendAReturnBeatsOnButAStoppedClockStaysStopped) {
+  LastPlayingClock& clock = Make();
+  Play(3.0);
+  Application::RaisePause(true);
+  world.clock().Advance(3600.0);
+  Application::RaisePause(false);
+  const DateTime returned = user.LastPlayingTime();
+  Play(4.8);
+  EXPECT_EQ(user.LastPlayingTime(), returned);
+  Play(0.3);
+  EXPECT_GT(user.LastPlayingTime(), returned);
+
+  // Stopped as the offline popup stops it: a pause and a return do not start it.
+  clock.StopLastPlayingTimeRoutine();
+  const DateTime stopped = user.LastPlayingTime();
+  Application::RaisePause(true);
+  Application::RaisePause(false);
+  Play(10.0);
+  EXPECT_EQ(user.LastPlayingTime(), stopped);
+}
+
 TEST_F(LastPlayingClockTest, PauseSchedulesTheSixRemindersInOrder) {
   Make();
   user.SetLastClearedStage(100);

@@ -385,7 +385,9 @@ TEST_F(UIMainTest, NavigationOpensRegisteredScreensAndLogsMissingOnes) {
   EXPECT_FALSE(ScreenOpeners::IsRegistered(UIMain::shopScreen));
 }
 
-TEST_F(UIMainTest, OfflineCheckTwoFramesInAndOnEveryReturn) {
+// The check on every return from the background runs after the backend's re-login:
+// tests/app/offline_resume_flow_test.cpp.
+TEST_F(UIMainTest, OfflineCheckTwoFramesIntoTheScene) {
   // An hour away with stages to gain.
   user().SetLastClearedStage(40);
   user().SetLastPlayingStage(10);
@@ -402,11 +404,6 @@ TEST_F(UIMainTest, OfflineCheckTwoFramesInAndOnEveryReturn) {
   test().Step(1);
   EXPECT_TRUE(popup.activeSelf());
   EXPECT_EQ(main().offline->beforeStage, 10);
-
-  // Back in the foreground after closing: asked again.
-  popup.SetActive(false);
-  main().FocusStageEvent();
-  EXPECT_TRUE(popup.activeSelf());
 }
 
 TEST_F(UIMainTest, SpecialChatLinesGoToTheTicker) {

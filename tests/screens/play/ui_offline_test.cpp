@@ -72,21 +72,30 @@ struct OfflineCase {
   // 0: the gold of the stages passed; otherwise the stage-lengths paid for staying.
   int32_t stayed;
   int32_t percent;
+  const char* awayText;
 };
 
 TEST_F(UIOfflineTest, ComputesTheAdvanceAndItsGold) {
   const std::vector<OfflineCase> cases = {
       {"one hour gains thirty stages up to half the best", 100, 0.0f, 40, 3600.0, true, 40, 50, 0,
-       50},
+       50, "Away for 1h 00m"},
       {"at the limit ten hours pay at most 120 stages", 100, 0.0f, 50, 36000.0, true, 50, 50, 120,
-       50},
-      {"beyond the limit the party stays and is paid", 100, 0.0f, 80, 1200.0, true, 50, 50, 11, 50},
-      {"600 seconds are not enough", 100, 0.0f, 40, 600.0, false, 0, 0, 0, 0},
-      {"601 seconds gain five stages", 100, 0.0f, 40, 601.0, true, 40, 45, 0, 50},
-      {"a best stage below three never pays", 2, 0.0f, 1, 36000.0, false, 0, 0, 0, 0},
-      {"three stages give a limit of one", 3, 0.0f, 1, 3600.0, true, 1, 1, 31, 50},
-      {"the limit is truncated", 99, 0.0f, 40, 36000.0, true, 40, 49, 0, 50},
-      {"the offline limit bonus raises the limit", 100, 0.25f, 40, 36000.0, true, 40, 75, 0, 75},
+       50, "Away for 10h 00m"},
+      {"beyond the limit the party stays and is paid", 100, 0.0f, 80, 1200.0, true, 50, 50, 11, 50,
+       "Away for 0h 20m"},
+      {"quit on the best stage, back after ten and a half minutes", 21, 0.0f, 21, 630.0, true, 10,
+       10, 6, 50, "Away for 0h 10m"},
+      {"600 seconds are not enough", 100, 0.0f, 40, 600.0, false, 0, 0, 0, 0, ""},
+      {"601 seconds gain five stages", 100, 0.0f, 40, 601.0, true, 40, 45, 0, 50,
+       "Away for 0h 10m"},
+      {"a best stage below three never pays", 2, 0.0f, 1, 36000.0, false, 0, 0, 0, 0, ""},
+      {"three stages give a limit of one", 3, 0.0f, 1, 3600.0, true, 1, 1, 31, 50,
+       "Away for 1h 00m"},
+      {"the limit is truncated", 99, 0.0f, 40, 36000.0, true, 40, 49, 0, 50, "Away for 10h 00m"},
+      {"the offline limit bonus raises the limit", 100, 0.25f, 40, 36000.0, true, 40, 75, 0, 75,
+       "Away for 10h 00m"},
+      {"days away read as hours", 100, 0.0f, 40, 3.0 * 86400.0 + 3700.0, true, 40, 50, 0, 50,
+       "Away for 73h 01m"},
   };
   for (const OfflineCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -114,12 +123,16 @@ TEST_F(UIOfflineTest, ComputesTheAdvanceAndItsGold) {
     EXPECT_GT(gold, 0);
     EXPECT_EQ(popup().rewardGold, gold);
     EXPECT_EQ(popup().textReward->text(), std::to_string(gold));
-    EXPECT_EQ(popup().textStartStage->text(), "Stage " + std::to_string(c.before));
-    EXPECT_EQ(popup().textCurrentStage->text(), "Stage " + std::to_string(c.current));
+    // Shown: the stage the party stands on, and where it stands after closing, which past
+    // the limit is the same stage rather than the limit the computation clamps to.
+    const int32_t shownAfter = c.before != c.current ? c.current : c.start;
+    EXPECT_EQ(popup().textStartStage->text(), "Stage " + std::to_string(c.start));
+    EXPECT_EQ(popup().textCurrentStage->text(), "Stage " + std::to_string(shownAfter));
+    EXPECT_EQ(popup().textAway->text(), c.awayText);
     EXPECT_EQ(popup().textLimitStage->text(), "Best: stage " + std::to_string(c.cleared));
     EXPECT_NE(popup().textDesc->text().find(std::to_string(c.percent) + "%"), std::string::npos);
-    EXPECT_FLOAT_EQ(popup().slider->value(), static_cast<float>(c.current) / c.cleared);
-    EXPECT_FLOAT_EQ(popup().sliderBefore->value(), static_cast<float>(c.before) / c.cleared);
+    EXPECT_FLOAT_EQ(popup().slider->value(), static_cast<float>(shownAfter) / c.cleared);
+    EXPECT_FLOAT_EQ(popup().sliderBefore->value(), static_cast<float>(c.start) / c.cleared);
     EXPECT_FLOAT_EQ(popup().imageSlider->fillAmount(), 0.5f + c.bonus);
     // The battle stops only when stages are gained.
     EXPECT_EQ(stage().currentMonster != nullptr, monsterBefore && c.before == c.current);
