@@ -13,6 +13,7 @@
 #include "engine/time.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/event_system.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "engine/vector2.h"
@@ -140,12 +141,14 @@ void HouseAdvertNetwork::BuildFullScreen(std::string labelText) {
 
   overlay_.object = &root;
   overlay_.click = button.onClick.Subscribe([this] { OnOverlayClosed(); });
+  overlay_.backKey = EventSystem::OverlayBackKeyPressed.Subscribe([this] { OnOverlayClosed(); });
 }
 
 void HouseAdvertNetwork::Remove(Overlay& overlay) {
   // An overlay whose button is gone went with its scene objects; nothing is left to free.
   if (overlay.Alive() && !overlay.object->IsDestroyed()) GameObject::Destroy(overlay.object);
   overlay.click.Reset();
+  overlay.backKey.Reset();
   overlay.object = nullptr;
   overlay.label = nullptr;
 }

@@ -18,10 +18,11 @@ class Text;
 
 // Our own advert network. A rewarded "video" is an overlay over the game that counts down
 // in real time and then grants its reward and closes; closing it early grants nothing. An
-// interstitial is an overlay with a close button, a banner a strip of the screen. Each load
-// is filled with the probability of the fill rate, drawn from the game's random source, so
-// refusals happen in play as they do with any network. Loads and initialization complete on
-// the next Service.
+// interstitial is an overlay with a close button, a banner a strip of the screen. While a
+// full-screen overlay is up the back key is its own, as with a phone's advert: it closes
+// the overlay early, and the popup beneath never hears it. Each load is filled with the
+// probability of the fill rate, drawn from the game's random source, so refusals happen in
+// play as they do with any network. Loads and initialization complete on the next Service.
 class HouseAdvertNetwork final : public AdvertNetwork {
  public:
   struct Settings {
@@ -78,6 +79,7 @@ class HouseAdvertNetwork final : public AdvertNetwork {
     GameObject* object = nullptr;
     Text* label = nullptr;
     Subscription click;
+    Subscription backKey;
     bool Alive() const { return click.IsSubscribed(); }
   };
   enum class Showing { Nothing, Video, Interstitial };

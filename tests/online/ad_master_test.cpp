@@ -122,19 +122,34 @@ TEST_F(ADMasterTest, WatchedVideoCountsDownThenClosesAndDeliversTheRewardOneFram
   EXPECT_EQ(user.TodayADCount(), 1);
 }
 
-TEST_F(ADMasterTest, ClosingEarlyGrantsNothingAndOnlyTheClosedCallbackRuns) {
+TEST_F(ADMasterTest, ClosingEarlyByTheCrossOrTheBackKeyGrantsNothingAndOnlyTheClosedCallbackRuns) {
+  // What the screens' back-button stack hears.
+  int screensHeard = 0;
+  Subscription screens = EventSystem::BackKeyPressed.Subscribe([&] { ++screensHeard; });
   Start(1.0f);
-  Request();
-  Seconds(2.0f);
-  ASSERT_TRUE(ClickClose());
-  Frames(2);
-  EXPECT_EQ(Overlay(), nullptr);
-  EXPECT_EQ(closes, 1);
-  Seconds(6.0f);
-  EXPECT_TRUE(results.empty());
-  EXPECT_EQ(user.TodayADCount(), 0);
-  EXPECT_TRUE(Events().empty());
-  EXPECT_TRUE(ads.HasRewardedVideo());
+  for (const bool byBackKey : {false, true}) {
+    SCOPED_TRACE(byBackKey ? "back key" : "cross");
+    closes = 0;
+    Request();
+    Seconds(2.0f);
+    if (byBackKey) {
+      EventSystem::Current().PressBackKey();
+    } else {
+      ASSERT_TRUE(ClickClose());
+    }
+    Frames(2);
+    EXPECT_EQ(Overlay(), nullptr);
+    EXPECT_EQ(closes, 1);
+    Seconds(6.0f);
+    EXPECT_TRUE(results.empty());
+    EXPECT_EQ(user.TodayADCount(), 0);
+    EXPECT_TRUE(Events().empty());
+    EXPECT_TRUE(ads.HasRewardedVideo());
+  }
+  EXPECT_EQ(screensHeard, 0);
+  // With the video gone the back key is the screens' again.
+  EventSystem::Current().PressBackKey();
+  EXPECT_EQ(screensHeard, 1);
 }
 
 TEST_F(ADMasterTest, PassGrantsEveryRequestAtOnceWithoutTicketsOrCount) {
@@ -309,6 +324,15 @@ TEST_F(ADMasterTest, InterstitialShowsAtMostOncePerCoolDown) {
   test.clock().Advance(100.0);  // 200 s after the dismissal
   ads.ShowInterstitial();
   EXPECT_NE(Overlay(), nullptr);
+
+  // The back key dismisses it as the cross does, and no screen beneath hears it.
+  int screensHeard = 0;
+  Subscription screens = EventSystem::BackKeyPressed.Subscribe([&] { ++screensHeard; });
+  EventSystem::Current().PressBackKey();
+  Frames(3);
+  EXPECT_EQ(Overlay(), nullptr);
+  EXPECT_EQ(dismissed, 2);
+  EXPECT_EQ(screensHeard, 0);
 }
 
 TEST_F(ADMasterTest, InterstitialNotReadyIsLoadedAndShownWhenItArrives) {

@@ -184,6 +184,10 @@ void EventSystem::Scroll(Vector2 position, Vector2 steps) {
 }
 
 void EventSystem::PressBackKey() {
+  if (OverlayBackKeyPressed.SubscriberCount() > 0) {
+    OverlayBackKeyPressed.Invoke();
+    return;
+  }
   BackKeyPressed.Invoke();
 }
 

@@ -36,6 +36,10 @@ class EventSystem final : public Component {
   // The back key (Escape on the desktop) went down. Class-wide, so that the back-button
   // stack can listen from wherever it lives.
   static inline Event<> BackKeyPressed;
+  // The back key for a layer over every screen that owns it while it is up, as a phone's
+  // full-screen advert does: while anyone listens here, a press comes here alone and
+  // BackKeyPressed (the screens beneath) hears nothing of it.
+  static inline Event<> OverlayBackKeyPressed;
 
   EventSystem() = default;
   ~EventSystem() override;

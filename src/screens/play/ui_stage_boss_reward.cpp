@@ -76,6 +76,7 @@ bool UIStageBossReward::IsShowingReward() const {
 
 void UIStageBossReward::Show(const StageBossReward& bossReward) {
   reward = bossReward;
+  ++shownCount_;
   gameObject().SetActive(true);
   textTitle->SetText(TextFormat::Format(Localize("ui.stagerewardtitle"), {int64_t{reward.stage}}));
 
@@ -112,11 +113,14 @@ bool UIStageBossReward::OffersVideo() const {
 
 void UIStageBossReward::OnClickADButton() {
   MessageMaster::Instance().ShowIndicator();
+  // The video pays the reward it was asked for: by the time it has been watched, the popup
+  // may have gone on to the next one, which is neither paid nor closed for it.
   ADMaster::Instance().ShowRewardedVideo(
-      [this](bool success, const std::string& /*message*/) {
+      [this, watchedFor = reward, shown = shownCount_](bool success,
+                                                       const std::string& /*message*/) {
         if (success) {
-          UserData::Instance().AddCost(ConvertType::GetCostType(reward.type), reward.count);
-          gameObject().SetActive(false);
+          UserData::Instance().AddCost(ConvertType::GetCostType(watchedFor.type), watchedFor.count);
+          if (shown == shownCount_) gameObject().SetActive(false);
           SoundMaster::Instance().PlaySFX(SoundType::reward, 1.0f);
         }
         MessageMaster::Instance().HideIndicator();

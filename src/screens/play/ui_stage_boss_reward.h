@@ -59,6 +59,8 @@ class UIStageBossReward final : public Component, public BossRewardPopup {
 
   Subscription closeClicked_;
   Subscription adClicked_;
+  // Counts the rewards shown, so that a video's answer knows whether its reward is still up.
+  int32_t shownCount_ = 0;
 };
 
 }  // namespace vanguard

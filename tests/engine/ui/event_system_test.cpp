@@ -159,11 +159,20 @@ TEST_F(EventSystemTest, AButtonUnderAFullScreenBlockerCannotBeClicked) {
   EXPECT_EQ(frontLog.log, "down up click ");
 }
 
-TEST_F(EventSystemTest, TheBackKeyIsAnEvent) {
+TEST_F(EventSystemTest, TheBackKeyIsAnEventThatAnOverlayTakesWhileItIsUp) {
   int presses = 0;
+  int overlayPresses = 0;
   Subscription listening = EventSystem::BackKeyPressed.Subscribe([&] { ++presses; });
   events().PressBackKey();
   EXPECT_EQ(presses, 1);
+  Subscription overlay = EventSystem::OverlayBackKeyPressed.Subscribe([&] { ++overlayPresses; });
+  events().PressBackKey();
+  EXPECT_EQ(overlayPresses, 1);
+  EXPECT_EQ(presses, 1);
+  overlay.Reset();
+  events().PressBackKey();
+  EXPECT_EQ(overlayPresses, 1);
+  EXPECT_EQ(presses, 2);
 }
 
 TEST_F(EventSystemTest, ADestroyedPressTargetIsForgotten) {

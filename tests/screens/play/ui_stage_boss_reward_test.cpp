@@ -17,6 +17,7 @@
 #include "engine/ui/event_system.h"
 #include "engine/ui/text.h"
 #include "online/ad_master.h"
+#include "online/house_advert_network.h"
 #include "progress/save_keys.h"
 #include "screens/play/escape_action.h"
 #include "screens/play/message_master.h"
@@ -50,6 +51,27 @@ class UIStageBossRewardTest : public GameSceneTest {
     return EventSystem::Current().Click(*popup->gameObject().Find(path)->GetComponent<Button>());
   }
   bool VideoOffered() { return popup->objectADButton->activeSelf(); }
+  // The advert network started, with a video loaded; no tickets stand in for it.
+  void StartAdverts() {
+    user().SetADSkip(0);
+    ADMaster::Instance().InitializeMediation("", "interstitial", "rewarded");
+    Seconds(0.2f);
+    ASSERT_TRUE(ADMaster::Instance().HasRewardedVideo());
+  }
+  static GameObject* VideoOverlay() {
+    return GameObject::FindInScenes(HouseAdvertNetwork::overlayName);
+  }
+  // A premium-coupon reward of stage 20 up, a normal-coupon reward of stage 21 waiting.
+  void QueueTwo() {
+    user().SetPCoupon(0);
+    user().SetNCoupon(0);
+    UIMain::Instance()->AddBossReward(Coupon(RewardType::PCoupon, 400, 20));
+    UIMain::Instance()->AddBossReward(Coupon(RewardType::NCoupon, 350, 21));
+    test().Step(1);
+    ASSERT_TRUE(popup->gameObject().activeSelf());
+    ASSERT_EQ(popup->reward.stage, 20);
+    ASSERT_TRUE(VideoOffered());
+  }
   // The advert front starts its cool-down exactly when it is asked for an interstitial.
   bool InterstitialAsked() { return ADMaster::InterstitialEnableTime != DateTime::MinValue; }
 
@@ -131,6 +153,50 @@ TEST_F(UIStageBossRewardTest, FailedVideoPaysNothingAndKeepsThePopup) {
   EXPECT_TRUE(popup->gameObject().activeSelf());
   EXPECT_TRUE(VideoOffered());
   EXPECT_FALSE(MessageMaster::Instance().IsIndicatorShown());
+}
+
+TEST_F(UIStageBossRewardTest, TheBackKeyDuringTheVideoEndsTheVideoAndLeavesThePopupAsItWas) {
+  StartAdverts();
+  QueueTwo();
+  ASSERT_TRUE(Click("Box/ADButton"));
+  Seconds(1.0f);
+  ASSERT_NE(VideoOverlay(), nullptr);
+  EventSystem::Current().PressBackKey();
+  Seconds(7.0f);  // past the end the video would have had
+  EXPECT_EQ(VideoOverlay(), nullptr);
+  EXPECT_EQ(user().PCoupon(), 0);
+  EXPECT_EQ(user().NCoupon(), 0);
+  EXPECT_TRUE(popup->gameObject().activeSelf());
+  EXPECT_EQ(popup->reward.stage, 20);
+  EXPECT_EQ(UIMain::Instance()->RemainingBossRewards(), 1);
+  EXPECT_TRUE(VideoOffered());
+  EXPECT_FALSE(MessageMaster::Instance().IsIndicatorShown());
+
+  // Watched to the end, it pays the stage-20 coupons; the stage-21 popup comes up after.
+  ASSERT_TRUE(Click("Box/ADButton"));
+  ASSERT_TRUE(RunUntil([] { return VideoOverlay() == nullptr; }, 10.0f));
+  Seconds(0.1f);
+  EXPECT_EQ(user().PCoupon(), 400);
+  EXPECT_EQ(user().NCoupon(), 0);
+  EXPECT_TRUE(popup->gameObject().activeSelf());
+  EXPECT_EQ(popup->reward.stage, 21);
+}
+
+TEST_F(UIStageBossRewardTest, AVideoPaysTheRewardItWasAskedForWhateverThePopupHoldsByThen) {
+  StartAdverts();
+  QueueTwo();
+  ASSERT_TRUE(Click("Box/ADButton"));
+  // The video ends and its result is a frame away: the player taps the close button.
+  ASSERT_TRUE(RunUntil([] { return VideoOverlay() == nullptr; }, 10.0f));
+  ASSERT_EQ(user().PCoupon(), 0);
+  ASSERT_TRUE(Click("Box/CloseButton"));
+  Seconds(0.1f);
+  EXPECT_EQ(user().PCoupon(), 400);
+  EXPECT_EQ(user().NCoupon(), 0);
+  // The next reward came up meanwhile, and the video's answer leaves it up.
+  EXPECT_TRUE(popup->gameObject().activeSelf());
+  EXPECT_EQ(popup->reward.stage, 21);
+  EXPECT_EQ(popup->textReward->text(), "350");
 }
 
 TEST_F(UIStageBossRewardTest, InterstitialFollowsOnlyTheLastQueuedRewardPastStageFourteen) {

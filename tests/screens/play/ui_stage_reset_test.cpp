@@ -16,6 +16,8 @@
 #include "engine/ui/dropdown.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/text.h"
+#include "online/ad_master.h"
+#include "online/house_advert_network.h"
 #include "progress/passive_master.h"
 #include "progress/save_keys.h"
 #include "screens/play/escape_action.h"
@@ -214,6 +216,33 @@ TEST_F(UIStageResetTest, VideoResetPaysTwiceTheShownPayoutBeforeBonuses) {
   EXPECT_EQ(user().ResetPoint(), 900);
   EXPECT_EQ(stage().stageNumber, 1);
   EXPECT_THAT(test().analytics().Events(), ::testing::Contains("RV_Reset"));
+}
+
+TEST_F(UIStageResetTest, TheBackKeyDuringTheVideoEndsTheVideoAndNoRebirthFollows) {
+  user().SetADSkip(0);
+  ADMaster::Instance().InitializeMediation("", "interstitial", "rewarded");
+  Seconds(0.2f);
+  stage().stageNumber = 30;
+  user().SetLastClearedStage(30);
+  user().SetGold(123'456);
+  ASSERT_TRUE(EventSystem::Current().Click(
+      *UIMain::Instance()->gameObject().Find("ButtonReset")->GetComponent<Button>()));
+  ASSERT_TRUE(popup->gameObject().activeSelf());
+  ASSERT_TRUE(Click("Box/EnableButtons/ADResetButton"));
+  Seconds(1.0f);
+  ASSERT_NE(GameObject::FindInScenes(HouseAdvertNetwork::overlayName), nullptr);
+  EventSystem::Current().PressBackKey();
+  Seconds(7.0f);  // past the end the video would have had
+  EXPECT_EQ(GameObject::FindInScenes(HouseAdvertNetwork::overlayName), nullptr);
+  EXPECT_TRUE(popup->gameObject().activeSelf());
+  // The battle went on beneath, so only its kill gold came in.
+  EXPECT_GE(user().Gold(), 123'456);
+  EXPECT_EQ(user().ResetCount(), 0);
+  EXPECT_EQ(stage().stageNumber, 30);
+  EXPECT_FALSE(MessageMaster::Instance().IsIndicatorShown());
+  // With the video gone, the back key closes the popup again.
+  EventSystem::Current().PressBackKey();
+  EXPECT_FALSE(popup->gameObject().activeSelf());
 }
 
 TEST_F(UIStageResetTest, RefusedVideoLeavesThePopupOpenAndNothingPaid) {
