@@ -45,6 +45,16 @@ class OfflineResumeFlowTest : public BackendSceneTest,
 
   bool PopupUp() const { return popup_->gameObject().activeSelf(); }
 
+  // A trip to the background of `seconds`, back once the re-login has answered.
+  void AwayAndBack(double seconds) {
+    int focused = 0;
+    Subscription focus = ServerMaster::FocusStageEvent.Subscribe([&] { ++focused; });
+    Application::RaisePause(true);
+    Advance(seconds);
+    Application::RaisePause(false);
+    ASSERT_TRUE(AwaitUntil([&] { return focused == 1; }));
+  }
+
   // What one stage's kills pay, straight from its band's fields.
   int64_t StageGold(int32_t s) {
     const StageData& band = stage().GetCurrentData(s);
@@ -89,12 +99,7 @@ TEST_P(OfflineResumeFlowTest, AnHourInTheBackgroundPaysTheAdvanceOnceTheBackendI
   Advance(2.0);
   Seconds(6.0f);
   EXPECT_EQ(user().LastPlayingTime(), left);
-  int focused = 0;
-  Subscription focus = ServerMaster::FocusStageEvent.Subscribe([&] { ++focused; });
-  Application::RaisePause(true);
-  Advance(60.0);
-  Application::RaisePause(false);
-  ASSERT_TRUE(AwaitUntil([&] { return focused == 1; }));
+  AwayAndBack(60.0);
   Seconds(6.0f);
   EXPECT_TRUE(PopupUp());
   EXPECT_EQ(user().LastPlayingTime(), left);
@@ -115,12 +120,7 @@ TEST_P(OfflineResumeFlowTest, AnHourInTheBackgroundPaysTheAdvanceOnceTheBackendI
 
 TEST_P(OfflineResumeFlowTest, AShortAbsencePaysNothingAndTheClockBeatsOnAfterTheReLogin) {
   StartOn(40, 10);
-  int focused = 0;
-  Subscription focus = ServerMaster::FocusStageEvent.Subscribe([&] { ++focused; });
-  Application::RaisePause(true);
-  Advance(300.0);
-  Application::RaisePause(false);
-  ASSERT_TRUE(AwaitUntil([&] { return focused == 1; }));
+  AwayAndBack(300.0);
   EXPECT_FALSE(PopupUp());
   Seconds(5.1f);
   EXPECT_FALSE(PopupUp());
