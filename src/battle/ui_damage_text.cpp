@@ -19,8 +19,6 @@
 namespace vanguard {
 namespace {
 
-// The face is fitted into a box of this many canvas units along its longer side.
-constexpr float kFaceSize = 100.0f;
 constexpr float kPopSeconds = 0.2f;
 constexpr float kRiseSeconds = 1.0f;
 constexpr float kScaleBackSeconds = 0.3f;
@@ -55,7 +53,7 @@ void UIDamageText::Play(std::string_view face, Vector3 position, std::string_vie
                         Color color, bool isCritical) {
   Begin(position, message, color, isCritical);
   if (imageFace != nullptr) {
-    SpriteMaster::SetImageSprite(*imageFace, std::string(face), kFaceSize);
+    SpriteMaster::SetImageSprite(*imageFace, std::string(face), faceSize);
     imageFace->gameObject().SetActive(true);
   }
   Animate(1.3f, 100.0f, 80.0f, 0.5f, false);

@@ -28,6 +28,10 @@ class UIDamageText final : public Component {
   UIDamageText() = default;
   UIDamageText(const UIDamageText&) = default;
   ~UIDamageText() override;
+
+  // The hero's face is fitted into a box of this many canvas units along its longer side.
+  static constexpr float faceSize = 100.0f;
+
   std::unique_ptr<Component> Clone() const override;
   void RemapReferences(const CloneContext& context) override;
 

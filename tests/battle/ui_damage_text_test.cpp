@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "battle/character.h"
@@ -13,6 +14,7 @@
 #include "engine/camera.h"
 #include "engine/game_object.h"
 #include "engine/rect_transform.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
@@ -73,6 +75,32 @@ TEST_F(UIDamageTextTest, CriticalBlowShowsTheRoundedGroupedNumberInRedWithMarker
   // The newest number is drawn over the older ones.
   EXPECT_EQ(plain.gameObject().GetSiblingIndex(),
             static_cast<int>(plain.gameObject().parent()->childCount()) - 1);
+}
+
+TEST_F(UIDamageTextTest, TheFaceSitsBesideTheNumberAndUnderItThroughTheWholeAnimation) {
+  Character& hero = scene.MakeHero("hero_ilsa", ClassType::Witch, 4, 100, {0.0f, 0.0f, 0.0f});
+  Monster& monster = scene.MakeMonster({3.0f, 0.0f, 0.0f}, 5000.0f);
+  FighterScene::Script({99, 99});
+  hero.HitTarget(monster, {3.0f, 2.5f, 0.0f}, {3.0f, 1.5f, 0.0f});
+  const std::vector<GameObject*>& shown = PoolManager::Pools().at(scene.stage->textPool)->active;
+  ASSERT_EQ(shown.size(), 1u);
+  auto& number = *shown[0]->GetComponent<UIDamageText>();
+  ASSERT_EQ(number.text->text(), "705");
+  // The number is left-aligned in its box, so its first digit starts at the box's left
+  // edge; the face, at its full size, must end before it.
+  ASSERT_EQ(number.text->alignment(), TextAnchor::MiddleLeft);
+  EXPECT_LT(number.imageFace->gameObject().GetSiblingIndex(),
+            number.text->gameObject().GetSiblingIndex());
+  for (int step = 0; step < 6; ++step) {
+    SCOPED_TRACE("after " + std::to_string(step * 4) + " frames");
+    const CanvasRect face = number.imageFace->canvasRect();
+    const CanvasRect text = number.text->canvasRect();
+    EXPECT_NEAR(face.size().x, UIDamageText::faceSize * face.scale.x, 0.01f);
+    EXPECT_LE(face.max.x, text.min.x);
+    // Level with each other, so the face reads as the number's.
+    EXPECT_NEAR(face.center().y, text.center().y, 0.01f);
+    test.Step(4, 0.05f);
+  }
 }
 
 TEST_F(UIDamageTextTest, BothFormsPopRiseSlideAndFadeForOnePointTwoSecondsThenReturn) {

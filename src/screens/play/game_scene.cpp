@@ -42,6 +42,10 @@ constexpr Vector3 kMonsterAnchor{2.8f, 0.0f, 0.0f};
 constexpr Vector3 kCameraStart{0.0f, 2.5f, -10.0f};
 constexpr float kCameraHalfHeight = 9.5f;
 
+// A damage number: the hero's face, a gap, then the digits, room for the longest hit.
+constexpr float kDamageTextGap = 8.0f;
+constexpr float kDamageTextWidth = 260.0f;
+
 // Backdrop layers, far to near: the nearer, the faster it drifts.
 struct BackdropLayer {
   const char* name;
@@ -138,13 +142,20 @@ GameObject& GameScene::BuildDamageTextTemplate(GameObject& holder, Camera& camer
   group.SetInteractable(false);
 
   GameObject& animated = Stretched("Rect", root);
-  Text& text = Label("Text", animated, {20.0f, 0.0f}, {200.0f, 60.0f}, 36, TextAnchor::MiddleLeft);
-  GameObject& face =
-      Element("ImageFace", animated, {0.5f, 0.5f}, {0.5f, 0.5f}, {-70.0f, 0.0f}, {50.0f, 50.0f});
+  // The face ends where the number begins, and comes first so that the number is drawn
+  // over it: a face laid over the digits hid all but the last ones. Playing sizes the
+  // face to its full box.
+  const float faceRight = -kDamageTextGap / 2.0f;
+  GameObject& face = Element("ImageFace", animated, {0.5f, 0.5f}, {0.5f, 0.5f},
+                             {faceRight - UIDamageText::faceSize / 2.0f, 0.0f},
+                             {UIDamageText::faceSize, UIDamageText::faceSize});
   auto& faceImage = face.AddComponent<Image>();
   faceImage.SetRaycastTarget(false);
+  const float textLeft = kDamageTextGap / 2.0f;
+  Text& text = Label("Text", animated, {textLeft + kDamageTextWidth / 2.0f, 0.0f},
+                     {kDamageTextWidth, 60.0f}, 36, TextAnchor::MiddleLeft);
   GameObject& critical = Element("ObjectCritical", animated, {0.5f, 0.5f}, {0.5f, 0.5f},
-                                 {20.0f, 40.0f}, {120.0f, 30.0f});
+                                 {textLeft + 60.0f, 42.0f}, {120.0f, 30.0f});
   Text& marker = critical.AddComponent<Text>("CRITICAL");
   marker.SetFontSize(22);
   marker.SetColor(Color::yellow());
