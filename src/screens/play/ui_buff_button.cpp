@@ -40,6 +40,8 @@ void RecomputeTimeScale() {
 UIBuffButton& UIBuffButton::Create(GameObject& parent, const TimedBuff& buff, std::string name,
                                    Vector2 position, std::string caption) {
   GameObject& root = ScreenLayout::CreateElement(std::move(name), parent, position, buttonSize);
+  // Held inactive until it is put together: showing it brings it up to date.
+  root.SetActive(false);
   Image& background = ScreenLayout::AddPanel(root, Color(0.18f, 0.2f, 0.28f, 1.0f), true);
   UIBuffButton& self = root.AddComponent<UIBuffButton>();
   self.buff = &buff;
@@ -55,11 +57,8 @@ UIBuffButton& UIBuffButton::Create(GameObject& parent, const TimedBuff& buff, st
   ScreenLayout::AddPanel(*self.objectTime, Color(0.0f, 0.0f, 0.0f, 0.6f), false);
   GameObject& time = ScreenLayout::CreateStretched("Text", *self.objectTime);
   self.textTime = &ScreenLayout::AddLabel(time, 24, Color::white());
-  // Until the first update says otherwise, nothing is running.
-  self.objectTime->SetActive(false);
-  self.imageEnabled->SetEnabled(false);
-
   self.clicked_ = self.button->onClick.Subscribe([&self] { self.OnClick(); });
+  root.SetActive(true);
   return self;
 }
 
@@ -73,7 +72,8 @@ void UIBuffButton::UpdateBuff() {
     objectTime->SetActive(true);
     ShowSwitch(buff->IsEnabled());
     StopRoutine(countdown_);
-    // A hidden screen counts nothing; it catches up when it is shown again.
+    ShowTimeLeft();
+    // A hidden button counts nothing; it catches up when it is shown again.
     if (isActiveAndEnabled()) countdown_ = StartRoutine(UpdateBuffRoutine());
   } else {
     StopRoutine(countdown_);
@@ -84,18 +84,18 @@ void UIBuffButton::UpdateBuff() {
 }
 
 Routine UIBuffButton::UpdateBuffRoutine() {
-  while (true) {
-    // The end is judged on the exact time left, the same test the update makes, so that
-    // a last fraction of a second cannot send the two back and forth.
-    const double left = (buff->EndTime() - Now()).TotalSeconds();
-    if (left <= 0.0) {
-      UpdateBuff();
-      co_return;
-    }
-    const auto seconds = static_cast<int64_t>(std::floor(left));
-    textTime->SetText(TextFormat::Format("{0:0}:{1:00}", {seconds / 60, seconds % 60}));
-    co_await WaitForSeconds(1.0f);
-  }
+  while (ShowTimeLeft()) co_await WaitForSeconds(1.0f);
+  UpdateBuff();
+}
+
+bool UIBuffButton::ShowTimeLeft() {
+  // The end is judged on the exact time left, the same test the update makes, so that a
+  // last fraction of a second cannot send the two back and forth.
+  const double left = (buff->EndTime() - Now()).TotalSeconds();
+  if (left <= 0.0) return false;
+  const auto seconds = static_cast<int64_t>(std::floor(left));
+  textTime->SetText(TextFormat::Format("{0:0}:{1:00}", {seconds / 60, seconds % 60}));
+  return true;
 }
 
 void UIBuffButton::OnClick() {
@@ -122,6 +122,10 @@ void UIBuffButton::OnClick() {
       },
       [] { MessageMaster::Instance().HideIndicator(); });
   UserData::Instance().SendAnalyticsLog(buff->analyticsEvent);
+}
+
+void UIBuffButton::OnEnable() {
+  UpdateBuff();
 }
 
 void UIBuffButton::OnDestroy() {

@@ -37,10 +37,15 @@ class UIBuffButton final : public Component {
   Button* button = nullptr;
 
  protected:
+  // Whoever brought the button up to date may have done it before the button itself was
+  // shown (its screen is enabled before its children), when no countdown can start.
+  void OnEnable() override;
   void OnDestroy() override;
 
  private:
   Routine UpdateBuffRoutine();
+  // Writes the time left; false once there is none.
+  bool ShowTimeLeft();
   void ShowSwitch(bool enabled);
 
   // A video outlives the scene that asked for it; its reward still counts, but only a

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "screens/play/screen_layout.h"
 #include "screens/play/timed_buff.h"
 #include "screens/play/ui_buff_buttons.h"
+#include "screens/play/ui_main.h"
 
 namespace vanguard {
 namespace {
@@ -224,6 +226,77 @@ TEST_F(UIBuffButtonTest, RewardArrivingAfterTheButtonWentStillStartsTheBuff) {
   EXPECT_FALSE(MessageMaster::Instance().IsIndicatorShown());
   EXPECT_GT(TimedBuff::GameSpeed().EndTime(), Now().AddSeconds(1790.0));
   EXPECT_NEAR(Time::timeScale(), 1.3f, 1e-5f);
+}
+
+// A buff bought before the game was closed, as the player finds it on the next start: the
+// save is an SQLite file that a second world opens ten minutes later.
+TEST(UIBuffButtonRestartTest, ActiveBuffsShowTheirTimeLeftFromTheFirstFrameOnBothScreens) {
+  TempFolder folder;
+  const auto file = folder / "save.db";
+  const DateTime start = TestWorld::StartTime();
+  {
+    TestWorld first({.saveFile = file, .now = start});
+    UserData& user = UserData::Instance();
+    user.SetEnablePowerBuffTime(start.AddMinutes(30.0));
+    user.SetEnableAutoBossBuffTime(start.AddMinutes(5.0));
+    user.SetGameSpeedPass(true);
+  }
+  TestWorld world({.saveFile = file, .now = start.AddMinutes(10.0)});
+  GameScene::Register(world.world().sceneManager());
+  ASSERT_TRUE(world.world().sceneManager().LoadScene(GameScene::sceneName));
+  world.Step(1);
+  ASSERT_NE(UIMain::instance, nullptr);
+  GameObject& main = UIMain::instance->gameObject();
+  const auto buttonsOf = [](GameObject& row) {
+    return std::array<UIBuffButton*, 3>{row.Find("GameSpeedBuff")->GetComponent<UIBuffButton>(),
+                                        row.Find("AutoBossBuff")->GetComponent<UIBuffButton>(),
+                                        row.Find("PowerBuff")->GetComponent<UIBuffButton>()};
+  };
+  // Game speed by its pass, auto boss run out, power with twenty minutes left.
+  const auto expectShown = [](const std::array<UIBuffButton*, 3>& buttons, const char* power) {
+    EXPECT_TRUE(buttons[0]->objectTime->activeSelf());
+    EXPECT_EQ(buttons[0]->textTime->text(), "∞");
+    EXPECT_FALSE(buttons[1]->objectTime->activeSelf());
+    EXPECT_TRUE(buttons[2]->objectTime->activeSelf());
+    EXPECT_TRUE(buttons[2]->imageEnabled->enabled());
+    EXPECT_EQ(buttons[2]->textTime->text(), power);
+  };
+  const auto run = [&world](int seconds) {
+    for (int i = 0; i < seconds * 20; ++i) {
+      world.clock().Advance(0.05);
+      world.Step(1, 0.05f);
+    }
+  };
+  const std::array<UIBuffButton*, 3> onMain = buttonsOf(*main.Find("BuffSlot/BuffButtons"));
+  {
+    SCOPED_TRACE("main screen, first frame");
+    expectShown(onMain, "20:00");
+  }
+  run(2);
+  {
+    SCOPED_TRACE("main screen, two seconds on");
+    expectShown(onMain, "19:58");
+  }
+
+  // The lower panel's own buttons were hidden until now: they count from their first frame.
+  EventSystem& input = EventSystem::Current();
+  ASSERT_TRUE(input.Click(*main.Find("ButtonLow")->GetComponent<Button>()));
+  const std::array<UIBuffButton*, 3> onLow = buttonsOf(*main.Find("UILow/BuffButtons"));
+  {
+    SCOPED_TRACE("lower panel, as it opens");
+    expectShown(onLow, "19:58");
+  }
+  run(3);
+  {
+    SCOPED_TRACE("lower panel, three seconds on");
+    expectShown(onLow, "19:55");
+  }
+  input.PressBackKey();
+  EXPECT_FALSE(main.Find("UILow")->activeSelf());
+  {
+    SCOPED_TRACE("main screen, back from the panel");
+    expectShown(onMain, "19:55");
+  }
 }
 
 }  // namespace
