@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/game_scene_fixture.h"
 #include "definitions/game_definitions.h"
 #include "engine/game_object.h"
 #include "engine/localization.h"
@@ -16,32 +17,35 @@
 #include "engine/ui/text.h"
 #include "progress/user_data.h"
 #include "screens/play/screen_layout.h"
+#include "screens/play/ui_main.h"
 #include "support/test_world.h"
 
 namespace vanguard {
 namespace {
 
+const std::vector<QuestData>& Chain() {
+  return GameDefinitions::Shared().Quests().list;
+}
+
+// The index of the first authored quest watching `type`, or -1.
+int FirstOf(QuestType type) {
+  for (size_t i = 0; i < Chain().size(); ++i) {
+    if (Chain()[i].goalType == type) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+std::string Expected(const QuestData& data, int32_t progress) {
+  return TextFormat::Format(
+      Localize(ToString(data.goalType)),
+      {int64_t{data.goalCondition}, int64_t{progress}, int64_t{data.goalCount}});
+}
+
 class UIQuestTest : public ::testing::Test {
  protected:
-  const std::vector<QuestData>& Chain() { return GameDefinitions::Shared().Quests().list; }
-
   UIQuest& Make() {
     Canvas& canvas = ScreenLayout::CreateCanvas("Main", 0);
     return UIQuest::Create(canvas.gameObject());
-  }
-
-  // The index of the first authored quest watching `type`, or -1.
-  int FirstOf(QuestType type) {
-    for (size_t i = 0; i < Chain().size(); ++i) {
-      if (Chain()[i].goalType == type) return static_cast<int>(i);
-    }
-    return -1;
-  }
-
-  std::string Expected(const QuestData& data, int32_t progress) {
-    return TextFormat::Format(
-        Localize(ToString(data.goalType)),
-        {int64_t{data.goalCondition}, int64_t{progress}, int64_t{data.goalCount}});
   }
 
   bool Click(UIQuest& quest) { return EventSystem::Current().Click(*quest.buttonGet); }
@@ -82,9 +86,11 @@ TEST_P(UIQuestCountTest, ShowsLifetimeProgressAndOpensAtTheGoal) {
   user.AddQuestCount(other, 1000);
   EXPECT_EQ(quest.textDescription->text(), Expected(data, data.goalCount - 1));
 
-  // Counts earned long before are lifetime totals: more than the goal still claims.
+  // Counts earned long before are lifetime totals: more than the goal still claims, and
+  // the shown count stops at the goal.
   user.AddQuestCount(type, 25);
-  EXPECT_EQ(quest.textDescription->text(), Expected(data, data.goalCount + 24));
+  EXPECT_EQ(user.GetQuestCount(type), data.goalCount + 24);
+  EXPECT_EQ(quest.textDescription->text(), Expected(data, data.goalCount));
   EXPECT_TRUE(quest.buttonGet->interactable());
 }
 
@@ -200,6 +206,46 @@ TEST_F(UIQuestTest, HiddenPanelStopsListening) {
   quest.gameObject().SetActive(true);
   user.AddQuestCount(QuestType::KillBoss, 1);
   EXPECT_NE(quest.textDescription->text(), before);
+}
+
+// The panel on the real main screen, its counter raised by the player's own taps.
+class UIQuestOnMainScreenTest : public GameSceneTest {};
+
+TEST_F(UIQuestOnMainScreenTest, TappingPastTheGoalShowsTheGoalAndTheClaimPaysOnce) {
+  const int index = FirstOf(QuestType::LevelUpCharacter);
+  ASSERT_GE(index, 0);
+  const QuestData& data = Chain()[static_cast<size_t>(index)];
+  user().SetClearedQuestCount(index);
+  StartGame();
+  stage().StopStage();  // no battle income: the gold is the test's
+  ASSERT_NE(UIMain::instance, nullptr);
+  UIQuest& quest = *UIMain::instance->quest;
+  user().SetGold(UserData::maximumGold / 2);
+  EventSystem& input = EventSystem::Current();
+  Button& levelUp = *UIMain::instance->gameObject().Find("ButtonLevelUp")->GetComponent<Button>();
+
+  const int32_t before = user().GetQuestCount(QuestType::LevelUpCharacter);
+  const int32_t taps = data.goalCount + 5 - before;
+  ASSERT_GT(taps, data.goalCount - before);
+  for (int32_t tap = 0; tap < taps; ++tap) {
+    ASSERT_TRUE(input.Click(levelUp));
+    test().Step(1);
+  }
+  EXPECT_EQ(user().GetQuestCount(QuestType::LevelUpCharacter), data.goalCount + 5);
+  EXPECT_EQ(quest.textDescription->text(), Expected(data, data.goalCount));
+  if (data.goalCount == 10) {
+    EXPECT_EQ(quest.textDescription->text(), "Level up heroes 10 times (10/10)");
+  }
+  ASSERT_TRUE(quest.buttonGet->interactable());
+
+  const int32_t gold = user().Gold();
+  const int32_t gem = user().Gem();
+  ASSERT_TRUE(input.Click(*quest.buttonGet));
+  const int32_t paid = data.rewardType == CostType::Gem ? user().Gem() - gem : user().Gold() - gold;
+  EXPECT_EQ(paid, data.rewardAmount);
+  EXPECT_EQ(user().ClearedQuestCount(), index + 1);
+  // The lifetime counter is not spent by the claim.
+  EXPECT_EQ(user().GetQuestCount(QuestType::LevelUpCharacter), data.goalCount + 5);
 }
 
 }  // namespace
