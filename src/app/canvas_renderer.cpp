@@ -110,6 +110,7 @@ struct CanvasRenderer::Impl {
   std::vector<Canvas*> canvases;
   std::vector<std::string> drawnTexts;
   std::vector<std::string> missing;
+  std::vector<std::string> overflowing;
   std::unordered_map<const Text*, Layout> layouts;
   // By size, radius and colour (alpha included): the colour is baked in, so drawing needs
   // no modulation, which the software renderer does pixel by pixel.
@@ -520,6 +521,16 @@ struct CanvasRenderer::Impl {
     }
   }
 
+  // A pixel of slack: widths are measured and rounded separately from the label's box. A
+  // single line may stand a little taller than its label (the line box is loose); only
+  // wrapped lines that pile up past it spill.
+  static bool Overflows(const Layout& layout, float maxWidth, float maxHeight) {
+    for (const Line& line : layout.lines) {
+      if (line.width > maxWidth + 1.0f) return true;
+    }
+    return layout.lines.size() > 1 && layout.height > maxHeight + 1.0f;
+  }
+
   void DrawText(const Text& text, float alpha, bool backed) {
     // An invisible label is not drawn, so it never counts as shown either; the field being
     // edited still shows its caret.
@@ -542,6 +553,9 @@ struct CanvasRenderer::Impl {
         std::string entry = "\"" + text.text() + "\" has no glyph for";
         for (const auto& cp : layout.missing) entry += " " + cp;
         missing.push_back(std::move(entry));
+      }
+      if (Overflows(layout, static_cast<float>(maxWidth), dst.h / drawY)) {
+        overflowing.push_back(text.text());
       }
     }
     const Color tint = text.tint();
@@ -717,6 +731,7 @@ struct CanvasRenderer::Impl {
     ++frame;
     drawnTexts.clear();
     missing.clear();
+    overflowing.clear();
     caretText = nullptr;
     int outW = 0, outH = 0;
     SDL_GetRendererOutputSize(renderer, &outW, &outH);
@@ -773,6 +788,10 @@ const std::vector<std::string>& CanvasRenderer::DrawnTexts() const {
 
 const std::vector<std::string>& CanvasRenderer::MissingGlyphs() const {
   return impl_->missing;
+}
+
+const std::vector<std::string>& CanvasRenderer::OverflowingTexts() const {
+  return impl_->overflowing;
 }
 
 }  // namespace vanguard

@@ -30,6 +30,9 @@ class CanvasRenderer final {
   const std::vector<std::string>& DrawnTexts() const;
   // The drawn texts that show a box, each with the code points no font has.
   const std::vector<std::string>& MissingGlyphs() const;
+  // The drawn texts that spill out of their label: a line wider than the label (a word
+  // that cannot be wrapped), or wrapped lines taller than it.
+  const std::vector<std::string>& OverflowingTexts() const;
 
  private:
   struct Impl;

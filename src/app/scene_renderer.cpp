@@ -45,4 +45,8 @@ const std::vector<std::string>& SceneRenderer::MissingGlyphs() const {
   return canvases_->MissingGlyphs();
 }
 
+const std::vector<std::string>& SceneRenderer::OverflowingTexts() const {
+  return canvases_->OverflowingTexts();
+}
+
 }  // namespace vanguard

@@ -31,6 +31,8 @@ class SceneRenderer final {
   // Every text drawn in the last frame, and the ones with a glyph no font has.
   const std::vector<std::string>& DrawnTexts() const;
   const std::vector<std::string>& MissingGlyphs() const;
+  // The drawn texts that spill out of their labels.
+  const std::vector<std::string>& OverflowingTexts() const;
 
  private:
   SDL_Renderer* renderer_;

@@ -192,6 +192,33 @@ TEST_F(CanvasRendererTest, MissingCodePointIsReportedWithTheText) {
   EXPECT_NE(renderer_->MissingGlyphs()[0].find("Box"), std::string::npos);
 }
 
+TEST_F(CanvasRendererTest, TextsThatSpillOutOfTheirLabelsAreReported) {
+  struct Case {
+    const char* text;
+    Vector2 size;
+    bool spills;
+  };
+  const Case cases[] = {
+      {"Gold", {200.0f, 50.0f}, false},
+      // Wraps into lines that fit both ways.
+      {"Critical damage", {120.0f, 80.0f}, false},
+      // One word wider than its label cannot wrap.
+      {"CriticalDamage", {120.0f, 80.0f}, true},
+      // Wrapped lines taller than the label.
+      {"Critical damage bonus of every hero", {120.0f, 40.0f}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    GameObject& canvas = MakeCanvas(0);
+    GameObject& element = ScreenLayout::CreateElement("Label", canvas, {0.0f, 0.0f}, c.size);
+    ScreenLayout::AddLabel(element, 24, Color::white()).SetText(c.text);
+    Draw();
+    EXPECT_EQ(renderer_->OverflowingTexts(),
+              c.spills ? std::vector<std::string>{c.text} : std::vector<std::string>{});
+    canvas.SetActive(false);
+  }
+}
+
 TEST_F(CanvasRendererTest, RichTextIsInterpretedOnlyWhenAllowed) {
   const std::string marked = "<color=#FF0000>RED</color>";
   auto redPixels = [](Rgb c) { return c.r > 180 && c.g < 80 && c.b < 80; };
