@@ -34,6 +34,15 @@ constexpr std::array kFixedKeys{
     FixedKey{"ui.infinity", 0},
     FixedKey{"ui.low.stage", 1},         // stage number
     FixedKey{"message.cannotreset", 1},  // first stage that allows a rebirth
+    // bonus overview
+    FixedKey{"ui.buff.title", 0},
+    FixedKey{"ui.buff.all", 0},
+    FixedKey{"ui.buff.attackpower", 0},
+    FixedKey{"ui.buff.attackspeed", 0},
+    FixedKey{"ui.buff.criticalchance", 0},
+    FixedKey{"ui.buff.criticaldamage", 0},
+    FixedKey{"ui.buff.movespeed", 0},
+    FixedKey{"ui.buff.regist", 0},
     // rebirth
     FixedKey{"message.reset50stage", 0},
     FixedKey{"message.reset100stage", 0},

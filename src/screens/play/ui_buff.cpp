@@ -1,9 +1,12 @@
 #include "screens/play/ui_buff.h"
 
 #include <string_view>
+#include <utility>
 
+#include "definitions/character_value.h"
 #include "definitions/common_logic.h"
 #include "engine/game_object.h"
+#include "engine/localization.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
@@ -23,10 +26,34 @@ constexpr std::string_view scopeNames[UIBuff::columnCount] = {
     "All",   "Fighter", "Knight", "Witch",  "Archer", "Priest",
     "Theif", "Lancer",  "Grade1", "Grade2", "Grade3", "Grade4"};
 
-constexpr Vector2 boxSize{720.0f, 1000.0f};
-constexpr float cellWidth = 52.0f;
-constexpr float cellHeight = 120.0f;
-constexpr float headerWidth = 92.0f;
+// The captions of the rows, in their order.
+constexpr std::string_view statKeys[UIBuff::rowCount] = {
+    "ui.buff.attackpower",    "ui.buff.attackspeed", "ui.buff.criticalchance",
+    "ui.buff.criticaldamage", "ui.buff.movespeed",   "ui.buff.regist"};
+
+// Twelve scopes with their names do not fit across a portrait screen, so the table is
+// wrapped in two bands of the same six rows: the total and the seven classes, then the four
+// grades.
+constexpr int32_t firstBandColumns = 1 + CharacterValue::ClassCount;
+
+constexpr Vector2 boxSize{720.0f, 1100.0f};
+constexpr float margin = 16.0f;
+constexpr float titleHeight = 110.0f;
+constexpr float captionWidth = 140.0f;
+constexpr float captionInset = 12.0f;
+constexpr float headerHeight = 56.0f;
+constexpr float rowHeight = 60.0f;
+constexpr float bandGap = 24.0f;
+constexpr int32_t captionSize = 20;
+constexpr int32_t scopeSize = 18;
+constexpr int32_t cellSize = 20;
+
+std::string ScopeCaption(int32_t column) {
+  if (column == 0) return Localize("ui.buff.all");
+  if (column < firstBandColumns)
+    return CommonLogic::GetClassString(static_cast<ClassType>(column - 1));
+  return CommonLogic::GetGradeString(column - firstBandColumns + 1);
+}
 
 }  // namespace
 
@@ -48,23 +75,48 @@ UIBuff& UIBuff::Create(GameObject& parent) {
   ScreenOpeners::Register(std::string(UIMain::buffScreen), [&popup] { popup.Show(); });
 
   GameObject& box = ScreenLayout::CreateElement("Box", root, {0.0f, 0.0f}, boxSize);
-  ScreenLayout::AddPanel(box, Color(0.16f, 0.17f, 0.22f, 1.0f), true);
-  const float left = -boxSize.x / 2.0f + headerWidth;
-  const float top = boxSize.y / 2.0f - 150.0f;
-  for (int32_t row = 0; row < rowCount; ++row) {
-    const float y = top - static_cast<float>(row) * (cellHeight + 10.0f);
-    GameObject& header =
-        ScreenLayout::CreateElement(std::string(statNames[row]), box,
-                                    {left - headerWidth / 2.0f, y}, {headerWidth, cellHeight});
-    ScreenLayout::AddLabel(header, 16, Color(1.0f, 0.86f, 0.45f, 1.0f))
-        .SetText(std::string(statNames[row]));
-    for (int32_t column = 0; column < columnCount; ++column) {
-      const float x = left + (static_cast<float>(column) + 0.5f) * cellWidth;
-      GameObject& cell =
-          ScreenLayout::CreateElement(CellName(row, column), box, {x, y}, {cellWidth, cellHeight});
-      popup.texts[static_cast<size_t>(row * columnCount + column)] =
-          &ScreenLayout::AddLabel(cell, 16, Color::white());
+  ScreenLayout::AddPanel(box, ScreenLayout::boxColor, true);
+  ScreenLayout::CreateLabel(box, "Title", {0.0f, boxSize.y / 2.0f - titleHeight / 2.0f},
+                            {boxSize.x - 2.0f * margin, titleHeight}, 40, ScreenLayout::titleColor)
+      .SetText(Localize("ui.buff.title"));
+
+  const Vector2 bandSize{boxSize.x - 2.0f * margin,
+                         headerHeight + static_cast<float>(rowCount) * rowHeight};
+  const float tableLeft = -bandSize.x / 2.0f + captionWidth;
+  const float tableWidth = bandSize.x - captionWidth;
+  float top = boxSize.y / 2.0f - titleHeight;
+  for (const auto& [first, end] :
+       {std::pair{0, firstBandColumns}, std::pair{firstBandColumns, columnCount}}) {
+    GameObject& band = ScreenLayout::CreateElement("Band" + std::string(scopeNames[first]), box,
+                                                   {0.0f, top - bandSize.y / 2.0f}, bandSize);
+    ScreenLayout::AddPanel(band, ScreenLayout::panelColor, false);
+    const float cellWidth = tableWidth / static_cast<float>(end - first);
+    const auto columnX = [&](int32_t column) {
+      return tableLeft + (static_cast<float>(column - first) + 0.5f) * cellWidth;
+    };
+    const float headerY = bandSize.y / 2.0f - headerHeight / 2.0f;
+    for (int32_t column = first; column < end; ++column) {
+      ScreenLayout::CreateLabel(band, "Caption" + std::string(scopeNames[column]),
+                                {columnX(column), headerY}, {cellWidth, headerHeight}, scopeSize,
+                                ScreenLayout::titleColor)
+          .SetText(ScopeCaption(column));
     }
+    for (int32_t row = 0; row < rowCount; ++row) {
+      const float y = headerY - headerHeight / 2.0f - (static_cast<float>(row) + 0.5f) * rowHeight;
+      // Kept clear of the band's edge and of the first cell.
+      ScreenLayout::CreateLabel(band, "Caption" + std::string(statNames[row]),
+                                {tableLeft - captionWidth / 2.0f, y},
+                                {captionWidth - 2.0f * captionInset, rowHeight}, captionSize,
+                                ScreenLayout::titleColor, TextAnchor::MiddleLeft)
+          .SetText(Localize(statKeys[row]));
+      for (int32_t column = first; column < end; ++column) {
+        GameObject& cell = ScreenLayout::CreateElement(
+            CellName(row, column), band, {columnX(column), y}, {cellWidth, rowHeight});
+        popup.texts[static_cast<size_t>(row * columnCount + column)] =
+            &ScreenLayout::AddLabel(cell, cellSize, Color::white());
+      }
+    }
+    top -= bandSize.y + bandGap;
   }
 
   GameObject& close =

@@ -2,9 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+#include <vector>
+
+#include "battle/game_scene_fixture.h"
 #include "definitions/common_logic.h"
 #include "engine/game_object.h"
+#include "engine/localization.h"
+#include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/event_system.h"
 #include "engine/ui/text.h"
 #include "progress/passive_master.h"
 #include "screens/play/escape_action.h"
@@ -83,6 +91,87 @@ TEST_F(UIBuffTest, ShowsEveryTotalAsItWasWhenOpened) {
   popup->OnClickClose();
   EXPECT_FALSE(popup->gameObject().activeSelf());
 }
+
+// The popup as the player opens it from the main screen, in both languages.
+class UIBuffOnMainScreenTest : public GameSceneTest,
+                               public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(UIBuffOnMainScreenTest, CaptionsComeFromTheLanguagesTablesNeverTheEnumeratorNames) {
+  Localization::Instance().SetLanguage(GetParam());
+  StartGame();
+  ASSERT_NE(UIMain::instance, nullptr);
+  GameObject& main = UIMain::instance->gameObject();
+  ASSERT_TRUE(EventSystem::Current().Click(*main.Find("ButtonBuff")->GetComponent<Button>()));
+  UIBuff& popup = *UIMain::instance->buffSummary;
+  ASSERT_TRUE(popup.gameObject().activeInHierarchy());
+  GameObject& box = *popup.gameObject().Find("Box");
+  const auto text = [&box](const std::string& path) {
+    const GameObject* object = box.Find(path);
+    return object != nullptr ? object->GetComponent<Text>()->text() : "(missing " + path + ")";
+  };
+  EXPECT_EQ(text("Title"), Localize("ui.buff.title"));
+
+  const std::string statNames[] = {"AttackPower",    "AttackSpeed", "CriticalChance",
+                                   "CriticalDamage", "MoveSpeed",   "Regist"};
+  const std::string statKeys[] = {"ui.buff.attackpower",    "ui.buff.attackspeed",
+                                  "ui.buff.criticalchance", "ui.buff.criticaldamage",
+                                  "ui.buff.movespeed",      "ui.buff.regist"};
+  struct Scope {
+    std::string name;
+    std::string caption;
+  };
+  const std::vector<Scope> scopes = {
+      {"All", Localize("ui.buff.all")},
+      {"Fighter", CommonLogic::GetClassString(ClassType::Fighter)},
+      {"Knight", CommonLogic::GetClassString(ClassType::Knight)},
+      {"Witch", CommonLogic::GetClassString(ClassType::Witch)},
+      {"Archer", CommonLogic::GetClassString(ClassType::Archer)},
+      {"Priest", CommonLogic::GetClassString(ClassType::Priest)},
+      {"Theif", CommonLogic::GetClassString(ClassType::Theif)},
+      {"Lancer", CommonLogic::GetClassString(ClassType::Lancer)},
+      {"Grade1", CommonLogic::GetGradeString(1)},
+      {"Grade2", CommonLogic::GetGradeString(2)},
+      {"Grade3", CommonLogic::GetGradeString(3)},
+      {"Grade4", CommonLogic::GetGradeString(4)},
+  };
+  std::set<std::string> shown;
+  for (const std::string band : {"BandAll", "BandGrade1"}) {
+    SCOPED_TRACE(band);
+    const size_t first = band == "BandAll" ? 0 : 8;
+    const size_t end = band == "BandAll" ? 8 : 12;
+    for (size_t column = first; column < end; ++column) {
+      EXPECT_EQ(text(band + "/Caption" + scopes[column].name), scopes[column].caption);
+      shown.insert(scopes[column].caption);
+    }
+    for (size_t row = 0; row < 6; ++row) {
+      EXPECT_EQ(text(band + "/Caption" + statNames[row]), Localize(statKeys[row]));
+      shown.insert(Localize(statKeys[row]));
+      // Every cell of the row sits in the band that has its column's caption.
+      for (size_t column = first; column < end; ++column) {
+        EXPECT_NE(
+            box.Find(band + "/" +
+                     UIBuff::CellName(static_cast<int32_t>(row), static_cast<int32_t>(column))),
+            nullptr);
+      }
+    }
+  }
+  // The label-name parts are not for the player; the class names happen to read the same
+  // in English, all but the misspelt one.
+  for (const std::string& name : statNames) EXPECT_FALSE(shown.contains(name)) << name;
+  EXPECT_FALSE(shown.contains("Theif"));
+  if (std::string(GetParam()) == "ko") {
+    EXPECT_EQ(text("Title"), "보너스 현황");
+    EXPECT_EQ(text("BandAll/CaptionTheif"), "도적");
+  } else {
+    EXPECT_EQ(text("BandAll/CaptionTheif"), "Thief");
+    EXPECT_EQ(text("BandAll/CaptionCriticalDamage"), "Critical damage");
+  }
+
+  EventSystem::Current().PressBackKey();
+  EXPECT_FALSE(popup.gameObject().activeSelf());
+}
+
+INSTANTIATE_TEST_SUITE_P(BothLanguages, UIBuffOnMainScreenTest, ::testing::Values("en", "ko"));
 
 }  // namespace
 }  // namespace vanguard
