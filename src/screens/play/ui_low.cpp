@@ -3,6 +3,7 @@
 #include <string>
 
 #include "battle/stage_master.h"
+#include "definitions/common_logic.h"
 #include "definitions/enums.h"
 #include "definitions/stage_boss_reward.h"
 #include "engine/camera.h"
@@ -63,10 +64,13 @@ UILow& UILow::Create(GameObject& parent, Camera* gameCamera, Camera* uiCamera, U
   GameObject& stage = ScreenLayout::CreateElement("Stage", root, {0.0f, 420.0f}, {700.0f, 100.0f});
   panel.textCurrentStage =
       &ScreenLayout::AddLabel(stage, 48, Color::white(), TextAnchor::MiddleLeft);
-  panel.textGold = &CreateAmountLine(root, "Gold", 220.0f, "Gold");
-  panel.textNCoupon = &CreateAmountLine(root, "NCoupon", 130.0f, "Coupon");
-  panel.textPCoupon = &CreateAmountLine(root, "PCoupon", 40.0f, "Premium coupon");
-  panel.textTreasure = &CreateAmountLine(root, "Treasure", -50.0f, "Treasure");
+  panel.textGold =
+      &CreateAmountLine(root, "Gold", 220.0f, CommonLogic::GetCostString(CostType::Gold));
+  panel.textNCoupon =
+      &CreateAmountLine(root, "NCoupon", 130.0f, CommonLogic::GetCostString(CostType::NCoupon));
+  panel.textPCoupon =
+      &CreateAmountLine(root, "PCoupon", 40.0f, CommonLogic::GetCostString(CostType::PCoupon));
+  panel.textTreasure = &CreateAmountLine(root, "Treasure", -50.0f, Localize("ui.treasure"));
 
   panel.buffs = &UIBuffButtons::Create(root, {0.0f, -280.0f}, false);
   const UIBuffButton& gameSpeed = *panel.buffs->gameSpeed;

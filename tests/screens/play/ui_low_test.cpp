@@ -8,8 +8,11 @@
 #include "definitions/stage_boss_reward.h"
 #include "engine/camera.h"
 #include "engine/game_object.h"
+#include "engine/localization.h"
 #include "engine/time.h"
+#include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/event_system.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "progress/server_time.h"
@@ -166,6 +169,32 @@ TEST_F(UILowTest, PanelButtonsRunTheBuffsAndTheMainScreenCatchesUpOnClose) {
   EXPECT_FALSE(mainBuffs->gameSpeed->imageEnabled->enabled());
   EXPECT_EQ(mainBuffs->gameSpeed->textTime->text(), "1:28");
 }
+
+// The panel as the player opens it from the main screen, in both languages.
+class UILowOnMainScreenTest : public GameSceneTest,
+                              public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(UILowOnMainScreenTest, EarningsCaptionsReadInThePlayersLanguage) {
+  Localization::Instance().SetLanguage(GetParam());
+  StartGame();
+  ASSERT_NE(UIMain::instance, nullptr);
+  GameObject& main = UIMain::instance->gameObject();
+  ASSERT_TRUE(EventSystem::Current().Click(*main.Find("ButtonLow")->GetComponent<Button>()));
+  GameObject& panel = *main.Find("UILow");
+  ASSERT_TRUE(panel.activeInHierarchy());
+  const auto caption = [&panel](const char* line) {
+    return panel.Find(std::string(line) + "/Caption")->GetComponent<Text>()->text();
+  };
+  const bool korean = std::string(GetParam()) == "ko";
+  EXPECT_EQ(caption("Gold"), korean ? "골드" : "Gold");
+  EXPECT_EQ(caption("NCoupon"), korean ? "소환 쿠폰" : "Summon Coupons");
+  EXPECT_EQ(caption("PCoupon"), korean ? "고급 소환 쿠폰" : "Premium Coupons");
+  EXPECT_EQ(caption("Treasure"), korean ? "보물" : "Treasures");
+  EventSystem::Current().PressBackKey();
+  EXPECT_FALSE(panel.activeSelf());
+}
+
+INSTANTIATE_TEST_SUITE_P(BothLanguages, UILowOnMainScreenTest, ::testing::Values("en", "ko"));
 
 }  // namespace
 }  // namespace vanguard
