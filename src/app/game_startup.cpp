@@ -7,8 +7,10 @@
 #include "engine/world.h"
 #include "online/ad_master.h"
 #include "online/analytics_master.h"
+#include "online/server_master.h"
 #include "screens/play/game_scene.h"
 #include "screens/shop/title_scene.h"
+#include "screens/shop/ui_logo.h"
 
 namespace vanguard {
 
@@ -26,6 +28,7 @@ void GameStartup::Begin(World& world, const HouseAdvertNetwork::Settings& advert
   // pull back to the wall; its answers would also land on whichever frame they arrive, and
   // the same seed must play the same run.
   AnalyticsMaster::Instance().Initialize();
+  ServerMaster::Instance().nickname = UILogo::SavedNickname();
   controller.InitializeMediation("", std::string(ADMaster::buildInterstitialAdUnit),
                                  std::string(ADMaster::buildRewardedVideoAdUnit));
   world.sceneManager().LoadScene(GameScene::sceneName);

@@ -257,6 +257,8 @@ void UIMain::Awake() {
   // The scene builds the stage controller first.
   if (StageMaster::instance != nullptr) StageMaster::instance->uiMain = this;
   UpdateLevelUpButton();
+  // Player text: the label shows it as it stands, never as markup.
+  if (textNickname != nullptr) textNickname->SetText(ServerMaster::Instance().nickname);
   // The popup collects lines from the start, so it listens before the chat connects.
   if (chat != nullptr) chat->Initialize();
   ChatMaster::Instance().Initialize();

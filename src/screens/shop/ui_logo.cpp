@@ -68,6 +68,10 @@ void UILogo::Start() {
   LocalNotification::CancelAllNotifications();
 }
 
+std::string UILogo::SavedNickname() {
+  return Platform::Preferences().GetString(SaveKeys::nickname, std::string(defaultNickname));
+}
+
 void UILogo::OnClickStartGame() {
   SoundMaster::Instance().PlaySFX(SoundType::button, 1.0f);
   if (Platform::Preferences().HasKey(SaveKeys::nickname)) {
@@ -84,8 +88,7 @@ void UILogo::OnClickStartGame() {
 void UILogo::AccessServer() {
   ServerMaster& server = ServerMaster::Instance();
   server.uuid = Platform::GetDevice().UniqueIdentifier();
-  server.nickname =
-      Platform::Preferences().GetString(SaveKeys::nickname, std::string(defaultNickname));
+  server.nickname = SavedNickname();
   indicator->SetActive(true);
   server.AccessEvent(
       [this, alive = std::weak_ptr<bool>(alive_)](bool success, const std::string& message) {

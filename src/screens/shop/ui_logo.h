@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "engine/component.h"
@@ -25,6 +26,9 @@ class UILogo final : public Component {
   // Builds the screen with its busy mark, alert and nickname popup under `parent` (the
   // title canvas) and answers its component.
   static UILogo& Create(GameObject& parent);
+
+  // The nickname the player chose, or defaultNickname before they have chosen one.
+  static std::string SavedNickname();
 
   void OnClickStartGame();
   void AccessServer();
