@@ -77,6 +77,8 @@ bool ScreenShowcase::Open(std::string_view name) {
   const int32_t stage = StageMaster::instance->stageNumber;
   if (name == "main") return true;
   if (name == "low") {
+    // Opened mid-buff: a power video watched five minutes ago.
+    UserData::Instance().SetEnablePowerBuffTime(ServerMaster::Instance().Time().AddMinutes(25.0));
     main->OnClickLow();
   } else if (name == "buff") {
     main->OnClickBuff();

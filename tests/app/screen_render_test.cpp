@@ -1,6 +1,7 @@
 // Every screen of the game scene drawn offscreen exactly as the window draws it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <regex>
@@ -13,8 +14,11 @@
 #include "app/offscreen_target.h"
 #include "app/scene_renderer.h"
 #include "app/screen_showcase.h"
+#include "definitions/common_logic.h"
+#include "definitions/enums.h"
 #include "engine/localization.h"
 #include "engine/platform.h"
+#include "screens/shop/ui_logo.h"
 #include "support/test_device.h"
 #include "support/test_world.h"
 
@@ -28,6 +32,7 @@ struct Frame {
   std::vector<uint32_t> pixels;
   std::vector<std::string> texts;
   std::vector<std::string> missing;
+  std::vector<std::string> overflowing;
 };
 
 Frame Render(std::string_view screen, const std::string& language) {
@@ -57,6 +62,7 @@ Frame Render(std::string_view screen, const std::string& language) {
   frame.pixels = target.ReadPixels();
   frame.texts = scene.DrawnTexts();
   frame.missing = scene.MissingGlyphs();
+  frame.overflowing = scene.OverflowingTexts();
   return frame;
 }
 
@@ -95,6 +101,46 @@ TEST(ScreenRenderTest, EveryScreenDrawsItsOwnPictureWithEveryGlyphAndNoRawKeys) 
       EXPECT_FALSE(frame.texts.empty());
       for (const std::string& text : frame.texts) {
         EXPECT_FALSE(LooksLikeKey(text)) << "unlocalized key on screen: " << text;
+      }
+    }
+  }
+}
+
+bool Drawn(const Frame& frame, const std::string& text) {
+  return std::find(frame.texts.begin(), frame.texts.end(), text) != frame.texts.end();
+}
+
+// What the player reads on the main screen, the lower panel and the bonus overview: every
+// caption in the language's own words, and each inside its label.
+TEST(ScreenRenderTest, PlayScreensShowTheirCaptionsLocalizedAndWithinTheirLabels) {
+  const std::regex countdown("^[0-9]+:[0-9]{2}$");
+  for (const std::string language : {"en", "ko"}) {
+    SCOPED_TRACE("language " + language);
+    for (const std::string screen : {"main", "low", "buff"}) {
+      SCOPED_TRACE("screen " + screen);
+      const Frame frame = Render(screen, language);
+      Localization::Instance().SetLanguage(language);
+      EXPECT_TRUE(frame.overflowing.empty()) << ::testing::PrintToString(frame.overflowing);
+      if (screen == "main") {
+        EXPECT_TRUE(Drawn(frame, std::string(UILogo::defaultNickname)));
+      } else if (screen == "low") {
+        for (const CostType type : {CostType::Gold, CostType::NCoupon, CostType::PCoupon}) {
+          EXPECT_TRUE(Drawn(frame, CommonLogic::GetCostString(type))) << ToString(type);
+        }
+        EXPECT_TRUE(Drawn(frame, Localize("ui.treasure")));
+        // The showcase opens it with a buff running.
+        EXPECT_TRUE(
+            std::any_of(frame.texts.begin(), frame.texts.end(),
+                        [&](const std::string& text) { return std::regex_match(text, countdown); }))
+            << ::testing::PrintToString(frame.texts);
+      } else {
+        EXPECT_TRUE(Drawn(frame, Localize("ui.buff.title")));
+        EXPECT_TRUE(Drawn(frame, Localize("ui.buff.criticaldamage")));
+        EXPECT_TRUE(Drawn(frame, CommonLogic::GetClassString(ClassType::Theif)));
+        EXPECT_TRUE(Drawn(frame, CommonLogic::GetGradeString(4)));
+        for (const char* internal : {"AttackPower", "CriticalDamage", "Regist", "Theif"}) {
+          EXPECT_FALSE(Drawn(frame, internal)) << internal;
+        }
       }
     }
   }
