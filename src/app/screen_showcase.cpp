@@ -16,6 +16,7 @@
 #include "online/ui_ranking.h"
 #include "online/ui_ranking_cell.h"
 #include "progress/character_info.h"
+#include "progress/passive_master.h"
 #include "progress/user_data.h"
 #include "screens/collection/ui_character_details.h"
 #include "screens/collection/ui_character_gacha.h"
@@ -81,6 +82,12 @@ bool ScreenShowcase::Open(std::string_view name) {
     UserData::Instance().SetEnablePowerBuffTime(ServerMaster::Instance().Time().AddMinutes(25.0));
     main->OnClickLow();
   } else if (name == "buff") {
+    // A few bonuses, one of them as wide a number as a cell has to hold.
+    if (PassiveMaster::instance != nullptr) {
+      PassiveMaster::instance->AddPassive("showcase", PassiveType::AttackRate_Total, 12.3457f);
+      PassiveMaster::instance->AddPassive("showcase", PassiveType::CriticalDamage_theif, 0.25f);
+      PassiveMaster::instance->AddPassive("showcase", PassiveType::MoveSpeed_Grade4, 0.075f);
+    }
     main->OnClickBuff();
   } else if (name == "attendance") {
     main->OnClickAttendance();

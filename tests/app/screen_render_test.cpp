@@ -138,6 +138,8 @@ TEST(ScreenRenderTest, PlayScreensShowTheirCaptionsLocalizedAndWithinTheirLabels
         EXPECT_TRUE(Drawn(frame, Localize("ui.buff.criticaldamage")));
         EXPECT_TRUE(Drawn(frame, CommonLogic::GetClassString(ClassType::Theif)));
         EXPECT_TRUE(Drawn(frame, CommonLogic::GetGradeString(4)));
+        // The showcase's widest bonus, inside its cell like every other text here.
+        EXPECT_TRUE(Drawn(frame, "1234.57%"));
         for (const char* internal : {"AttackPower", "CriticalDamage", "Regist", "Theif"}) {
           EXPECT_FALSE(Drawn(frame, internal)) << internal;
         }

@@ -1,7 +1,6 @@
 #include "screens/play/ui_buff.h"
 
 #include <string_view>
-#include <utility>
 
 #include "definitions/character_value.h"
 #include "definitions/common_logic.h"
@@ -31,10 +30,11 @@ constexpr std::string_view statKeys[UIBuff::rowCount] = {
     "ui.buff.attackpower",    "ui.buff.attackspeed", "ui.buff.criticalchance",
     "ui.buff.criticaldamage", "ui.buff.movespeed",   "ui.buff.regist"};
 
-// Twelve scopes with their names do not fit across a portrait screen, so the table is
-// wrapped in two bands of the same six rows: the total and the seven classes, then the four
-// grades.
-constexpr int32_t firstBandColumns = 1 + CharacterValue::ClassCount;
+// Twelve scopes do not fit across a portrait screen with their names and totals as wide
+// as "1234.57%", so the table is wrapped after its sixth column into a second band of the
+// same six rows.
+constexpr int32_t bandColumns = UIBuff::columnCount / 2;
+constexpr int32_t firstGradeColumn = 1 + CharacterValue::ClassCount;
 
 constexpr Vector2 boxSize{720.0f, 1100.0f};
 constexpr float margin = 16.0f;
@@ -50,9 +50,9 @@ constexpr int32_t cellSize = 20;
 
 std::string ScopeCaption(int32_t column) {
   if (column == 0) return Localize("ui.buff.all");
-  if (column < firstBandColumns)
+  if (column < firstGradeColumn)
     return CommonLogic::GetClassString(static_cast<ClassType>(column - 1));
-  return CommonLogic::GetGradeString(column - firstBandColumns + 1);
+  return CommonLogic::GetGradeString(column - firstGradeColumn + 1);
 }
 
 }  // namespace
@@ -85,8 +85,8 @@ UIBuff& UIBuff::Create(GameObject& parent) {
   const float tableLeft = -bandSize.x / 2.0f + captionWidth;
   const float tableWidth = bandSize.x - captionWidth;
   float top = boxSize.y / 2.0f - titleHeight;
-  for (const auto& [first, end] :
-       {std::pair{0, firstBandColumns}, std::pair{firstBandColumns, columnCount}}) {
+  for (int32_t first = 0; first < columnCount; first += bandColumns) {
+    const int32_t end = first + bandColumns;
     GameObject& band = ScreenLayout::CreateElement("Band" + std::string(scopeNames[first]), box,
                                                    {0.0f, top - bandSize.y / 2.0f}, bandSize);
     ScreenLayout::AddPanel(band, ScreenLayout::panelColor, false);

@@ -106,7 +106,7 @@ UIMain& UIMain::Create() {
   GameObject& top = ScreenLayout::CreateElement("Top", content, {0.0f, 610.0f}, {750.0f, 110.0f});
   ScreenLayout::AddPanel(top, kBar, false);
   GameObject& nickname =
-      ScreenLayout::CreateElement("TextNickname", top, {-250.0f, 28.0f}, {240.0f, 44.0f});
+      ScreenLayout::CreateElement("TextNickname", top, {-245.0f, 28.0f}, {230.0f, 44.0f});
   main.textNickname = &ScreenLayout::AddLabel(nickname, 24, Color::white(), TextAnchor::MiddleLeft);
   main.textGold = &CreateCounter(top, "Gold", "cost_gold", {-60.0f, 28.0f});
   main.textAmethyst = &CreateCounter(top, "Amethyst", "cost_gem", {100.0f, 28.0f});

@@ -135,10 +135,11 @@ TEST_P(UIBuffOnMainScreenTest, CaptionsComeFromTheLanguagesTablesNeverTheEnumera
       {"Grade4", CommonLogic::GetGradeString(4)},
   };
   std::set<std::string> shown;
-  for (const std::string band : {"BandAll", "BandGrade1"}) {
+  // Wrapped after the sixth scope.
+  for (const std::string band : {"BandAll", "BandTheif"}) {
     SCOPED_TRACE(band);
-    const size_t first = band == "BandAll" ? 0 : 8;
-    const size_t end = band == "BandAll" ? 8 : 12;
+    const size_t first = band == "BandAll" ? 0 : 6;
+    const size_t end = first + 6;
     for (size_t column = first; column < end; ++column) {
       EXPECT_EQ(text(band + "/Caption" + scopes[column].name), scopes[column].caption);
       shown.insert(scopes[column].caption);
@@ -161,9 +162,9 @@ TEST_P(UIBuffOnMainScreenTest, CaptionsComeFromTheLanguagesTablesNeverTheEnumera
   EXPECT_FALSE(shown.contains("Theif"));
   if (std::string(GetParam()) == "ko") {
     EXPECT_EQ(text("Title"), "보너스 현황");
-    EXPECT_EQ(text("BandAll/CaptionTheif"), "도적");
+    EXPECT_EQ(text("BandTheif/CaptionTheif"), "도적");
   } else {
-    EXPECT_EQ(text("BandAll/CaptionTheif"), "Thief");
+    EXPECT_EQ(text("BandTheif/CaptionTheif"), "Thief");
     EXPECT_EQ(text("BandAll/CaptionCriticalDamage"), "Critical damage");
   }
 
