@@ -32,11 +32,13 @@ class UIDamageTextTest : public ::testing::Test {
     return *PoolManager::Spawn(scene.stage->textPool)->GetComponent<UIDamageText>();
   }
 
-  // Where SetPosition must put a world point: the viewport point over the canvas, centred.
-  Vector2 Expected(Vector3 world) const {
+  // Where SetPosition must put a world point: the viewport point over the canvas, centred,
+  // moved by the template's adjustment.
+  Vector2 Expected(const UIDamageText& number, Vector3 world) const {
     const Vector3 viewport = scene.camera->WorldToViewportPoint(world);
     const Vector2 size = Canvas::designResolution;
-    return {viewport.x * size.x - size.x * 0.5f, viewport.y * size.y - size.y * 0.5f};
+    return Vector2{viewport.x * size.x - size.x * 0.5f, viewport.y * size.y - size.y * 0.5f} +
+           number.adjustPosition;
   }
 
   TestWorld test;
@@ -147,11 +149,11 @@ TEST_F(UIDamageTextTest, NumberStaysOverItsWorldPointWhileTheCameraMoves) {
   UIDamageText& number = Spawn();
   const Vector3 point{3.0f, 2.5f, 0.0f};
   number.Play("face_test", point, "7", Color::white(), false);
-  EXPECT_EQ(number.mainRect->anchoredPosition(), Expected(point));
+  EXPECT_EQ(number.mainRect->anchoredPosition(), Expected(number, point));
 
   scene.camera->transform().SetPosition({-1.0f, 1.5f, -20.0f});
   test.Step(1, kFrame);
-  EXPECT_EQ(number.mainRect->anchoredPosition(), Expected(point));
+  EXPECT_EQ(number.mainRect->anchoredPosition(), Expected(number, point));
   EXPECT_TRUE(number.isFollow);
 
   // Once it is back in the pool it no longer follows.

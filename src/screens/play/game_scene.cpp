@@ -45,6 +45,7 @@ constexpr float kCameraHalfHeight = 9.5f;
 // A damage number: the hero's face, a gap, then the digits, room for the longest hit.
 constexpr float kDamageTextGap = 8.0f;
 constexpr float kDamageTextWidth = 260.0f;
+constexpr float kDamageTextShift = 40.0f;
 
 // Backdrop layers, far to near: the nearer, the faster it drifts.
 struct BackdropLayer {
@@ -169,7 +170,8 @@ GameObject& GameScene::BuildDamageTextTemplate(GameObject& holder, Camera& camer
   number.gameCamera = &camera;
   number.canvasGroup = &group;
   number.parentCanvas = &canvas;
-  number.adjustPosition = {0.0f, 0.0f};
+  // Face and a three-digit number centred over the point they belong to.
+  number.adjustPosition = {-kDamageTextShift, 0.0f};
   number.imageFace = &faceImage;
   number.objectCritical = &critical;
   return root;
