@@ -1,6 +1,5 @@
 #include "screens/play/ui_quest.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -77,12 +76,11 @@ void UIQuest::DrawCurrentQuest(const QuestData& data) {
   const int32_t progress = data.goalType == QuestType::StageIn
                                ? (user.LastClearedStage() > data.goalCondition ? 1 : 0)
                                : user.GetQuestCount(data.goalType);
-  // The counters are lifetime totals and may be far past the goal when the quest comes up;
-  // "29/10" reads as a fault, so the shown count stops at the goal.
-  const int32_t shown = std::min(progress, data.goalCount);
-  textDescription->SetText(
-      TextFormat::Format(Localize(ToString(data.goalType)),
-                         {int64_t{data.goalCondition}, int64_t{shown}, int64_t{data.goalCount}}));
+  // The counters are lifetime totals and may be far past the goal when the quest comes up, so
+  // the texts show the count as a count ("15 done"), never as a fraction of the goal.
+  textDescription->SetText(TextFormat::Format(
+      Localize(ToString(data.goalType)),
+      {int64_t{data.goalCondition}, int64_t{progress}, int64_t{data.goalCount}}));
   textRewardAmount->SetText(
       TextFormat::FormatNumber(data.rewardAmount, "n0", TextFormat::CurrentCulture()));
   buttonGet->SetInteractable(progress >= data.goalCount);

@@ -86,11 +86,11 @@ TEST_P(UIQuestCountTest, ShowsLifetimeProgressAndOpensAtTheGoal) {
   user.AddQuestCount(other, 1000);
   EXPECT_EQ(quest.textDescription->text(), Expected(data, data.goalCount - 1));
 
-  // Counts earned long before are lifetime totals: more than the goal still claims, and
-  // the shown count stops at the goal.
+  // Counts earned long before are lifetime totals: more than the goal still claims, and the
+  // whole count is shown.
   user.AddQuestCount(type, 25);
   EXPECT_EQ(user.GetQuestCount(type), data.goalCount + 24);
-  EXPECT_EQ(quest.textDescription->text(), Expected(data, data.goalCount));
+  EXPECT_EQ(quest.textDescription->text(), Expected(data, data.goalCount + 24));
   EXPECT_TRUE(quest.buttonGet->interactable());
 }
 
@@ -211,7 +211,7 @@ TEST_F(UIQuestTest, HiddenPanelStopsListening) {
 // The panel on the real main screen, its counter raised by the player's own taps.
 class UIQuestOnMainScreenTest : public GameSceneTest {};
 
-TEST_F(UIQuestOnMainScreenTest, TappingPastTheGoalShowsTheGoalAndTheClaimPaysOnce) {
+TEST_F(UIQuestOnMainScreenTest, TappingPastTheGoalShowsTheCountAsDoneAndTheClaimPaysOnce) {
   const int index = FirstOf(QuestType::LevelUpCharacter);
   ASSERT_GE(index, 0);
   const QuestData& data = Chain()[static_cast<size_t>(index)];
@@ -232,9 +232,9 @@ TEST_F(UIQuestOnMainScreenTest, TappingPastTheGoalShowsTheGoalAndTheClaimPaysOnc
     test().Step(1);
   }
   EXPECT_EQ(user().GetQuestCount(QuestType::LevelUpCharacter), data.goalCount + 5);
-  EXPECT_EQ(quest.textDescription->text(), Expected(data, data.goalCount));
+  EXPECT_EQ(quest.textDescription->text(), Expected(data, data.goalCount + 5));
   if (data.goalCount == 10) {
-    EXPECT_EQ(quest.textDescription->text(), "Level up heroes 10 times (10/10)");
+    EXPECT_EQ(quest.textDescription->text(), "Level up heroes 10 times (15 done)");
   }
   ASSERT_TRUE(quest.buttonGet->interactable());
 
