@@ -7,9 +7,12 @@
 #include "definitions/character_drop_data.h"
 #include "definitions/treasure_data.h"
 #include "engine/game_object.h"
+#include "engine/rect_transform.h"
 #include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/image.h"
+#include "engine/ui/scroll_view.h"
 #include "online/ad_master.h"
 #include "online/house_advert_network.h"
 #include "progress/character_info.h"
@@ -20,12 +23,12 @@
 #include "screens/collection/ui_character_gacha.h"
 #include "screens/collection/ui_character_gacha_cell.h"
 #include "screens/collection/ui_character_gacha_result.h"
+#include "screens/collection/ui_character_gacha_result_cell.h"
 #include "screens/collection/ui_character_info.h"
 #include "screens/collection/ui_character_info_cell.h"
 #include "screens/collection/ui_treasure.h"
 #include "screens/collection/ui_treasure_cell.h"
 #include "screens/play/game_scene.h"
-#include "screens/play/screen_openers.h"
 #include "screens/play/timed_buff.h"
 #include "screens/play/ui_attendance.h"
 #include "screens/play/ui_attendance_cell.h"
@@ -91,18 +94,25 @@ void HeadlessBot::Think(UIMain& main) {
     screen_ = &main;
     attendanceButton_ = ButtonIn(main.gameObject(), "ButtonAttendance");
     resetButton_ = ButtonIn(main.gameObject(), "ButtonReset");
+    shopButton_ = ButtonIn(main.gameObject(), "ButtonShop");
+    heroesButton_ = ButtonIn(main.gameObject(), "ButtonCharacterInfo");
+    treasuresButton_ = ButtonIn(main.gameObject(), "ButtonTreasure");
     reset_ = main.gameObject().GetComponentInChildren<UIStageReset>(true);
     summons_ = main.gameObject().GetComponentInChildren<UICharacterGacha>(true);
     shop_ = main.gameObject().GetComponentInChildren<UIShop>(true);
     heroes_ = main.gameObject().GetComponentInChildren<UICharacterInfo>(true);
     treasures_ = main.gameObject().GetComponentInChildren<UITreasure>(true);
   }
+  // One finger: while it holds the level-up button nothing else is touched. Once the
+  // finger is lifted the bot looks at everything again in the same moment.
+  if (holding_ && KeepHolding(main)) return;
   if (HandleOverlays()) return;
   overlaySeconds_ = 0.0f;
+  SettleBuffVideo();
+  if (FinishSummon(main)) return;  // its result lies over every other screen
   if (HandlePopups(main)) return;
-  if (FinishSummon(main)) return;
   LevelUp(main);
-  if (holding_) return;  // one finger: the rest waits for the release
+  if (holding_) return;
   SwitchBuffsOn(main);
   if (awaitingVideo_) return;
   ClaimQuest(main);
@@ -116,26 +126,30 @@ void HeadlessBot::Think(UIMain& main) {
   CallBoss(main);
 }
 
+// The screens are visited one after another from the main screen, each closed before the
+// next is opened; a summon goes last, since its draw plays over the following frames.
 void HeadlessBot::Manage(UIMain& main) {
-  Summon(main);
   StrengthenParty(main);
-  Awaken(main);
   ImproveTreasures(main);
+  Summon(main);
 }
 
 // A draw runs over several frames: the bot opens every cover and closes the result once
-// the close button is there, as a player tapping through it would.
+// the close button is there, as a player tapping through it would (the shop beneath is
+// closed with the other popups).
 bool HeadlessBot::FinishSummon(UIMain& /*main*/) {
   UICharacterGacha* summons = summons_;
   UICharacterGachaResult* result = summons != nullptr ? summons->resultView : nullptr;
   if (!Shown(result)) return false;
   if (result->IsDrawing()) return true;
-  result->OnClickAllOpenButton();
-  result->OnClickClose();
-  if (!Shown(result)) {
-    if (UIShop* shop = shop_; Shown(shop)) {
-      shop->OnClickClose();
-    }
+  GameObject* openAll = result->objectAllOpenButton;
+  if (openAll != nullptr && openAll->activeInHierarchy()) {
+    Tap(openAll->GetComponent<Button>());
+  } else if (Shown(result->cell)) {
+    Tap(result->cell->button);  // a single draw opens with a tap on its one cover
+  }
+  if (result->closeButton != nullptr && result->closeButton->activeInHierarchy()) {
+    Tap(result->closeButton->GetComponent<Button>());
   }
   return true;
 }
@@ -153,11 +167,13 @@ void HeadlessBot::Summon(UIMain& /*main*/) {
     }
     if (best == nullptr || cell->data->count > best->data->count) best = cell;
   }
-  if (best == nullptr) return;
-  ScreenOpeners::Open(UIMain::shopScreen);
-  shop->ChangeTab(UIShop::TabType::Character);
-  best->OnClickGacha();
-  ++tally_.summons;
+  if (best == nullptr || !Tap(shopButton_)) return;
+  Tap(ButtonIn(shop->gameObject(), "TabCharacter"));
+  // The shop stays open under the draw; it is closed once the result has gone.
+  if (TapIn(summons->scrollView, ButtonIn(best->gameObject(), "ButtonGacha")) &&
+      Shown(summons->resultView)) {
+    ++tally_.summons;
+  }
 }
 
 namespace {
@@ -168,17 +184,25 @@ float Strength(const CharacterInfo& info, const CharacterData& data) {
          static_cast<float>(data.grade);
 }
 
+// The row that shows hero `id` now: rows are drawn again, in a new order, when the party
+// changes.
+UICharacterInfoCell* RowOf(const UICharacterInfo& heroes, int32_t id) {
+  for (UICharacterInfoCell* cell : heroes.cells) {
+    if (cell->info != nullptr && cell->info->id == id && Shown(cell)) return cell;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
+// Also awakens whoever can be, while the hero list is open.
 void HeadlessBot::StrengthenParty(UIMain& /*main*/) {
   UICharacterInfo* heroes = heroes_;
-  if (heroes == nullptr) return;
-  // The rows show the record once the list is open.
-  ScreenOpeners::Open(UIMain::characterInfoScreen);
-  UICharacterInfoCell* strongestOut = nullptr;
-  UICharacterInfoCell* weakestIn = nullptr;
+  if (heroes == nullptr || !Tap(heroesButton_) || !Shown(heroes)) return;
+  const UICharacterInfoCell* strongestOut = nullptr;
+  const UICharacterInfoCell* weakestIn = nullptr;
   int32_t joined = 0;
-  for (UICharacterInfoCell* cell : heroes->cells) {
+  for (const UICharacterInfoCell* cell : heroes->cells) {
     if (cell->info == nullptr || cell->data == nullptr || !cell->info->IsOwned()) continue;
     const float strength = Strength(*cell->info, *cell->data);
     if (cell->isJoined) {
@@ -191,30 +215,32 @@ void HeadlessBot::StrengthenParty(UIMain& /*main*/) {
       strongestOut = cell;
     }
   }
-  if (strongestOut == nullptr) {
-    heroes->OnClickClose();
-    return;
-  }
-  if (joined >= GameScene::partyAnchorCount) {
-    if (weakestIn == nullptr || Strength(*strongestOut->info, *strongestOut->data) <=
-                                    Strength(*weakestIn->info, *weakestIn->data)) {
-      heroes->OnClickClose();
-      return;
+  const bool full = joined >= GameScene::partyAnchorCount;
+  if (strongestOut != nullptr &&
+      (!full || (weakestIn != nullptr && Strength(*strongestOut->info, *strongestOut->data) >
+                                             Strength(*weakestIn->info, *weakestIn->data)))) {
+    const int32_t in = strongestOut->info->id;
+    bool room = !full;
+    if (full) {
+      const UICharacterInfoCell* out = RowOf(*heroes, weakestIn->info->id);
+      room = out != nullptr && TapIn(heroes->scrollView, out->buttonOutGame);
     }
-    weakestIn->OnClickOut();
+    const UICharacterInfoCell* row = RowOf(*heroes, in);
+    if (room && row != nullptr && TapIn(heroes->scrollView, row->buttonJoin)) {
+      ++tally_.partyChanges;
+    }
   }
-  strongestOut->OnClickJoin();
-  ++tally_.partyChanges;
-  heroes->OnClickClose();
+  Awaken();
+  Tap(ButtonAt(heroes->gameObject(), "Box/ButtonClose"));
 }
 
-void HeadlessBot::Awaken(UIMain& /*main*/) {
+void HeadlessBot::Awaken() {
   UICharacterInfo* heroes = heroes_;
-  if (heroes == nullptr || heroes->details == nullptr) return;
+  UICharacterDetails* details = heroes != nullptr ? heroes->details : nullptr;
+  if (details == nullptr) return;
   UserData& user = UserData::Instance();
-  ScreenOpeners::Open(UIMain::characterInfoScreen);
   for (UICharacterInfoCell* cell : heroes->cells) {
-    if (cell->info == nullptr || cell->data == nullptr || !cell->info->IsOwned() ||
+    if (!Shown(cell) || cell->info == nullptr || cell->data == nullptr || !cell->info->IsOwned() ||
         cell->info->awaken >= UserData::characterMaxiumAwaken) {
       continue;
     }
@@ -228,51 +254,65 @@ void HeadlessBot::Awaken(UIMain& /*main*/) {
                                             CharacterData::AwakenPriceRebirthPoint(grade, step));
     const bool byGems =
         user.IsEnoughCost(CostType::Gem, CharacterData::AwakenPriceAmethyst(grade, step));
-    if (!byPoints && !byGems) continue;
-    heroes->details->SetCharacterInfo(*cell->info, *cell->data);
-    heroes->details->gameObject().SetActive(true);
-    byPoints ? heroes->details->OnClickAwakenRebirthPoint()
-             : heroes->details->OnClickAwakenAmethyst();
-    heroes->details->OnClickClose();
+    if ((!byPoints && !byGems) || !TapIn(heroes->scrollView, cell->buttonInfo) || !Shown(details)) {
+      continue;
+    }
+    Tap(byPoints ? details->buttonRebirthPoint : details->buttonAmethyst);
     if (cell->info->awaken > step) ++tally_.awakenings;
+    Tap(ButtonAt(details->gameObject(), "Box/ButtonClose"));
   }
-  heroes->OnClickClose();
 }
 
 void HeadlessBot::ImproveTreasures(UIMain& /*main*/) {
   UITreasure* treasures = treasures_;
-  if (treasures == nullptr) return;
+  if (treasures == nullptr || !Tap(treasuresButton_) || !Shown(treasures)) return;
   UserData& user = UserData::Instance();
-  ScreenOpeners::Open(UIMain::treasureScreen);
-  for (const auto tab : {UITreasure::TabType::RebirthPoint, UITreasure::TabType::Amethyst,
-                         UITreasure::TabType::Gold}) {
-    treasures->ChangeTab(tab);
+  for (const char* tab : {"Box/TabRebirthPoint", "Box/TabAmethyst", "Box/TabGold"}) {
+    Tap(ButtonAt(treasures->gameObject(), tab));
     for (UITreasureCell* cell : treasures->cells) {
-      if (!Shown(cell)) continue;
-      cell->OnSelectCell();
+      if (!Shown(cell) || !TapIn(treasures->scrollView, cell->button)) continue;
       const TreasureInfo* info = treasures->selectedInfo;
       const TreasureData* data = treasures->selectedData;
       if (info == nullptr || data == nullptr || info->level >= data->maxLevel) continue;
       if (info->level == 0) {
         if (data->openCostType == TreasureOpenCost::Drop ||
-            !user.IsEnoughCost(UITreasure::ConvertCostType(data->openCostType), data->openCost)) {
+            !user.IsEnoughCost(UITreasure::ConvertCostType(data->openCostType), data->openCost) ||
+            treasures->objectOpen == nullptr) {
           continue;
         }
-        treasures->OnClickPurchaseButton();
+        Tap(treasures->objectOpen->GetComponent<Button>());
         if (info->level > 0) ++tally_.treasuresBought;
-      } else if (user.IsEnoughCost(data->levelUpType, data->GetLevelUpCost(info->level))) {
+      } else if (user.IsEnoughCost(data->levelUpType, data->GetLevelUpCost(info->level)) &&
+                 treasures->objectPrice != nullptr) {
         const int32_t before = info->level;
-        treasures->OnClickLevelUpButton();
+        Tap(treasures->objectPrice->GetComponent<Button>());
         if (info->level > before) ++tally_.treasureLevelUps;
       }
     }
   }
-  treasures->OnClickClose();
+  Tap(ButtonAt(treasures->gameObject(), "Box/ButtonClose"));
 }
 
 bool HeadlessBot::Tap(Button* button) {
   // A greyed-out button would swallow the tap; the bot only taps what it may.
   return button != nullptr && button->IsInteractable() && EventSystem::Current().Click(*button);
+}
+
+bool HeadlessBot::TapIn(ScrollView* view, Button* button) {
+  if (button == nullptr) return false;
+  const RectTransform* window = view != nullptr ? view->viewRect() : nullptr;
+  const RectTransform* place = button->gameObject().rectTransform();
+  if (window != nullptr && place != nullptr && view->scrollSensitivity() > 0.0f) {
+    const CanvasRect shown = RectInCanvas(*window);
+    const Vector2 centre = RectInCanvas(*place).center();
+    if (!shown.Contains(centre)) {
+      // Turned away from the player the wheel shows what lies above: the button's offset
+      // from the middle of the window, in wheel steps, brings it to the middle.
+      const float steps = (centre.y - shown.center().y) / view->scrollSensitivity();
+      EventSystem::Current().Scroll(shown.center(), {0.0f, steps});
+    }
+  }
+  return Tap(button);
 }
 
 Button* HeadlessBot::ButtonIn(GameObject& root, const char* name) {
@@ -283,13 +323,28 @@ Button* HeadlessBot::ButtonIn(GameObject& root, const char* name) {
   return nullptr;
 }
 
+Button* HeadlessBot::ButtonAt(GameObject& root, const char* path) {
+  GameObject* found = root.Find(path);
+  return found != nullptr ? found->GetComponent<Button>() : nullptr;
+}
+
+Button* HeadlessBot::LevelUpButton(UIMain& main) {
+  return main.imageLevelUp != nullptr ? main.imageLevelUp->gameObject().GetComponent<Button>()
+                                      : nullptr;
+}
+
 bool HeadlessBot::HandleOverlays() {
   // The house network puts its overlay under the advert controller's object.
   GameObject* overlay = ADMaster::Instance().gameObject().Find(HouseAdvertNetwork::overlayName);
   if (overlay == nullptr || !overlay->activeInHierarchy()) {
     if (awaitingVideo_ && videoOnScreen_) ++tally_.videosWatched;  // it ran to its end
-    // None came (no fill, the daily limit, a back-off): ask again only after a while.
-    if (awaitingVideo_ && !videoOnScreen_) nextVideoAt_ = clock_ + videoRetrySeconds;
+    // None came (no fill, the daily limit, a back-off): ask again only after a while. An
+    // advert-skip ticket or pass pays at once with no video at all.
+    const bool paidWithout =
+        videoBuff_ != nullptr && videoBuff_->IsActive(ServerTime::Current().Time());
+    if (awaitingVideo_ && !videoOnScreen_ && !paidWithout) {
+      nextVideoAt_ = clock_ + videoRetrySeconds;
+    }
     awaitingVideo_ = videoOnScreen_ = false;
     return false;
   }
@@ -304,9 +359,21 @@ bool HeadlessBot::HandleOverlays() {
   return true;
 }
 
+void HeadlessBot::SettleBuffVideo() {
+  if (videoBuff_ == nullptr || awaitingVideo_) return;
+  // The reward comes a frame after the video closes, so one look may still miss it.
+  if (videoBuff_->IsActive(ServerTime::Current().Time())) {
+    ++tally_.buffsSwitchedOn;
+    videoBuff_ = nullptr;
+  } else if (++looksSinceBuffVideo_ > 1) {
+    videoBuff_ = nullptr;  // cut short or refused: nothing was switched on
+  }
+}
+
+// Each popup is dealt with only when its buttons can be reached: something drawn over it
+// (a summon's result) goes first.
 bool HeadlessBot::HandlePopups(UIMain& main) {
-  if (Shown(main.offline)) {
-    Tap(ButtonIn(main.offline->gameObject(), "ButtonClose"));
+  if (Shown(main.offline) && Tap(ButtonIn(main.offline->gameObject(), "ButtonClose"))) {
     return true;
   }
   auto* reward = dynamic_cast<UIStageBossReward*>(main.uiStageBossReward);
@@ -316,10 +383,9 @@ bool HeadlessBot::HandlePopups(UIMain& main) {
         clock_ >= nextVideoAt_ && Tap(ButtonIn(reward->gameObject(), "ADButton"))) {
       awaitingVideo_ = true;
       overlaySeconds_ = 0.0f;
-    } else {
-      Tap(ButtonIn(reward->gameObject(), "CloseButton"));
+      return true;
     }
-    return true;
+    if (Tap(ButtonIn(reward->gameObject(), "CloseButton"))) return true;
   }
   if (Shown(main.attendance)) {
     for (UIAttendanceCell* cell : main.attendance->cells) {
@@ -328,29 +394,40 @@ bool HeadlessBot::HandlePopups(UIMain& main) {
         return true;
       }
     }
-    Tap(ButtonIn(main.attendance->gameObject(), "ButtonClose"));
-    return true;
+    if (Tap(ButtonIn(main.attendance->gameObject(), "ButtonClose"))) return true;
+  }
+  // A screen the bot opened and left: the shop after a summon, or one whose closing tap
+  // was kept from it.
+  for (Component* screen : {static_cast<Component*>(shop_), static_cast<Component*>(heroes_),
+                            static_cast<Component*>(treasures_)}) {
+    if (!Shown(screen)) continue;
+    Button* close = screen == shop_ ? ButtonIn(screen->gameObject(), "CloseButton")
+                                    : ButtonAt(screen->gameObject(), "Box/ButtonClose");
+    if (Tap(close)) return true;
   }
   return false;
 }
 
-void HeadlessBot::LevelUp(UIMain& main) {
-  Button* button = main.imageLevelUp != nullptr
-                       ? main.imageLevelUp->gameObject().GetComponent<Button>()
-                       : nullptr;
+namespace {
+
+// Whether the level-up button offers a level the player can pay for now.
+bool NextLevelAffordable(const UIMain& main) {
   const CharacterInfo* target = main.targetLevelUpCharacterInfo;
-  const int32_t gold = UserData::Instance().Gold();
-  const int32_t price =
-      target != nullptr ? CharacterData::GetLevelUpCost(target->level) : INT32_MAX;
-  if (holding_) {
-    // Let go once the next level is out of reach, or whenever the button went away.
-    if (target == nullptr || gold < price || !Shown(main.imageLevelUp)) ReleaseLevelUp(main);
-    return;
-  }
-  if (button == nullptr || target == nullptr || gold < price || !Shown(main.imageLevelUp)) return;
-  if (gold / price >= kHoldFromLevels) {
+  return target != nullptr && Shown(main.imageLevelUp) &&
+         UserData::Instance().Gold() >= CharacterData::GetLevelUpCost(target->level);
+}
+
+}  // namespace
+
+void HeadlessBot::LevelUp(UIMain& main) {
+  Button* button = LevelUpButton(main);
+  if (button == nullptr || !NextLevelAffordable(main)) return;
+  const int32_t price = CharacterData::GetLevelUpCost(main.targetLevelUpCharacterInfo->level);
+  if (UserData::Instance().Gold() / price >= kHoldFromLevels) {
     if (EventSystem::Current().PointerDown(*button)) {
       holding_ = true;
+      pressedAt_ = clock_;
+      levelsAtLastLook_ = tally_.levelUps;
       ++tally_.levelUpHolds;
     }
     return;
@@ -358,12 +435,27 @@ void HeadlessBot::LevelUp(UIMain& main) {
   Tap(button);
 }
 
+bool HeadlessBot::KeepHolding(UIMain& main) {
+  const int64_t levelsSinceLastLook = tally_.levelUps - levelsAtLastLook_;
+  levelsAtLastLook_ = tally_.levelUps;
+  EventSystem& events = EventSystem::Current();
+  Button* button = LevelUpButton(main);
+  const bool pressed = button != nullptr && events.isPointerDown() &&
+                       events.pressTarget() == static_cast<PointerHandler*>(button);
+  // The first repeat is due this long after the press at the slowest game speed, and one
+  // more every repeat wait after it, so a look that saw none means the hold has ended: it
+  // stops at the first level it could not pay for, even when gold comes in right after.
+  const bool firstRepeatDue =
+      clock_ - pressedAt_ >= UIMain::levelUpHoldSeconds + 2.0f * UIMain::levelUpRepeatSeconds;
+  const bool levelsStopped = firstRepeatDue && levelsSinceLastLook == 0;
+  if (pressed && !levelsStopped && NextLevelAffordable(main)) return true;
+  ReleaseLevelUp(main);
+  return false;
+}
+
 void HeadlessBot::ReleaseLevelUp(UIMain& main) {
   holding_ = false;
-  if (main.imageLevelUp == nullptr) return;
-  if (Button* button = main.imageLevelUp->gameObject().GetComponent<Button>()) {
-    EventSystem::Current().PointerUp(*button);
-  }
+  if (Button* button = LevelUpButton(main)) EventSystem::Current().PointerUp(*button);
 }
 
 void HeadlessBot::SwitchBuffsOn(UIMain& main) {
@@ -379,6 +471,8 @@ void HeadlessBot::SwitchBuffsOn(UIMain& main) {
     if (byVideo) {
       awaitingVideo_ = true;
       overlaySeconds_ = 0.0f;
+      videoBuff_ = button->buff;
+      looksSinceBuffVideo_ = 0;
       return;  // one video at a time
     }
     ++tally_.buffsSwitchedOn;

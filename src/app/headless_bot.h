@@ -8,6 +8,8 @@ namespace vanguard {
 
 class Button;
 class GameObject;
+class ScrollView;
+class TimedBuff;
 class UIMain;
 class UIStageReset;
 class UICharacterGacha;
@@ -15,13 +17,15 @@ class UICharacterInfo;
 class UIShop;
 class UITreasure;
 
-// The player of `--bot`: it plays the game scene through its screens, pressing their
-// buttons through the event system as fingers would, so a covered or disabled button
-// gets nothing. It holds the level-up button while several levels are affordable and taps
-// it for one, calls the boss when the kill counter is full (and farms a while after a lost
-// fight), switches the timed buffs on (by video when they are off), claims quests and the
-// day's attendance, closes the reward and offline popups, sits through rewarded videos and
-// closes interstitials, and rebirths when it is stuck on a boss and a rebirth pays.
+// The player of `--bot`: it plays the game scene through its screens, pressing, holding,
+// releasing and scrolling through the event system as one finger would, so a covered or
+// disabled button gets nothing; it reads the screens but never calls their handlers. It
+// holds the level-up button while several levels are affordable (and lifts the finger once
+// levels stop coming) and taps it for one, calls the boss when the kill counter is full
+// (and farms a while after a lost fight), switches the timed buffs on (by video when they
+// are off), claims quests and the day's attendance, closes the reward and offline popups,
+// sits through rewarded videos and closes interstitials, and rebirths when it is stuck on a
+// boss and a rebirth pays.
 class HeadlessBot final {
  public:
   struct Tally {
@@ -62,7 +66,12 @@ class HeadlessBot final {
 
  private:
   void Think(UIMain& main);
+  // While the finger is on the level-up button: keeps it there as long as levels keep
+  // coming and the next one is affordable, else lifts it. Whether it still holds.
+  bool KeepHolding(UIMain& main);
   bool HandleOverlays();
+  // A video asked for a buff: counted as a switch-on once the buff runs.
+  void SettleBuffVideo();
   bool HandlePopups(UIMain& main);
   void LevelUp(UIMain& main);
   void ReleaseLevelUp(UIMain& main);
@@ -71,22 +80,29 @@ class HeadlessBot final {
   bool ClaimAttendance(UIMain& main);
   void CallBoss(UIMain& main);
   bool Rebirth(UIMain& main);
-  // One visit: summons with what it holds, the strongest heroes into the party, the
-  // awakenings it can pay, the treasures it can buy or level.
+  // One visit: the strongest heroes into the party, the awakenings it can pay, the
+  // treasures it can buy or level, and a summon with what it holds.
   void Manage(UIMain& main);
   bool FinishSummon(UIMain& main);
   void Summon(UIMain& main);
   void StrengthenParty(UIMain& main);
-  void Awaken(UIMain& main);
+  void Awaken();
   void ImproveTreasures(UIMain& main);
   bool Tap(Button* button);
+  // A button in a scrolled list: the wheel over the list brings it into view first.
+  bool TapIn(ScrollView* view, Button* button);
   static Button* ButtonIn(GameObject& root, const char* name);
+  static Button* ButtonAt(GameObject& root, const char* path);
+  static Button* LevelUpButton(UIMain& main);
 
   Tally tally_;
   // Looked up once per main screen: searching the scene by name on every look is costly.
   UIMain* screen_ = nullptr;
   Button* attendanceButton_ = nullptr;
   Button* resetButton_ = nullptr;
+  Button* shopButton_ = nullptr;
+  Button* heroesButton_ = nullptr;
+  Button* treasuresButton_ = nullptr;
   UIStageReset* reset_ = nullptr;
   UICharacterGacha* summons_ = nullptr;
   UIShop* shop_ = nullptr;
@@ -97,10 +113,15 @@ class HeadlessBot final {
   double nextVideoAt_ = 0.0;
   double nextManageAt_ = manageSeconds;
   bool holding_ = false;
+  double pressedAt_ = 0.0;
+  int64_t levelsAtLastLook_ = 0;
   // The video the bot asked for is still on screen; anything else full-screen is closed.
   bool awaitingVideo_ = false;
   bool videoOnScreen_ = false;
   float overlaySeconds_ = 0.0f;
+  // The buff whose video the bot asked for, until it runs or plainly will not.
+  const TimedBuff* videoBuff_ = nullptr;
+  int32_t looksSinceBuffVideo_ = 0;
 
   int64_t kills_ = 0;
   int32_t failuresInRow_ = 0;
