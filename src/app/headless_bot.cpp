@@ -120,18 +120,23 @@ void HeadlessBot::Think(UIMain& main) {
   if (Rebirth(main)) return;
   if (clock_ >= nextManageAt_) {
     nextManageAt_ = clock_ + manageSeconds;
+    Summon(main);
+    restOfVisit_ = true;
+    return;
+  }
+  if (restOfVisit_) {
+    restOfVisit_ = false;
     Manage(main);
     return;
   }
   CallBoss(main);
 }
 
-// The screens are visited one after another from the main screen, each closed before the
-// next is opened; a summon goes last, since its draw plays over the following frames.
+// After the summon's draw has played and the shop is closed: the other screens, one after
+// another from the main screen, each closed before the next is opened.
 void HeadlessBot::Manage(UIMain& main) {
   StrengthenParty(main);
   ImproveTreasures(main);
-  Summon(main);
 }
 
 // A draw runs over several frames: the bot opens every cover and closes the result once

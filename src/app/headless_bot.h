@@ -80,8 +80,9 @@ class HeadlessBot final {
   bool ClaimAttendance(UIMain& main);
   void CallBoss(UIMain& main);
   bool Rebirth(UIMain& main);
-  // One visit: the strongest heroes into the party, the awakenings it can pay, the
-  // treasures it can buy or level, and a summon with what it holds.
+  // A visit begins with a summon with what it holds; once its draw is over, the rest:
+  // the strongest heroes into the party, the awakenings it can pay, the treasures it can
+  // buy or level.
   void Manage(UIMain& main);
   bool FinishSummon(UIMain& main);
   void Summon(UIMain& main);
@@ -112,6 +113,7 @@ class HeadlessBot final {
   double clock_ = 0.0;  // simulated seconds of unscaled time since the bot began
   double nextVideoAt_ = 0.0;
   double nextManageAt_ = manageSeconds;
+  bool restOfVisit_ = false;
   bool holding_ = false;
   double pressedAt_ = 0.0;
   int64_t levelsAtLastLook_ = 0;

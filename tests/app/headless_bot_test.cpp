@@ -1,0 +1,112 @@
+// The bot of headless runs plays as one finger on the real screens.
+#include "app/headless_bot.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+
+#include "app/game_startup.h"
+#include "definitions/character_data.h"
+#include "definitions/common_logic.h"
+#include "engine/localization.h"
+#include "engine/platform.h"
+#include "engine/text_format.h"
+#include "engine/ui/event_system.h"
+#include "online/house_advert_network.h"
+#include "progress/character_info.h"
+#include "progress/toasts.h"
+#include "progress/user_data.h"
+#include "screens/play/ui_main.h"
+#include "support/test_device.h"
+#include "support/test_world.h"
+
+namespace vanguard {
+namespace {
+
+class HeadlessBotTest : public ::testing::Test {
+ protected:
+  static constexpr float kFrame = 1.0f / 60.0f;
+
+  void SetUp() override {
+    // The test world forgets every platform service as it starts, so the device comes after.
+    Platform::SetDevice(&device_);
+    // No advert ever fills: no buff runs, so the bot calls every boss itself.
+    HouseAdvertNetwork::Settings adverts;
+    adverts.fillRate = 0.0f;
+    GameStartup::Begin(test_.world(), adverts);
+    test_.Step(3);
+    ASSERT_NE(UIMain::Instance(), nullptr) << "the game did not reach its main screen";
+    Toasts::Register(&test_.toasts());
+  }
+
+  // Frames as a headless run plays them: the world, the device clock, then the bot.
+  bool RunUntil(const std::function<bool()>& done, float seconds) {
+    for (int frame = 0; frame < static_cast<int>(seconds / kFrame); ++frame) {
+      if (done()) return true;
+      test_.world().Step(kFrame);
+      test_.clock().Advance(static_cast<double>(kFrame));
+      bot_.Step(kFrame);
+    }
+    return done();
+  }
+  void Play(float seconds) {
+    RunUntil([] { return false; }, seconds);
+  }
+
+  static int32_t PartyLevels() {
+    int32_t levels = 0;
+    UserData& user = UserData::Instance();
+    for (const int32_t id : *user.PartyMember()) {
+      for (const CharacterInfo* info : user.Characters()) {
+        if (id != 0 && info->id == id) levels += info->level;
+      }
+    }
+    return levels;
+  }
+  bool HoldEnded() {
+    const std::string notEnoughGold = TextFormat::Format(
+        Localize("message.notenoughcosttype"), {CommonLogic::GetCostString(CostType::Gold)});
+    const std::vector<std::string>& toasts = test_.toasts().normal;
+    return std::find(toasts.begin(), toasts.end(), notEnoughGold) != toasts.end();
+  }
+
+  TestDevice device_;
+  TestWorld test_;
+  HeadlessBot bot_;
+};
+
+// A hold stops at the first level the gold cannot pay for. When a kill's gold lands before
+// the bot looks again, the button is still down but buys nothing; the bot must see that
+// no level came, lift the finger and go on playing.
+TEST_F(HeadlessBotTest, LiftsTheFingerWhenTheHoldEndsEvenIfGoldCameInMeanwhile) {
+  UIMain& main = *UIMain::Instance();
+  EventSystem& events = EventSystem::Current();
+  UserData& user = UserData::Instance();
+  const int32_t startLevels = PartyLevels();
+  // Gold for three levels of the level-1 starters: enough for the bot to hold.
+  user.SetGold(3 * CharacterData::GetLevelUpCost(1));
+
+  ASSERT_TRUE(RunUntil([&] { return HoldEnded(); }, 10.0f));
+  ASSERT_TRUE(events.isPointerDown()) << "the hold ended while the finger was down";
+  EXPECT_GE(PartyLevels(), startLevels + 3);
+  // The kill's gold, in the same frame: one more level, too little for another hold.
+  ASSERT_NE(main.targetLevelUpCharacterInfo, nullptr);
+  const int32_t levelsHeld = PartyLevels();
+  user.SetGold(CharacterData::GetLevelUpCost(main.targetLevelUpCharacterInfo->level));
+
+  Play(1.0f);
+  EXPECT_FALSE(events.isPointerDown()) << "the finger is still on the level-up button";
+  EXPECT_GT(PartyLevels(), levelsHeld) << "the gold that came in bought nothing";
+
+  // It goes on playing: more levels as the battle pays, and the bosses it calls itself.
+  const int64_t levelUps = bot_.tally().levelUps;
+  Play(180.0f);
+  EXPECT_GT(bot_.tally().levelUps, levelUps);
+  EXPECT_GT(bot_.tally().bossCalls, 0);
+  EXPECT_GT(bot_.tally().questsClaimed, 0);
+}
+
+}  // namespace
+}  // namespace vanguard
