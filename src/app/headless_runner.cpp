@@ -43,15 +43,27 @@ std::string Grouped(int64_t value) {
   return TextFormat::FormatNumber(value, "n0", TextFormat::CurrentCulture());
 }
 
+// Seconds to the hundredth, with a point whatever the language: a CSV cell.
+std::string Fixed(float seconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", static_cast<double>(seconds));
+  return text;
+}
+
 // What the run has seen, counted from the stage controller's events.
 struct Tally {
   int64_t kills = 0;
   int64_t bossesBeaten = 0;
   int64_t bossesFailed = 0;
   int64_t bossRewards = 0;
+  // The last boss fight that ended: its time limit and what was left of it when the boss
+  // fell, 0 when the time ran out (or a rebirth cut the fight short).
+  bool bossFightEnded = false;
+  float bossTimeLimit = 0.0f;
+  float bossTimeMargin = 0.0f;
 
   bool bossOnField = false;
-  int32_t bossStage = 0;
+  bool bossDied = false;
 
   Subscription killCount;
   Subscription placed;
@@ -60,14 +72,23 @@ struct Tally {
   void Listen() {
     killCount = StageMaster::StageMonsterKillCountUpdated.Subscribe([this](int32_t count) {
       if (count > 0) ++kills;
-    });
-    placed = StageMaster::StageStarted.Subscribe([this](bool isBoss, Monster* /*monster*/) {
-      const int32_t stage = StageMaster::instance->stageNumber;
-      if (bossOnField && !isBoss) {
-        (stage > bossStage ? bossesBeaten : bossesFailed)++;
+      // A boss kill starts the count again while the fallen boss is still on the field;
+      // its clock stopped when it fell.
+      const Monster* monster = StageMaster::instance->currentMonster;
+      if (count == 0 && bossOnField && monster != nullptr && monster->IsDie()) {
+        bossDied = true;
+        bossTimeMargin = monster->time;
       }
+    });
+    placed = StageMaster::StageStarted.Subscribe([this](bool isBoss, Monster* monster) {
+      if (bossOnField && !isBoss) {
+        (bossDied ? bossesBeaten : bossesFailed)++;
+        if (!bossDied) bossTimeMargin = 0.0f;
+        bossFightEnded = true;
+      }
+      if (isBoss && monster != nullptr) bossTimeLimit = monster->time;
       bossOnField = isBoss;
-      bossStage = stage;
+      bossDied = false;
     });
     rewarded = StageMaster::NewBossRewarded.Subscribe(
         [this](const StageBossReward& /*reward*/) { ++bossRewards; });
@@ -95,6 +116,24 @@ int32_t OwnedTreasures() {
   return owned;
 }
 
+// What the fighting party hits for, before critical hits.
+float TotalAttack() {
+  float total = 0.0f;
+  for (const Character* hero : StageMaster::instance->characters) total += hero->AttackPower();
+  return total;
+}
+
+double WallSecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Simulated time against wall time, as "0.99x": below 1 the run could not keep up.
+std::string Speed(double simulatedSeconds, double wallSeconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2fx", simulatedSeconds / std::max(wallSeconds, 1e-9));
+  return text;
+}
+
 double CpuSeconds() {
   return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
 }
@@ -116,7 +155,8 @@ int HeadlessRunner::Run() {
            "gold,reset_points,gems,level_ups,level_up_holds,boss_calls,buffs_switched_on,"
            "videos_watched,interstitials_closed,quests_claimed,attendance_claimed,rebirths,"
            "summons,party_changes,awakenings,treasures_bought,treasure_level_ups,"
-           "lowest_level,highest_level,treasures\n";
+           "lowest_level,highest_level,treasures,total_attack,monster_health,monster_max_health,"
+           "boss_time_margin,boss_time_limit\n";
   }
 
   // Diagnostics of the battle (rewards with no screen, no backend) would drown the
@@ -171,7 +211,12 @@ int HeadlessRunner::Run() {
     const PartyLevels levels = Levels();
     out_ << "minute " << minute << ": stage " << stage.stageNumber << ", kills "
          << Grouped(tally.kills) << ", bosses " << tally.bossesBeaten << " beaten / "
-         << tally.bossesFailed << " failed, gold " << Grouped(user.Gold()) << '\n';
+         << tally.bossesFailed << " failed, gold " << Grouped(user.Gold());
+    if (options_.realTime) {
+      out_ << ", " << Speed(static_cast<double>(minute) * 60.0, WallSecondsSince(wallStart))
+           << " wall time";
+    }
+    out_ << '\n';
     if (csv) {
       csv << minute << ',' << stage.stageNumber << ',' << user.LastClearedStage() << ','
           << tally.kills << ',' << tally.bossesBeaten << ',' << tally.bossesFailed << ','
@@ -184,20 +229,42 @@ int HeadlessRunner::Run() {
           << played.attendanceClaimed << ',' << played.rebirths << ',' << played.summons << ','
           << played.partyChanges << ',' << played.awakenings << ',' << played.treasuresBought << ','
           << played.treasureLevelUps << ',' << levels.lowest << ',' << levels.highest << ','
-          << OwnedTreasures() << '\n';
+          << OwnedTreasures() << ',' << std::lround(TotalAttack()) << ',';
+      // Blank while the field is empty (between two monsters) and before any boss fight.
+      if (const Monster* monster = stage.currentMonster) {
+        // A finishing blow takes health below 0; what is left is nothing.
+        csv << std::lround(std::max(monster->currentHealthPoint, 0.0f)) << ','
+            << std::lround(monster->maxHealthPoint);
+      } else {
+        csv << ',';
+      }
+      csv << ',';
+      if (tally.bossFightEnded) {
+        csv << Fixed(tally.bossTimeMargin) << ',' << Fixed(tally.bossTimeLimit);
+      } else {
+        csv << ',';
+      }
+      csv << '\n';
     }
   }
   const double cpu = std::max(CpuSeconds() - cpuStart, 1e-9);
-  const double wall =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+  const double wall = WallSecondsSince(wallStart);
   const double simulated = static_cast<double>(frame) * frameSeconds;
 
   const StageMaster& stage = *StageMaster::instance;
   const PartyLevels levels = Levels();
   out_ << (frame < totalFrames ? "Stopped early" : "Done") << ": " << Grouped(frame) << " frames, "
-       << simulated / 60.0 << " simulated minute(s) in " << cpu << " s of CPU (" << wall
-       << " s wall), " << Grouped(static_cast<int64_t>(simulated / cpu)) << "x real time\n"
-       << "  stage " << startStage << " -> " << stage.stageNumber << " (best "
+       << simulated / 60.0 << " simulated minute(s) in ";
+  // Paced to the wall clock, the speed that matters is whether it kept up; flat out, what
+  // a second of CPU buys.
+  if (options_.realTime) {
+    out_ << wall << " s wall, " << Speed(simulated, wall) << " wall time (" << cpu
+         << " s of CPU)\n";
+  } else {
+    out_ << cpu << " s of CPU (" << wall << " s wall), "
+         << Grouped(static_cast<int64_t>(simulated / cpu)) << "x real time\n";
+  }
+  out_ << "  stage " << startStage << " -> " << stage.stageNumber << " (best "
        << user.LastClearedStage() << "), kills " << Grouped(tally.kills) << ", bosses "
        << tally.bossesBeaten << " beaten / " << tally.bossesFailed << " failed, boss rewards "
        << tally.bossRewards << '\n'

@@ -21,13 +21,16 @@ class HeadlessRunner final {
     // Infinity plays until Ctrl-C or the game quits.
     double minutes = 1.0;
     // Paced to the wall clock instead of as fast as possible: the game without a window,
-    // played as it would be in one.
+    // played as it would be in one. The progress lines and the summary then tell the
+    // speed against wall time, below 1x when the machine could not keep up.
     bool realTime = false;
     // A simple player that plays through the screens (HeadlessBot).
     bool bot = false;
     // The house advert network's fill rate and video length.
     HouseAdvertNetwork::Settings adverts;
-    // The progression per minute, as comma-separated values.
+    // The progression per minute, as comma-separated values, with what a climb is
+    // balanced from: the fighting party's attack before critical hits, the health of the
+    // monster on the field, and the time left when the last boss fight ended.
     std::optional<std::filesystem::path> csvFile;
   };
 

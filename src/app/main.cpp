@@ -64,6 +64,7 @@ int main(int argc, char** argv) {
   std::optional<uint32_t> seed;
   std::optional<double> minutes;
   bool bot = false;
+  bool realTime = false;
   std::optional<std::string> csvFile;
   float adFillRate = 1.0f;
   float adVideoSeconds = 5.0f;
@@ -86,8 +87,12 @@ int main(int argc, char** argv) {
       ->check(CLI::IsMember({"en", "ko"}));
   app.add_option("--seed", seed, "Seed of the random source, for repeatable runs");
   app.add_option("--minutes", minutes,
-                 "With --headless: play this many simulated minutes as fast as possible")
+                 "With --headless: play this many simulated minutes, as fast as possible unless "
+                 "--real-time")
       ->check(CLI::PositiveNumber);
+  app.add_flag("--real-time", realTime,
+               "With --minutes: pace the run to the wall clock instead of as fast as possible, "
+               "and report how well it kept up");
   app.add_flag("--bot", bot,
                "With --minutes: a simple player plays through the screens (level-ups, boss, "
                "buffs by video, quests, attendance, rebirths)");
@@ -154,8 +159,8 @@ int main(int argc, char** argv) {
     std::cerr << "error: --minutes needs --headless\n";
     return 1;
   }
-  if ((bot || csvFile) && !minutes) {
-    std::cerr << "error: --bot and --csv need --headless --minutes\n";
+  if ((bot || csvFile || realTime) && !minutes) {
+    std::cerr << "error: --bot, --csv and --real-time need --headless --minutes\n";
     return 1;
   }
 
@@ -185,6 +190,7 @@ int main(int argc, char** argv) {
       HeadlessRunner::Options options;
       options.minutes = *minutes;
       options.bot = bot;
+      options.realTime = realTime;
       options.adverts.fillRate = adFillRate;
       options.adverts.videoSeconds = adVideoSeconds;
       if (csvFile) options.csvFile = *csvFile;

@@ -111,12 +111,17 @@ float Character::GetBuffValue(PassiveType familyTotal) const {
   return PassiveMaster::instance->GetCharacterBuffValue(familyTotal, *data);
 }
 
+float Character::AttackPower() const {
+  if (data == nullptr) return 0.0f;
+  const float base = data->GetBaseAttack(info != nullptr ? info->level : 1);
+  const float power = base + base * GetBuffValue(PassiveType::AttackRate_Total);
+  return PowerBuffActive() ? power * 2.0f : power;
+}
+
 Character::Damage Character::RollDamage() const {
   Damage result;
   if (data == nullptr) return result;
-  const float base = data->GetBaseAttack(info != nullptr ? info->level : 1);
-  float damage = base + base * GetBuffValue(PassiveType::AttackRate_Total);
-  if (PowerBuffActive()) damage *= 2.0f;
+  float damage = AttackPower();
   if (PercentRoll(GetBuffValue(PassiveType::CriticalChance_Total))) {
     result.isCritical = true;
     damage += damage * (1.0f + GetBuffValue(PassiveType::CriticalDamage_Total));

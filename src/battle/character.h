@@ -65,7 +65,9 @@ class Character final : public MachineBehaviour {
   // This hero's total of one bonus family (pass the family's _Total value): party-wide,
   // class, grade and own bonuses. 0 without a registry or a definition.
   float GetBuffValue(PassiveType familyTotal) const;
-  // Attack power with level, attack rate, the power buff and a critical roll.
+  // Attack power with level, attack rate and the power buff, before any critical hit.
+  float AttackPower() const;
+  // AttackPower with a critical roll.
   Damage RollDamage() const;
   // Lands one rolled blow on `monster`: the damage number with this hero's face at
   // textPosition, the damage itself, and the hit effect at hitPosition. The hit sound is

@@ -6,15 +6,23 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "definitions/character_data.h"
+#include "definitions/character_passive.h"
+#include "definitions/game_definitions.h"
+#include "definitions/stage_data.h"
+#include "progress/user_data.h"
 #include "support/test_world.h"
 
 namespace vanguard {
@@ -96,22 +104,129 @@ TEST(HeadlessRunTest, ProgressIsSavedSoTheNextRunGoesOnFromIt) {
   EXPECT_EQ(second.output.find("from stage 1,"), std::string::npos) << second.output;
 }
 
+using Row = std::map<std::string, std::string>;
+
+// The CSV's rows, each by column name.
+std::vector<Row> Rows(const std::string& table) {
+  std::vector<std::vector<std::string>> lines;
+  std::istringstream text(table);
+  for (std::string line; std::getline(text, line);) {
+    std::vector<std::string> cells;
+    std::istringstream fields(line + ',');  // so that a blank last cell counts
+    for (std::string cell; std::getline(fields, cell, ',');) cells.push_back(cell);
+    lines.push_back(cells);
+  }
+  std::vector<Row> rows;
+  for (size_t r = 1; r < lines.size(); ++r) {
+    EXPECT_EQ(lines[r].size(), lines.front().size()) << "row " << r;
+    Row row;
+    for (size_t i = 0; i < lines.front().size() && i < lines[r].size(); ++i) {
+      row[lines.front()[i]] = lines[r][i];
+    }
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+double Number(const Row& row, const std::string& column) {
+  const auto cell = row.find(column);
+  if (cell == row.end() || cell->second.empty()) {
+    ADD_FAILURE() << "no value in " << column;
+    return NAN;
+  }
+  return std::stod(cell->second);
+}
+
 // The CSV's last row, by column name.
 std::map<std::string, int64_t> LastRow(const std::string& table) {
-  std::vector<std::vector<std::string>> rows;
-  std::istringstream lines(table);
-  for (std::string line; std::getline(lines, line);) {
-    std::vector<std::string> cells;
-    std::istringstream fields(line);
-    for (std::string cell; std::getline(fields, cell, ',');) cells.push_back(cell);
-    rows.push_back(cells);
-  }
   std::map<std::string, int64_t> last;
-  if (rows.size() < 2) return last;
-  for (size_t i = 0; i < rows.front().size() && i < rows.back().size(); ++i) {
-    last[rows.front()[i]] = std::stoll(rows.back()[i]);
+  const std::vector<Row> rows = Rows(table);
+  if (rows.empty()) return last;
+  for (const auto& [column, cell] : rows.back()) {
+    if (!cell.empty()) last[column] = std::llround(std::stod(cell));
   }
   return last;
+}
+
+// The columns a climb is balanced from, on every row: the monster's health within its
+// maximum, and the last boss fight's time left within that fight's limit, which is one
+// of the bands'.
+void ExpectPlausibleBattleColumns(const std::vector<Row>& rows) {
+  TestWorld world;  // the authored definitions
+  std::set<double> bossTimes;
+  for (const StageData* band : GameDefinitions::Shared().StageDataList()) {
+    bossTimes.insert(band->bossTime);
+  }
+  int bossRows = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE("minute " + row.at("minute"));
+    EXPECT_GT(Number(row, "total_attack"), 0.0);
+    if (!row.at("monster_max_health").empty()) {
+      EXPECT_GE(Number(row, "monster_health"), 0.0);
+      EXPECT_LE(Number(row, "monster_health"), Number(row, "monster_max_health"));
+      EXPECT_GT(Number(row, "monster_max_health"), 0.0);
+    }
+    if (row.at("boss_time_limit").empty()) {
+      EXPECT_TRUE(row.at("boss_time_margin").empty());
+      EXPECT_EQ(row.at("bosses_beaten"), "0");
+      continue;
+    }
+    ++bossRows;
+    const double limit = Number(row, "boss_time_limit");
+    EXPECT_EQ(bossTimes.count(limit), 1u) << limit;
+    EXPECT_GE(Number(row, "boss_time_margin"), 0.0);
+    EXPECT_LT(Number(row, "boss_time_margin"), limit);
+  }
+  EXPECT_GT(bossRows, 0);
+}
+
+// With nobody to spend the gold, the starters fight stage 1 at level 1 for good: the
+// party's attack is the sum of theirs (each raised by its own first bonus), the monster
+// is stage 1's, and no boss is called.
+TEST(HeadlessRunTest, TheCsvShowsThePartysAttackAndTheMonstersHealth) {
+  TempFolder folder;
+  const fs::path csv = folder / "run.csv";
+  const ProgramRun run = Vanguard("--headless --minutes 3 --seed 5 --lang en --data-dir '" +
+                                  (folder / "data").string() + "' --csv '" + csv.string() + "'");
+  ASSERT_EQ(run.status, 0) << run.output;
+  const std::vector<Row> rows = Rows(ReadAll(csv));
+  ASSERT_EQ(rows.size(), 3u);
+
+  TestWorld world;  // a fresh record: the starters' party
+  UserData& user = UserData::Instance();
+  double starters = 0.0;
+  for (const int32_t id : *user.PartyMember()) {
+    if (id == 0) continue;
+    const CharacterData& hero = *user.CharacterDataDict().at(id);
+    double rate = 0.0;
+    for (const CharacterPassive& passive : hero.characterPassives) {
+      if (passive.awaken != 0) continue;
+      // Bonuses for the others would make the sum the registry's business.
+      ASSERT_TRUE(passive.type == PassiveType::AttackRate_Self ||
+                  passive.type == PassiveType::AttackSpeed_Self)
+          << id;
+      if (passive.type == PassiveType::AttackRate_Self) rate += passive.amount;
+    }
+    starters += hero.GetBaseAttack(1) * (1.0 + rate);
+  }
+  ASSERT_GT(starters, 0.0);
+  const StageData& band = *GameDefinitions::Shared().StageDataList().front();
+  ASSERT_EQ(band.minStage, 1);
+  int monsterRows = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE("minute " + row.at("minute"));
+    EXPECT_EQ(row.at("stage"), "1");
+    EXPECT_NEAR(Number(row, "total_attack"), starters, 0.5);
+    if (!row.at("monster_max_health").empty()) {
+      ++monsterRows;
+      EXPECT_LE(Number(row, "monster_health"), Number(row, "monster_max_health"));
+      EXPECT_NEAR(Number(row, "monster_max_health"), band.defaultHealPoint + band.healthPoint_Add,
+                  0.5);
+    }
+    EXPECT_EQ(row.at("boss_time_margin"), "");
+    EXPECT_EQ(row.at("boss_time_limit"), "");
+  }
+  EXPECT_GT(monsterRows, 0);
 }
 
 // The bot plays through the screens; with no advert ever filled it still progresses,
@@ -132,8 +247,13 @@ TEST(HeadlessRunTest, TheBotPlaysThroughTheScreensWithAndWithoutAdverts) {
                                     " --seed 11 --bot --lang en --data-dir '" + data.string() +
                                     "' --csv '" + csv.string() + "' --ad-fill-rate " + fill);
     ASSERT_EQ(run.status, 0) << run.output;
-    std::map<std::string, int64_t> row = LastRow(ReadAll(csv));
+    const std::string table = ReadAll(csv);
+    std::map<std::string, int64_t> row = LastRow(table);
     ASSERT_EQ(row["minute"], c.minutes) << run.output;
+    ExpectPlausibleBattleColumns(Rows(table));
+    // Still playing at the end: levels bought in the last ten minutes.
+    const std::vector<Row> rows = Rows(table);
+    EXPECT_GT(Number(rows.back(), "level_ups"), Number(rows[rows.size() - 11], "level_ups"));
     EXPECT_GT(row["last_cleared_stage"], 20);
     EXPECT_GT(row["level_ups"], 50);
     EXPECT_GT(row["level_up_holds"], 0);
@@ -145,6 +265,8 @@ TEST(HeadlessRunTest, TheBotPlaysThroughTheScreensWithAndWithoutAdverts) {
     EXPECT_GT(row["treasures_bought"], 0);
     if (fill == "1") {
       EXPECT_GT(row["videos_watched"], 0);
+      // The buffs of a new player have run out: only a video switches one on.
+      EXPECT_GT(row["buffs_switched_on"], 0);
       EXPECT_GT(row["interstitials_closed"], 0);
       EXPECT_GT(row["awakenings"], 0);
       EXPECT_GE(row["rebirths"], 1);
@@ -152,17 +274,34 @@ TEST(HeadlessRunTest, TheBotPlaysThroughTheScreensWithAndWithoutAdverts) {
       EXPECT_EQ(row["videos_watched"], 0);
       EXPECT_EQ(row["interstitials_closed"], 0);
       EXPECT_GT(row["boss_calls"], 20);
+      EXPECT_EQ(row["buffs_switched_on"], 0);
     }
   }
+}
+
+// Paced to the wall clock, the run says how well it kept up with it (how well is the
+// machine's business, not the test's).
+TEST(HeadlessRunTest, ARealTimeRunReportsItsSpeedAgainstWallTime) {
+  TempFolder folder;
+  const ProgramRun run = Vanguard("--headless --minutes 0.02 --real-time --lang en --data-dir '" +
+                                  folder.Path().string() + "'");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("in real time"), std::string::npos) << run.output;
+  std::smatch speed;
+  ASSERT_TRUE(std::regex_search(run.output, speed, std::regex("([0-9.]+)x wall time")))
+      << run.output;
+  EXPECT_GT(std::stod(speed[1]), 0.0);
 }
 
 TEST(HeadlessRunTest, RefusesFlagsThatNeedAHeadlessRun) {
   EXPECT_EQ(Vanguard("--minutes 1").status, 1);
   EXPECT_EQ(Vanguard("--headless --bot").status, 1);
+  EXPECT_EQ(Vanguard("--headless --real-time").status, 1);
   EXPECT_NE(Vanguard("--headless --minutes -2").status, 0);
   const ProgramRun help = Vanguard("--help");
   EXPECT_NE(Vanguard("--headless --minutes 1 --bot --ad-fill-rate 2").status, 0);
-  for (const char* flag : {"--minutes", "--bot", "--csv", "--ad-fill-rate", "--ad-seconds"}) {
+  for (const char* flag :
+       {"--minutes", "--real-time", "--bot", "--csv", "--ad-fill-rate", "--ad-seconds"}) {
     EXPECT_NE(help.output.find(flag), std::string::npos) << flag;
   }
 }
