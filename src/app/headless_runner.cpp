@@ -64,6 +64,7 @@ struct Tally {
 
   bool bossOnField = false;
   bool bossDied = false;
+  float fightTimeLimit = 0.0f;  // of the fight on now
 
   Subscription killCount;
   Subscription placed;
@@ -84,9 +85,10 @@ struct Tally {
       if (bossOnField && !isBoss) {
         (bossDied ? bossesBeaten : bossesFailed)++;
         if (!bossDied) bossTimeMargin = 0.0f;
+        bossTimeLimit = fightTimeLimit;
         bossFightEnded = true;
       }
-      if (isBoss && monster != nullptr) bossTimeLimit = monster->time;
+      if (isBoss && monster != nullptr) fightTimeLimit = monster->time;
       bossOnField = isBoss;
       bossDied = false;
     });
