@@ -447,9 +447,10 @@ bool HeadlessBot::KeepHolding(UIMain& main) {
   Button* button = LevelUpButton(main);
   const bool pressed = button != nullptr && events.isPointerDown() &&
                        events.pressTarget() == static_cast<PointerHandler*>(button);
-  // The first repeat is due this long after the press at the slowest game speed, and one
-  // more every repeat wait after it, so a look that saw none means the hold has ended: it
-  // stops at the first level it could not pay for, even when gold comes in right after.
+  // The game never runs slower than real time: the first repeat comes within both waits of
+  // the press and then one per repeat wait, several per look. Once a repeat wait has
+  // passed beyond the first, a look that saw no level means the hold has ended: it stops
+  // at the first level it could not pay for, even when gold came in right after.
   const bool firstRepeatDue =
       clock_ - pressedAt_ >= UIMain::levelUpHoldSeconds + 2.0f * UIMain::levelUpRepeatSeconds;
   const bool levelsStopped = firstRepeatDue && levelsSinceLastLook == 0;
