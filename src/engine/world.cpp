@@ -19,6 +19,20 @@ constexpr int kMaxDestroyRounds = 64;
 // Scene teardown repeats for objects that teardown callbacks create, up to this often.
 constexpr int kMaxUnloadRounds = 8;
 
+// Holds a flag raised for as long as it lives: a hook that throws must not leave the world
+// believing it is still inside a frame, a fixed step or a round of destroys, which would
+// refuse every later one.
+class RaisedFlag final {
+ public:
+  explicit RaisedFlag(bool& flag) : flag_(flag) { flag_ = true; }
+  ~RaisedFlag() { flag_ = false; }
+  RaisedFlag(const RaisedFlag&) = delete;
+  RaisedFlag& operator=(const RaisedFlag&) = delete;
+
+ private:
+  bool& flag_;
+};
+
 }  // namespace
 
 World::World() {
@@ -45,7 +59,7 @@ void World::Step(float unscaledDeltaSeconds) {
     Debug::LogError("World::Step was called from inside a frame; ignored");
     return;
   }
-  inFrame_ = true;
+  const RaisedFlag inFrame(inFrame_);
   float delta = std::isfinite(unscaledDeltaSeconds) ? std::max(0.0f, unscaledDeltaSeconds) : 0.0f;
   delta = std::min(delta, std::max(0.0f, time_.maximumDeltaTime));
 
@@ -61,9 +75,8 @@ void World::Step(float unscaledDeltaSeconds) {
     // The tolerance lets five float steps of 0.02 s make the five fixed steps they are.
     while (time_.fixedAccumulator + 1e-7 >= time_.fixedDeltaTime) {
       time_.fixedAccumulator = std::max(0.0, time_.fixedAccumulator - time_.fixedDeltaTime);
-      time_.inFixedStep = true;
+      const RaisedFlag inFixedStep(time_.inFixedStep);
       RunPhase(kFixedPhase);
-      time_.inFixedStep = false;
     }
   }
   RunStarts();
@@ -73,7 +86,6 @@ void World::Step(float unscaledDeltaSeconds) {
   RunPhase(kLatePhase);
   ProcessDestroys();
   sceneManager_.ApplyPendingLoad();
-  inFrame_ = false;
 }
 
 void World::Register(Component& component) {
@@ -163,7 +175,7 @@ void World::ProcessDestroys() {
       withRemovedComponents_.empty() && doomed_.empty()) {
     return;  // the common frame: nothing to tear down or free
   }
-  processingDestroys_ = true;
+  const RaisedFlag processing(processingDestroys_);
   for (int round = 0; round < kMaxDestroyRounds &&
                       (!pendingObjectDestroys_.empty() || !pendingComponentDestroys_.empty());
        ++round) {
@@ -196,7 +208,6 @@ void World::ProcessDestroys() {
   removed.clear();
   std::vector<std::unique_ptr<GameObject>> doomed = std::exchange(doomed_, {});
   doomed.clear();
-  processingDestroys_ = false;
 }
 
 void World::DestroyAllIn(Scene& scene) {

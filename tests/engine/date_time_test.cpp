@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <ctime>
 #include <random>
+#include <ratio>
 #include <stdexcept>
 #include <string>
 
@@ -195,12 +198,26 @@ TEST(ClockTest, ManualClockMovesOnlyWhenTold) {
 
 TEST(ClockTest, SystemClockIsTheWallClockInUtc) {
   const SystemClock clock;
-  const std::time_t before = std::time(nullptr);
+  // The bounds come from the clock the game reads, at full precision.
+  const auto wall = [] {
+    using Ticks = std::chrono::duration<int64_t, std::ratio<1, TimeSpan::TicksPerSecond>>;
+    return DateTime::UnixEpoch.AddTicks(
+        std::chrono::duration_cast<Ticks>(std::chrono::system_clock::now().time_since_epoch())
+            .count());
+  };
+  const std::time_t secondBefore = std::time(nullptr);
+  const DateTime before = wall();
   const DateTime now = clock.UtcNow();
-  const std::time_t after = std::time(nullptr);
-  EXPECT_GE(now.ToUnixSeconds(), before);
-  EXPECT_LE(now.ToUnixSeconds(), after);
+  const DateTime after = wall();
+  const std::time_t secondAfter = std::time(nullptr);
+  EXPECT_LE(before, now);
+  EXPECT_LE(now, after);
   EXPECT_LE(now, clock.UtcNow());
+  // The C library's Unix time is the same UTC count of seconds, but read from a coarse
+  // clock that is only brought up to date once a tick: it never runs ahead of ours, and
+  // it may still show the second before.
+  EXPECT_GE(now.ToUnixSeconds(), secondBefore);
+  EXPECT_LE(now.ToUnixSeconds(), secondAfter + 1);
 }
 
 }  // namespace

@@ -5,6 +5,10 @@
 
 #include <limits>
 #include <memory>
+#include <stdexcept>
+#include <string>
+#include <typeinfo>
+#include <vector>
 
 #include "engine/debug_log.h"
 #include "engine/game_object.h"
@@ -141,6 +145,76 @@ TEST(WorldTest, SteppingFromInsideAFrameIsRefused) {
   world.Step(0.01f);
   EXPECT_EQ(Time::frameCount(), 1);
   EXPECT_TRUE(log.Contains("inside a frame"));
+}
+
+// A hook that throws ends its frame with the exception, and the world is not left
+// believing it is still in that frame (or its fixed step, or its destroys): the next frame
+// runs whole.
+TEST(WorldTest, AFrameWhoseHookThrowsDoesNotHoldUpTheFramesAfterIt) {
+  enum class Hook { Start, FixedUpdate, Update, LateUpdate, OnDestroy };
+  class Faulty final : public Component {
+   public:
+    explicit Faulty(Hook hook) : throwIn(hook) {}
+    Hook throwIn;
+    bool armed = true;
+    int updates = 0;
+
+   protected:
+    void Start() override { Fault(Hook::Start); }
+    void FixedUpdate() override { Fault(Hook::FixedUpdate); }
+    void Update() override {
+      ++updates;
+      Fault(Hook::Update);
+    }
+    void LateUpdate() override { Fault(Hook::LateUpdate); }
+    void OnDestroy() override { Fault(Hook::OnDestroy); }
+
+   private:
+    void Fault(Hook hook) {
+      if (hook != throwIn || !std::exchange(armed, false)) return;
+      if (hook == Hook::Update) throw std::bad_cast();
+      throw std::out_of_range("index 7 of 3");
+    }
+  };
+  class Farewell final : public Component {
+   public:
+    explicit Farewell(bool& gone) : gone_(gone) {}
+
+   protected:
+    void OnDestroy() override { gone_ = true; }
+
+   private:
+    bool& gone_;
+  };
+  for (Hook hook :
+       {Hook::Start, Hook::FixedUpdate, Hook::Update, Hook::LateUpdate, Hook::OnDestroy}) {
+    SCOPED_TRACE(static_cast<int>(hook));
+    World world;
+    GameObject& object = GameObject::Create("Faulty");
+    Faulty& faulty = object.AddComponent<Faulty>(hook);
+    if (hook == Hook::OnDestroy) GameObject::Destroy(&object);
+    EXPECT_ANY_THROW(world.Step(0.05f));
+    EXPECT_FALSE(world.inFrame());
+    EXPECT_FALSE(world.time().inFixedStep);
+
+    // Later frames run, and what is destroyed from now on still goes.
+    StepCounter& counter = GameObject::Create("Counter").AddComponent<StepCounter>();
+    bool doomedGone = false;
+    GameObject& doomed = GameObject::Create("Doomed");
+    doomed.AddComponent<Farewell>(doomedGone);
+    GameObject::Destroy(&doomed);
+    const int updatesBefore = hook == Hook::OnDestroy ? 0 : faulty.updates;
+    LogCapture log;
+    world.Step(0.05f);
+    world.Step(0.05f);
+    EXPECT_FALSE(log.Contains("inside a frame"));
+    EXPECT_EQ(Time::frameCount(), 3);
+    EXPECT_GE(counter.fixedSteps, 4);
+    EXPECT_TRUE(doomedGone);
+    if (hook != Hook::OnDestroy) {
+      EXPECT_EQ(faulty.updates, updatesBefore + 2);
+    }
+  }
 }
 
 }  // namespace
