@@ -27,6 +27,7 @@ enum Kind : int { kInteger = 0, kFloat = 1, kText = 2 };
 // Another program holding a write lock for a moment is waited for, not reported as a
 // failed write.
 constexpr int kBusyTimeoutMilliseconds = 5000;
+constexpr int kBusyRetryMilliseconds = 10;
 
 // SQLite binds a null pointer as NULL, but an empty key or text is a value.
 const char* TextOf(std::string_view text) {
@@ -85,15 +86,35 @@ SqlitePreferencesStore::SqlitePreferencesStore(std::filesystem::path file)
   if (!empty) LoadValues();
   if (sqlite3_db_readonly(database, "main") == 1) Fail("it is read-only");
 
-  // Setting the journal mode writes the file header, so it waits until here.
+  // Setting the journal mode writes the file header, so it waits until here. While another
+  // process is making the same new file, SQLite refuses the switch at once instead of
+  // waiting its turn, so the switch waits here as long as any other write would.
   Statement journal = Prepare("PRAGMA journal_mode=WAL");
-  if (sqlite3_step(journal.get()) != SQLITE_ROW || ColumnText(journal.get(), 0) != "wal") {
+  int switched = sqlite3_step(journal.get());
+  for (int waited = 0; (switched & 0xff) == SQLITE_BUSY && waited < kBusyTimeoutMilliseconds;
+       waited += kBusyRetryMilliseconds) {
+    sqlite3_reset(journal.get());
+    sqlite3_sleep(kBusyRetryMilliseconds);
+    switched = sqlite3_step(journal.get());
+  }
+  if (switched != SQLITE_ROW || ColumnText(journal.get(), 0) != "wal") {
     Fail(std::string("it cannot keep a write-ahead log (") + sqlite3_errmsg(database) + ")");
   }
   journal.reset();
   Execute("PRAGMA synchronous=NORMAL");
   // A run killed before this leaves an empty database, which the next open takes as new.
-  if (empty) Execute(kCreateTable);
+  // Another process may be making the same new file at this moment, so the schema is
+  // looked at again under the write lock, and only one of them creates the table; the
+  // other takes the file as it then finds it.
+  if (empty) {
+    Execute("BEGIN IMMEDIATE");
+    if (CheckSchema()) {
+      Execute(kCreateTable);
+    } else {
+      LoadValues();
+    }
+    Execute("COMMIT");
+  }
   sqlite3_db_config(database, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
 
   sqlite3_stmt* upsert = nullptr;

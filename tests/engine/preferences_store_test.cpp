@@ -384,12 +384,13 @@ struct ChildResult {
   int status = 0;
 };
 
-// Runs prefs_writer with `args`. It is killed after `killAfter` from its start when given,
-// else once it has acknowledged `killAtAck` writes (never when 0). Lines still in the pipe
-// after the kill are acknowledgements too, so the pipe is read to its end.
-ChildResult RunWriter(const std::vector<std::string>& args,
-                      std::optional<std::chrono::microseconds> killAfter, size_t killAtAck) {
-  ChildResult result;
+// A prefs_writer started with `args`, its standard output at the read end of a pipe.
+struct Writer {
+  pid_t pid = 0;
+  int output = -1;
+};
+
+Writer StartWriter(const std::vector<std::string>& args) {
   int pipeEnds[2];
   if (pipe2(pipeEnds, O_CLOEXEC) != 0) throw std::runtime_error("pipe2 failed");
   posix_spawn_file_actions_t actions;
@@ -400,24 +401,35 @@ ChildResult RunWriter(const std::vector<std::string>& args,
   std::vector<char*> argv;
   for (std::string& arg : argvText) argv.push_back(arg.data());
   argv.push_back(nullptr);
-  pid_t child = 0;
-  const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+  Writer writer;
+  const int spawned = posix_spawn(&writer.pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   close(pipeEnds[1]);
   if (spawned != 0) {
     close(pipeEnds[0]);
     throw std::runtime_error("cannot start prefs_writer");
   }
+  writer.output = pipeEnds[0];
+  return writer;
+}
+
+// Reads the writer's lines to the end of its output and waits for it. It is killed after
+// `killAfter` from now when given, else once it has acknowledged `killAtAck` writes (never
+// when 0). Lines still in the pipe after the kill are acknowledgements too, so the pipe is
+// read to its end.
+ChildResult FinishWriter(Writer writer, std::optional<std::chrono::microseconds> killAfter,
+                         size_t killAtAck) {
+  ChildResult result;
   bool killed = false;
   if (killAfter) {
     std::this_thread::sleep_for(*killAfter);
-    kill(child, SIGKILL);
+    kill(writer.pid, SIGKILL);
     killed = true;
   }
   std::string pending;
   char buffer[4096];
   ssize_t length = 0;
-  while ((length = read(pipeEnds[0], buffer, sizeof buffer)) > 0) {
+  while ((length = read(writer.output, buffer, sizeof buffer)) > 0) {
     pending.append(buffer, static_cast<size_t>(length));
     size_t end = 0;
     while ((end = pending.find('\n')) != std::string::npos) {
@@ -429,14 +441,19 @@ ChildResult RunWriter(const std::vector<std::string>& args,
         result.otherLines.push_back(line);
       }
       if (!killed && killAtAck > 0 && result.acks.size() >= killAtAck) {
-        kill(child, SIGKILL);
+        kill(writer.pid, SIGKILL);
         killed = true;
       }
     }
   }
-  close(pipeEnds[0]);
-  waitpid(child, &result.status, 0);
+  close(writer.output);
+  waitpid(writer.pid, &result.status, 0);
   return result;
+}
+
+ChildResult RunWriter(const std::vector<std::string>& args,
+                      std::optional<std::chrono::microseconds> killAfter, size_t killAtAck) {
+  return FinishWriter(StartWriter(args), killAfter, killAtAck);
 }
 
 TEST(SqlitePreferencesStoreTest, EveryAcknowledgedWriteSurvivesAKillAtAnyMoment) {
@@ -482,6 +499,34 @@ TEST(SqlitePreferencesStoreTest, EveryAcknowledgedWriteSurvivesAKillAtAnyMoment)
     }
   }
   EXPECT_GE(runsWithAcks, 6);
+}
+
+// Processes that open one new save at the same moment: one of them sets the file up and
+// the others take it as they find it; none fails on the other's half-made file. (The game
+// lets only one process use a save folder; the store holds this on its own.)
+TEST(SqlitePreferencesStoreTest, ProcessesOpeningOneNewSaveAtOnceAllGetToWrite) {
+  constexpr int kWriters = 6;
+  for (int round = 0; round < 10; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    TempDir dir;
+    const fs::path file = dir / "save.db";
+    std::vector<Writer> writers;
+    for (int i = 0; i < kWriters; ++i) {
+      writers.push_back(StartWriter({file.string(), "loop", std::to_string(i * 1'000'000LL)}));
+    }
+    std::vector<long long> acknowledged;
+    for (Writer& writer : writers) {
+      const ChildResult child = FinishWriter(writer, std::nullopt, 1);
+      EXPECT_TRUE(WIFSIGNALED(child.status) && WTERMSIG(child.status) == SIGKILL)
+          << "a writer could not open the new save, status " << child.status;
+      acknowledged.insert(acknowledged.end(), child.acks.begin(), child.acks.end());
+    }
+    ASSERT_GE(acknowledged.size(), static_cast<size_t>(kWriters));
+    const SqlitePreferencesStore store(file);
+    for (long long i : acknowledged) {
+      EXPECT_EQ(store.GetInt("k" + std::to_string(i), -1), i) << "write " << i << " is lost";
+    }
+  }
 }
 
 TEST(SqlitePreferencesStoreTest, AWriteThatCannotReachTheDiskIsNotReportedAsDone) {
