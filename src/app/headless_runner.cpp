@@ -1,5 +1,6 @@
 #include "app/headless_runner.h"
 
+#include "app/fatal_error.h"
 #include "app/game_startup.h"
 #include "app/headless_bot.h"
 
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <iostream>
 #include <limits>
 #include <map>
 #include <ostream>
@@ -146,6 +148,14 @@ HeadlessRunner::HeadlessRunner(Options options, ManualClock& clock, std::ostream
     : options_(std::move(options)), clock_(clock), out_(out) {}
 
 int HeadlessRunner::Run() {
+  try {
+    return Play();
+  } catch (...) {
+    return FatalError::Report(std::cerr);
+  }
+}
+
+int HeadlessRunner::Play() {
   std::ofstream csv;
   if (options_.csvFile) {
     csv.open(*options_.csvFile, std::ios::out | std::ios::trunc);

@@ -39,10 +39,12 @@ class HeadlessRunner final {
   HeadlessRunner(Options options, ManualClock& clock, std::ostream& out);
 
   // 0 when the run ended normally (its time is up, Ctrl-C or the game quit), 2 when the
-  // CSV file cannot be written.
+  // CSV file cannot be written or the game stopped on a fault (reported on standard error).
   int Run();
 
  private:
+  int Play();
+
   Options options_;
   ManualClock& clock_;
   std::ostream& out_;

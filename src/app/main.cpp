@@ -5,10 +5,12 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include <CLI/CLI.hpp>
 
+#include "app/fatal_error.h"
 #include "app/headless_runner.h"
 #include "app/online_services.h"
 #include "app/platform_services.h"
@@ -21,7 +23,6 @@
 #include "engine/platform.h"
 #include "engine/random.h"
 #include "engine/resources.h"
-#include "engine/save_error.h"
 #include "engine/seeded_random.h"
 #include "engine/sqlite_preferences_store.h"
 #include "engine/system_clock.h"
@@ -230,15 +231,12 @@ int main(int argc, char** argv) {
     options.realTime = true;
     options.adverts = window.adverts;
     return HeadlessRunner(options, headlessClock, std::cout).Run();
-  } catch (const ResourceError& error) {
+  } catch (const std::runtime_error& error) {
+    // The set-up errors (content, save, data folder, files) each say what and where.
     std::cerr << "error: " << error.what() << '\n';
     return 2;
-  } catch (const SaveError& error) {
-    std::cerr << "error: " << error.what() << '\n';
-    return 2;
-  } catch (const fs::filesystem_error& error) {
-    std::cerr << "error: " << error.what() << '\n';
-    return 2;
+  } catch (...) {
+    return FatalError::Report(std::cerr);
   }
   return 0;
 }

@@ -10,6 +10,7 @@ PlatformServices::PlatformServices(const std::filesystem::path& dataDir,
                                    std::unique_ptr<DeviceClock> clock)
     : savePath_(dataDir / saveFileName), content_(contentDir), clock_(std::move(clock)) {
   std::filesystem::create_directories(dataDir);
+  lock_ = std::make_unique<SaveFolderLock>(dataDir);
   save_ = std::make_unique<SqlitePreferencesStore>(savePath_);
   device_ = std::make_unique<DesktopDevice>(dataDir, VANGUARD_VERSION);
   analytics_ = std::make_unique<JsonLinesAnalyticsClient>(dataDir);

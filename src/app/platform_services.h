@@ -7,6 +7,7 @@
 #include "engine/desktop_local_notifications.h"
 #include "engine/device_clock.h"
 #include "engine/resources.h"
+#include "engine/save_folder_lock.h"
 #include "engine/sqlite_preferences_store.h"
 #include "online/json_lines_analytics_client.h"
 
@@ -14,8 +15,10 @@ namespace vanguard {
 
 // The program's process-wide services, owned here and registered with Platform for as long
 // as this object lives: the save in the data folder, the device clock, the device, the
-// authored content, the analytics client and the local notifications. Opening the save is the fatal
-// step: a file that is not our save throws SaveError and nothing else is registered.
+// authored content, the analytics client and the local notifications. Taking the data
+// folder and opening the save are the fatal steps: a folder that another game process
+// holds throws SaveFolderInUse before anything in it is opened, a file that is not our
+// save throws SaveError, and either way nothing is registered.
 class PlatformServices final {
  public:
   PlatformServices(const std::filesystem::path& dataDir, const std::filesystem::path& contentDir,
@@ -35,6 +38,8 @@ class PlatformServices final {
   static constexpr const char* secondAnalyticsFileName = "analytics-second.jsonl";
 
  private:
+  // First in, last out: the folder stays ours until everything in it is closed.
+  std::unique_ptr<SaveFolderLock> lock_;
   std::filesystem::path savePath_;
   Resources content_;
   std::unique_ptr<DeviceClock> clock_;

@@ -9,6 +9,7 @@
 #include <ostream>
 #include <stdexcept>
 
+#include "app/fatal_error.h"
 #include "app/game_startup.h"
 #include "app/glyph_cache.h"
 #include "app/offscreen_target.h"
@@ -117,6 +118,8 @@ int WindowFrontEnd::RunScreenshot() {
   } catch (const std::runtime_error& error) {
     err_ << "error: " << error.what() << '\n';
     return 2;
+  } catch (...) {
+    return FatalError::Report(err_);
   }
   return 0;
 }
@@ -309,6 +312,8 @@ int WindowFrontEnd::RunWindow() {
   } catch (const std::runtime_error& error) {
     err_ << "error: " << error.what() << '\n';
     return 2;
+  } catch (...) {
+    return FatalError::Report(err_);
   }
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
   return 0;

@@ -1,15 +1,25 @@
 // Runs the game program as a player or CI would and checks what it says and leaves behind.
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <regex>
 #include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/sqlite_preferences_store.h"
+#include "progress/save_keys.h"
 
 namespace vanguard {
 namespace {
@@ -21,24 +31,97 @@ struct Outcome {
   std::string output;  // standard output and standard error together
 };
 
+// A program started with its output in a pipe; Finish reads it to the end and waits.
+class Started final {
+ public:
+  Started(const std::string& program, const std::string& arguments)
+      : pipe_(popen(("'" + program + "' " + arguments + " 2>&1").c_str(), "r")) {}
+  ~Started() {
+    if (pipe_ != nullptr) pclose(pipe_);
+  }
+  Started(const Started&) = delete;
+  Started& operator=(const Started&) = delete;
+
+  Outcome Finish() {
+    Outcome outcome;
+    if (pipe_ == nullptr) return outcome;
+    std::array<char, 4096> buffer{};
+    size_t read = 0;
+    while ((read = fread(buffer.data(), 1, buffer.size(), pipe_)) > 0)
+      outcome.output.append(buffer.data(), read);
+    const int raw = pclose(std::exchange(pipe_, nullptr));
+    outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return outcome;
+  }
+
+ private:
+  FILE* pipe_;
+};
+
 Outcome RunProgram(const std::string& arguments) {
-  const std::string command =
-      std::string("'") + VANGUARD_PROGRAM_vanguard + "' " + arguments + " 2>&1";
-  Outcome outcome;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return outcome;
-  std::array<char, 4096> buffer{};
-  size_t read = 0;
-  while ((read = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-    outcome.output.append(buffer.data(), read);
-  const int raw = pclose(pipe);
-  outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  return outcome;
+  return Started(VANGUARD_PROGRAM_vanguard, arguments).Finish();
 }
+
+// A game left running, its output in a file; killed when destroyed.
+class RunningGame final {
+ public:
+  RunningGame(const std::vector<std::string>& arguments, const fs::path& output) : output_(output) {
+    std::vector<std::string> words{VANGUARD_PROGRAM_vanguard};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      const int fd = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      ::dup2(fd, STDOUT_FILENO);
+      ::dup2(fd, STDERR_FILENO);
+      ::execv(argv[0], argv.data());
+      ::_exit(127);
+    }
+  }
+  ~RunningGame() { Kill(); }
+  RunningGame(const RunningGame&) = delete;
+  RunningGame& operator=(const RunningGame&) = delete;
+
+  // Whether it has said `text` within ten seconds.
+  bool Await(const std::string& text) const {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+      std::ifstream in(output_, std::ios::binary);
+      const std::string said{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+      if (said.find(text) != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+  void Signal(int signal) const { ::kill(pid_, signal); }
+  void Kill() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+ private:
+  fs::path output_;
+  pid_t pid_ = -1;
+};
 
 std::string ReadAll(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Every file in the folder with its bytes and its time of last change.
+std::map<fs::path, std::pair<std::string, fs::file_time_type>> Snapshot(const fs::path& folder) {
+  std::map<fs::path, std::pair<std::string, fs::file_time_type>> files;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+    if (entry.is_regular_file()) {
+      files[entry.path()] = {ReadAll(entry.path()), entry.last_write_time()};
+    }
+  }
+  return files;
 }
 
 class ProgramTest : public ::testing::Test {
@@ -139,6 +222,84 @@ TEST_F(ProgramTest, ScreenshotFlagsAreChecked) {
   const Outcome help = RunProgram("--help");
   for (const char* flag : {"--screenshot", "--frames", "--screen", "--safe-area"}) {
     EXPECT_NE(help.output.find(flag), std::string::npos) << flag;
+  }
+}
+
+// One game per save: a second start on the same folder, in any mode, is refused before it
+// opens anything there, while the first plays on; once the first is gone, even killed
+// outright, the save is free again.
+TEST_F(ProgramTest, ASecondGameOnTheSameSaveIsRefusedAndTouchesNothing) {
+  const fs::path save = dir_ / "save";
+  RunningGame first({"--headless", "--minutes", "100000", "--data-dir", save.string()},
+                    dir_ / "first.out");
+  ASSERT_TRUE(first.Await("Headless run:")) << ReadAll(dir_ / "first.out");
+  // Held still, so that anything that changes in the folder is the second one's doing.
+  first.Signal(SIGSTOP);
+  const auto before = Snapshot(save);
+  ASSERT_TRUE(before.count(save / "save.db"));
+
+  const std::string message = "Endless Vanguard is already running on this save: " + save.string();
+  for (const std::string& mode :
+       {std::string("--headless"), std::string("--headless --minutes 1"),
+        "--screenshot '" + (save / "shot.png").string() + "' --frames 5"}) {
+    const Outcome second = RunProgram(mode + " --data-dir '" + save.string() + "'");
+    EXPECT_NE(second.status, 0) << mode;
+    EXPECT_NE(second.output.find(message), std::string::npos) << mode << ": " << second.output;
+  }
+  EXPECT_EQ(Snapshot(save), before);
+
+  first.Signal(SIGCONT);
+  first.Kill();
+  const Outcome after = RunProgram("--headless --data-dir '" + save.string() + "'");
+  EXPECT_EQ(after.status, 0) << after.output;
+}
+
+// Two first starts of one save at the same moment: one sets the save up, the other plays
+// on it or is refused as the second game; neither trips over the other's half-made file.
+TEST_F(ProgramTest, TwoFirstStartsAtOnceNeverFailOnEachOthersSetUp) {
+  for (int round = 0; round < 10; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const fs::path save = dir_ / ("save" + std::to_string(round));
+    const std::string arguments = "--headless --data-dir '" + save.string() + "'";
+    Started one(VANGUARD_PROGRAM_vanguard, arguments);
+    Started two(VANGUARD_PROGRAM_vanguard, arguments);
+    int played = 0;
+    for (Outcome outcome : {one.Finish(), two.Finish()}) {
+      if (outcome.status == 0) {
+        ++played;
+      } else {
+        EXPECT_NE(outcome.output.find("already running on this save"), std::string::npos)
+            << outcome.output;
+      }
+    }
+    EXPECT_GE(played, 1);
+    EXPECT_NO_THROW(SqlitePreferencesStore{save / "save.db"});
+  }
+}
+
+// A frame that fails with an exception of any type ends the program with a message that
+// names it and a failing status, instead of an abort; what was saved before it stays.
+TEST_F(ProgramTest, AFaultInAFrameEndsTheGameWithAMessageAndKeepsTheSave) {
+  for (const std::string mode : {"headless", "screenshot"}) {
+    SCOPED_TRACE(mode);
+    const fs::path save = dir_ / mode;
+    const Outcome outcome =
+        Started(VANGUARD_PROGRAM_frame_fault,
+                "'" + save.string() + "' '" + VANGUARD_CONTENT_DIR + "' " + mode + " 5")
+            .Finish();
+    EXPECT_EQ(outcome.status, 2) << outcome.output;
+    EXPECT_NE(outcome.output.find("fatal error"), std::string::npos) << outcome.output;
+    EXPECT_NE(outcome.output.find("std::out_of_range: gold listener read past the end"),
+              std::string::npos)
+        << outcome.output;
+    EXPECT_EQ(outcome.output.find("terminate"), std::string::npos) << outcome.output;
+
+    std::smatch saved;
+    ASSERT_TRUE(std::regex_search(outcome.output, saved, std::regex("saved gold (\\d+)")))
+        << outcome.output;
+    const SqlitePreferencesStore store(save / "save.db");
+    EXPECT_GT(std::stoi(saved[1]), 0);
+    EXPECT_EQ(store.GetInt(SaveKeys::gold), std::stoi(saved[1]));
   }
 }
 
