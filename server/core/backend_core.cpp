@@ -94,13 +94,13 @@ std::string RandomHex(size_t bytes) {
   return hex;
 }
 
-int64_t SystemSeconds() {
+}  // namespace
+
+int64_t BackendCore::SystemSeconds() {
   return std::chrono::duration_cast<std::chrono::seconds>(
              std::chrono::system_clock::now().time_since_epoch())
       .count();
 }
-
-}  // namespace
 
 struct BackendCore::Impl {
   std::unique_ptr<BackendStorage> storage;
@@ -264,7 +264,7 @@ struct BackendCore::Impl {
 BackendCore::BackendCore(std::unique_ptr<BackendStorage> storage, Clock clock)
     : impl_(std::make_unique<Impl>()) {
   impl_->storage = std::move(storage);
-  impl_->clock = clock ? std::move(clock) : Clock(&SystemSeconds);
+  impl_->clock = clock ? std::move(clock) : Clock(&BackendCore::SystemSeconds);
   impl_->chat = std::make_unique<ChatService>(
       [this](std::string_view token) { return SessionAccount(token); });
 }

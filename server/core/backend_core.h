@@ -46,13 +46,15 @@ class BackendCore final {
  public:
   using Clock = std::function<int64_t()>;  // Unix seconds
 
+  // The machine's wall clock, the core's clock unless it is given another.
+  static int64_t SystemSeconds();
+
   explicit BackendCore(std::unique_ptr<BackendStorage> storage, Clock clock = {});
   ~BackendCore();
   BackendCore(const BackendCore&) = delete;
   BackendCore& operator=(const BackendCore&) = delete;
 
-  BackendReply Handle(std::string_view route, const nlohmann::json& body,
-                      std::string_view token);
+  BackendReply Handle(std::string_view route, const nlohmann::json& body, std::string_view token);
 
   BackendStorage& storage();
   // The public chat channel; its members are checked against this core's sessions.

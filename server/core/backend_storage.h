@@ -111,6 +111,11 @@ class BackendStorage {
   virtual void SaveValue(std::string_view open_id, std::string_view key,
                          std::string_view value) = 0;
   virtual std::optional<std::string> LoadValue(std::string_view open_id, std::string_view key) = 0;
+
+  // The latest time served by a backend whose clock must never run backwards (the game's
+  // own, on a device whose clock the player sets): raised to `moment` when that is later,
+  // and answered. A server on its wall clock has no use for it.
+  virtual int64_t RaiseServedTime(int64_t moment) = 0;
 };
 
 }  // namespace vanguard::backend

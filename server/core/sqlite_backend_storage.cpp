@@ -81,6 +81,9 @@ CREATE TABLE IF NOT EXISTS account_values(
   key TEXT NOT NULL,
   value TEXT NOT NULL,
   PRIMARY KEY(open_id, key)) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS served_time(
+  id INTEGER PRIMARY KEY CHECK(id = 1),
+  latest INTEGER NOT NULL);
 )sql";
 
 [[noreturn]] void Fail(sqlite3* db, std::string_view what) {
@@ -532,6 +535,23 @@ std::optional<std::string> SqliteBackendStorage::LoadValue(std::string_view open
   find.Bind(1, open_id).Bind(2, key);
   if (!find.Step()) return std::nullopt;
   return find.Text(0);
+}
+
+int64_t SqliteBackendStorage::RaiseServedTime(int64_t moment) {
+  std::lock_guard lock(impl_->mutex);
+  // Read first: most requests come within the second already kept, and a write here waits
+  // for the disk.
+  {
+    Query latest = impl_->Use("SELECT latest FROM served_time WHERE id = 1");
+    if (latest.Step() && latest.Int(0) >= moment) return latest.Int(0);
+  }
+  Query raise = impl_->Use(
+      "INSERT INTO served_time(id, latest) VALUES(1, ?) "
+      "ON CONFLICT(id) DO UPDATE SET latest = MAX(latest, excluded.latest) RETURNING latest");
+  raise.Bind(1, moment);
+  const int64_t latest = raise.Step() ? raise.Int(0) : moment;
+  raise.Run();
+  return latest;
 }
 
 }  // namespace vanguard::backend

@@ -50,6 +50,8 @@ class SqliteBackendStorage final : public BackendStorage {
   void SaveValue(std::string_view open_id, std::string_view key, std::string_view value) override;
   std::optional<std::string> LoadValue(std::string_view open_id, std::string_view key) override;
 
+  int64_t RaiseServedTime(int64_t moment) override;
+
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;

@@ -246,6 +246,15 @@ TEST_F(BackendSqliteStorageTest, SessionsEndAtTheirExpiry) {
   EXPECT_EQ(storage_->SessionAccount("unknown", 0), std::nullopt);
 }
 
+TEST_F(BackendSqliteStorageTest, TheServedTimeOnlyRisesAndOutlivesTheFile) {
+  EXPECT_EQ(storage_->RaiseServedTime(1'700'000'000), 1'700'000'000);
+  EXPECT_EQ(storage_->RaiseServedTime(1'700'000'050), 1'700'000'050);
+  EXPECT_EQ(storage_->RaiseServedTime(1'699'913'600), 1'700'000'050);  // a day back: kept
+  storage_ = std::make_unique<SqliteBackendStorage>(file_);
+  EXPECT_EQ(storage_->RaiseServedTime(0), 1'700'000'050);
+  EXPECT_EQ(storage_->RaiseServedTime(1'700'000'051), 1'700'000'051);
+}
+
 // Many threads through one storage, and a second connection to the same file as the
 // admin commands have beside a running server: a limited coupon is never over-redeemed.
 TEST_F(BackendSqliteStorageTest, ConcurrentRedemptionsNeverExceedTheLimit) {

@@ -16,18 +16,12 @@ std::string BackendRouteName(const ::testing::TestParamInfo<BackendRoute>& info)
 
 void BackendSceneTest::StartBackend(BackendRoute route) {
   Platform::SetDevice(&device);
-  const auto clock = [this] {
-    while (backendStalled.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return serverSeconds.load();
-  };
   std::unique_ptr<QueuedBackendClient> client;
   if (route == BackendRoute::Embedded) {
-    auto embedded = std::make_unique<EmbeddedBackendClient>(folder.Path(), clock);
-    core = &embedded->Core();
-    client = std::move(embedded);
+    client = OpenEmbeddedBackend();
   } else {
     serverCore = std::make_unique<backend::BackendCore>(
-        std::make_unique<backend::SqliteBackendStorage>(folder / "server.sqlite3"), clock);
+        std::make_unique<backend::SqliteBackendStorage>(folder / "server.sqlite3"), BackendClock());
     core = serverCore.get();
     server = std::make_unique<backend::HttpServer>(*serverCore, backend::HttpServer::Options{});
     server->Start();
@@ -40,6 +34,27 @@ void BackendSceneTest::StartBackend(BackendRoute route) {
   backend = client.get();
   master().uuid = device.uniqueIdentifier;
   master().nickname = "Tester";
+  master().Initialize(std::move(client));
+}
+
+backend::BackendCore::Clock BackendSceneTest::BackendClock() {
+  return [this] {
+    while (backendStalled.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return serverSeconds.load();
+  };
+}
+
+std::unique_ptr<QueuedBackendClient> BackendSceneTest::OpenEmbeddedBackend() {
+  auto embedded = std::make_unique<EmbeddedBackendClient>(folder.Path(), BackendClock(),
+                                                          [this] { return bootSeconds.load(); });
+  core = &embedded->Core();
+  return embedded;
+}
+
+void BackendSceneTest::RestartEmbeddedBackend() {
+  ASSERT_EQ(serverCore, nullptr) << "only the embedded backend restarts with the game";
+  std::unique_ptr<QueuedBackendClient> client = OpenEmbeddedBackend();
+  backend = client.get();
   master().Initialize(std::move(client));
 }
 
@@ -67,6 +82,11 @@ void BackendSceneTest::Await(const bool& answered) {
 }
 
 void BackendSceneTest::Advance(double seconds) {
+  SetDeviceClockBy(seconds);
+  bootSeconds = bootSeconds + seconds;
+}
+
+void BackendSceneTest::SetDeviceClockBy(double seconds) {
   test().clock().Advance(seconds);
   serverSeconds += static_cast<int64_t>(seconds);
 }

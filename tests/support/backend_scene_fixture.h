@@ -40,6 +40,9 @@ class BackendSceneTest : public GameSceneTest {
   // Starts the backend by `route` and gives ServerMaster its client; call once, after
   // SetUp.
   void StartBackend(BackendRoute route);
+  // The embedded backend as the next start of the game opens it: a new client over the same
+  // file, with nothing of the last one's but what that file keeps.
+  void RestartEmbeddedBackend();
   void TearDown() override;
 
   ServerMaster& master() { return ServerMaster::Instance(); }
@@ -52,6 +55,9 @@ class BackendSceneTest : public GameSceneTest {
   void Await(const bool& answered);
   // Both the device and the backend move on by the same time.
   void Advance(double seconds);
+  // The player sets the device's clock: the game's device clock and the clock the embedded
+  // backend reads both jump, while no time passes.
+  void SetDeviceClockBy(double seconds);
 
   std::pair<bool, std::string> Login(bool refresh = false);
   // An item in the player's mailbox that expires `seconds` from now; its uid.
@@ -61,12 +67,19 @@ class BackendSceneTest : public GameSceneTest {
   void OtherPlayer(const std::string& openId, const std::string& nickname, int32_t score,
                    const std::string& data);
 
+  // serverSeconds, read as the backend reads its clock (waiting while it is stalled).
+  backend::BackendCore::Clock BackendClock();
+  // The embedded backend over the fixture's file and clocks; `core` is its core.
+  std::unique_ptr<QueuedBackendClient> OpenEmbeddedBackend();
+
   TestDevice device;
   TempFolder folder;
   std::atomic<int64_t> serverSeconds{kServerStart};
   // While set, the backend answers nothing: every request waits at its first look at the
   // backend's clock, as over a slow network, so that frames run with an answer on its way.
   std::atomic<bool> backendStalled{false};
+  // The embedded backend's forward-only clock (the time since boot), which only Advance moves.
+  std::atomic<double> bootSeconds{1000.0};
   std::unique_ptr<backend::BackendCore> serverCore;
   std::unique_ptr<backend::HttpServer> server;
   backend::BackendCore* core = nullptr;
