@@ -1,5 +1,4 @@
 // Runs the game program as a player or CI would and checks what it says and leaves behind.
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,10 +15,12 @@
 #include <regex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/sqlite_preferences_store.h"
 #include "progress/save_keys.h"
+#include "support/child_program.h"
 
 namespace vanguard {
 namespace {
@@ -68,17 +69,7 @@ class RunningGame final {
   RunningGame(const std::vector<std::string>& arguments, const fs::path& output) : output_(output) {
     std::vector<std::string> words{VANGUARD_PROGRAM_vanguard};
     words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      const int fd = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      ::dup2(fd, STDOUT_FILENO);
-      ::dup2(fd, STDERR_FILENO);
-      ::execv(argv[0], argv.data());
-      ::_exit(127);
-    }
+    pid_ = ChildProgram::Spawn(std::move(words), output);
   }
   ~RunningGame() { Kill(); }
   RunningGame(const RunningGame&) = delete;

@@ -1,6 +1,5 @@
 #include "support/server_program.h"
 
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,6 +12,8 @@
 #include <regex>
 #include <thread>
 #include <utility>
+
+#include "support/child_program.h"
 
 namespace vanguard {
 
@@ -74,20 +75,9 @@ int ServerProgram::Signal(int signal) {
 void ServerProgram::Spawn(const std::vector<std::string>& arguments) {
   std::vector<std::string> words{VANGUARD_PROGRAM_vanguard_server};
   words.insert(words.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  const std::string out = output_file().string();
   // Removed here, not in the child, so that no earlier run's output is read as this one's.
-  fs::remove(out);
-  pid_ = ::fork();
-  if (pid_ == 0) {
-    const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ::dup2(fd, STDOUT_FILENO);
-    ::dup2(fd, STDERR_FILENO);
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
+  fs::remove(output_file());
+  pid_ = ChildProgram::Spawn(std::move(words), output_file());
 }
 
 }  // namespace vanguard
