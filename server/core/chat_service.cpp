@@ -21,6 +21,10 @@ std::vector<std::string_view> Split(std::string_view text, char separator) {
   }
 }
 
+bool IsStage(int64_t value) {
+  return value >= 0 && value <= ChatService::maximumStage;
+}
+
 bool IsStage(std::string_view text) {
   if (text.empty() || text.size() > 7) return false;
   int64_t value = 0;
@@ -28,7 +32,7 @@ bool IsStage(std::string_view text) {
     if (c < '0' || c > '9') return false;
     value = value * 10 + (c - '0');
   }
-  return value <= ChatService::maximumStage;
+  return IsStage(value);
 }
 
 // Localization keys as the game writes them; anything else could not name a text anyway.
@@ -102,7 +106,7 @@ ChatService::Joined ChatService::Join(std::string_view token, std::string_view i
     id = state_->nextId++;
   }
   return {std::unique_ptr<Member>(
-              new Member(state_, id, std::string(identity), std::move(account->nickname))),
+              new Member(state_, id, fields[0], std::move(account->nickname), fields[2])),
           {}};
 }
 
@@ -111,11 +115,12 @@ std::vector<ChatService::Line> ChatService::History(size_t count) const {
   return state_->Recent(count);
 }
 
-ChatService::Member::Member(std::shared_ptr<State> state, uint64_t id, std::string identity,
-                            std::string nickname)
+ChatService::Member::Member(std::shared_ptr<State> state, uint64_t id, std::string_view openId,
+                            std::string nickname, std::string_view stage)
     : state_(std::move(state)),
       id_(id),
-      identity_(std::move(identity)),
+      prefix_(std::string(openId) + "," + nickname + ","),
+      identity_(prefix_ + std::string(stage)),
       nickname_(std::move(nickname)) {}
 
 ChatService::Member::~Member() {
@@ -137,9 +142,14 @@ ChatService::Refusal ChatService::Member::Subscribe(std::string_view channel, in
 }
 
 ChatService::Refusal ChatService::Member::Publish(std::string_view channel,
-                                                  std::string_view message) {
+                                                  std::string_view message,
+                                                  std::optional<int64_t> stage) {
   if (channel != channelName) return "there is no channel \"" + std::string(channel) + "\"";
+  if (stage && !IsStage(*stage)) {
+    return "the stage must be a whole number from 0 to " + std::to_string(maximumStage);
+  }
   if (Refusal refusal = CheckLine(message, nickname_)) return refusal;
+  if (stage) identity_ = prefix_ + std::to_string(*stage);
   const std::vector<Line> lines{{identity_, std::string(message)}};
   const std::string name(channelName);
   const std::lock_guard lock(state_->mutex);

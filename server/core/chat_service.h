@@ -20,7 +20,9 @@ namespace vanguard::backend {
 // A member joins with a session token and the chat identity "{openid},{nickname},{stage}";
 // the openid and nickname must be the session's own account's and the stage a whole
 // number from 0 to 1000000. Every line it publishes goes out with that checked identity
-// as its sender, whatever the line itself claims.
+// as its sender, whatever the line itself claims. A line may bring the sender's stage as
+// it is now (players climb for hours on one connection); it is checked the same way, and
+// it stands for the member's later lines that bring none.
 //
 // Thread-safe. Deliveries are made under the service's lock, so every subscriber sees the
 // lines in the one order the history keeps; a delivery must therefore only queue (never
@@ -88,15 +90,20 @@ class ChatService::Member final {
   // Delivers up to historyCount recent lines (at most keptLineCount) as the first delivery,
   // before it returns, then every line published to the channel.
   Refusal Subscribe(std::string_view channel, int64_t historyCount, Delivery delivery);
-  // The line goes to every subscriber, this member included when subscribed.
-  Refusal Publish(std::string_view channel, std::string_view message);
+  // The line goes to every subscriber, this member included when subscribed, sent by the
+  // member's identity with `stage` in it when one is given.
+  Refusal Publish(std::string_view channel, std::string_view message,
+                  std::optional<int64_t> stage = std::nullopt);
 
  private:
   friend class ChatService;
-  Member(std::shared_ptr<State> state, uint64_t id, std::string identity, std::string nickname);
+  Member(std::shared_ptr<State> state, uint64_t id, std::string_view openId, std::string nickname,
+         std::string_view stage);
 
   std::shared_ptr<State> state_;
   uint64_t id_;
+  // "{openid},{nickname}," and the stage after it.
+  std::string prefix_;
   std::string identity_;
   std::string nickname_;
 };

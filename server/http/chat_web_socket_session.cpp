@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <utility>
 
 namespace vanguard::backend {
@@ -170,7 +172,18 @@ void ChatWebSocketSession::Publish(const json& frame) {
   if (channel == nullptr || message == nullptr) {
     return Refuse("publish", "publish needs \"channel\" and \"message\" texts");
   }
-  if (const ChatService::Refusal refusal = member_->Publish(*channel, *message)) {
+  // The sender's stage as of this line, when it brings one; the service checks its range.
+  std::optional<int64_t> stage;
+  if (const auto found = frame.find("stage"); found != frame.end()) {
+    if (!found->is_number_integer()) {
+      return Refuse("publish", "a publish's \"stage\" must be a whole number");
+    }
+    // Unsigned beyond 63 bits is out of range whatever it is; keep it so.
+    stage = found->is_number_unsigned()
+                ? static_cast<int64_t>(std::min<uint64_t>(found->get<uint64_t>(), INT64_MAX))
+                : found->get<int64_t>();
+  }
+  if (const ChatService::Refusal refusal = member_->Publish(*channel, *message, stage)) {
     Refuse("publish", *refusal);
   }
 }

@@ -26,13 +26,16 @@ class BackendCore;
 //         user_id is the chat identity "{openid},{nickname},{stage}" of the token's account;
 //         app_id must be the server's chat_app_id.
 //     {"type":"subscribe", "channel", "history"}   history: how many recent lines (<= 50)
-//     {"type":"publish", "channel", "message"}
+//     {"type":"publish", "channel", "message" [, "stage"]}   stage: the sender's stage now,
+//         a whole number from 0 to 1000000; it replaces the stage of the identity in this
+//         and the later lines
 //   server -> client
 //     {"type":"connected"}
 //     {"type":"subscribed", "channel"}, then at once
 //     {"type":"messages", "channel", "lines":[{"sender","message"}, ...]}   the history;
 //         later one such frame per published line, the publisher's own included. The
-//         sender is always the identity its connection was let in with.
+//         sender is always the identity its connection was let in with, with the stage
+//         its latest line brought.
 //     {"type":"error", "request", "message" [, "channel"]}   answered to the sender only;
 //         request is the refused frame's type ("frame" when it had none). A refused
 //         connect is followed by a close (1008).

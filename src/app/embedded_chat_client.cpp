@@ -53,11 +53,11 @@ void EmbeddedChatClient::Subscribe(std::string channel, int32_t historyCount) {
   }
 }
 
-void EmbeddedChatClient::Publish(std::string channel, std::string message) {
+void EmbeddedChatClient::Publish(std::string channel, std::string message, int32_t stage) {
   if (!member_ || state() == State::Disconnected) {
     return QueueLog("chat: not connected, so the line was not sent");
   }
-  if (const backend::ChatService::Refusal refusal = member_->Publish(channel, message)) {
+  if (const backend::ChatService::Refusal refusal = member_->Publish(channel, message, stage)) {
     QueueLog("chat: the server refused a publish: " + *refusal);
   }
 }

@@ -262,10 +262,12 @@ void WebSocketChatClient::Subscribe(std::string channel, int32_t historyCount) {
              [io = io_.get(), frame = std::move(frame)]() mutable { io->Send(std::move(frame)); });
 }
 
-void WebSocketChatClient::Publish(std::string channel, std::string message) {
+void WebSocketChatClient::Publish(std::string channel, std::string message, int32_t stage) {
   if (!Usable()) return QueueLog("chat: not connected, so the line was not sent");
-  std::string frame =
-      Dump({{"type", "publish"}, {"channel", std::move(channel)}, {"message", std::move(message)}});
+  std::string frame = Dump({{"type", "publish"},
+                            {"channel", std::move(channel)},
+                            {"message", std::move(message)},
+                            {"stage", stage}});
   asio::post(io_->ioc,
              [io = io_.get(), frame = std::move(frame)]() mutable { io->Send(std::move(frame)); });
 }

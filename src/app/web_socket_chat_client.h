@@ -31,7 +31,7 @@ class WebSocketChatClient final : public QueuedChatClient {
 
   void Connect(std::string appId, std::string appVersion, std::string userId) override;
   void Subscribe(std::string channel, int32_t historyCount) override;
-  void Publish(std::string channel, std::string message) override;
+  void Publish(std::string channel, std::string message, int32_t stage) override;
 
  private:
   struct Io;

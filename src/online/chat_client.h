@@ -48,8 +48,9 @@ class ChatClient {
   // Joins the channel once connected; answered by `subscribed` and a `messages` batch of
   // up to historyCount recent lines.
   virtual void Subscribe(std::string channel, int32_t historyCount) = 0;
-  // Publishes a line; it comes back to every subscriber, this one included.
-  virtual void Publish(std::string channel, std::string message) = 0;
+  // Publishes a line with the sender's stage as it is now (the one in the user id is the
+  // stage at connection); it comes back to every subscriber, this one included.
+  virtual void Publish(std::string channel, std::string message, int32_t stage) = 0;
   // Sends what is pending and raises the events that arrived since the last call.
   virtual void Service() = 0;
   virtual State state() const = 0;

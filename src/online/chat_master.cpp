@@ -148,9 +148,11 @@ void ChatMaster::SendMessage(const std::string& message) {
     Debug::Log("chat: not connected, line not sent");
     return;
   }
-  chatClient->Publish(currentChannelName, IsSpecial(message)
-                                              ? message
-                                              : CutToCharacters(message, maximumMessageLength));
+  // The stage beside a sender's name is the one it has now, not the one it connected
+  // with hours ago.
+  chatClient->Publish(currentChannelName,
+                      IsSpecial(message) ? message : CutToCharacters(message, maximumMessageLength),
+                      UserData::Instance().LastClearedStage());
 }
 
 void ChatMaster::AddMessage(const std::string& sender, const std::string& message) {

@@ -13,7 +13,8 @@
 
 namespace vanguard {
 
-// One accepted chat line: who sent it (the chat identity "{openid},{nickname},{stage}"),
+// One accepted chat line: who sent it (the chat identity "{openid},{nickname},{stage}",
+// with the stage the sender had when it sent the line),
 // the text (announcements already turned into a sentence in this player's language) and
 // whether it is an announcement. The identity leads with the account id, never the device
 // id: that one is the login credential and must not reach other players.
@@ -56,8 +57,9 @@ class ChatMaster final : public SingletonComponent<ChatMaster> {
   // Connects a new client under myNickname and joins the channel; taskDone hears whether
   // the channel was joined. Without a client factory it hears false on a later frame.
   void Initialize(std::function<void(bool success)> taskDone = {});
-  // Publishes a line when connected. Typed lines are cut to maximumMessageLength
-  // characters; announcements go whole, since a cut one would show receivers a broken key.
+  // Publishes a line when connected, with the player's LastClearedStage as it is now.
+  // Typed lines are cut to maximumMessageLength characters; announcements go whole, since
+  // a cut one would show receivers a broken key.
   void SendMessage(const std::string& message);
   // The connection's state, Uninitialized before the first Initialize.
   ChatClient::State State() const;

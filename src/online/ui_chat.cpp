@@ -110,6 +110,7 @@ UIChat& UIChat::Create(GameObject& parent) {
   placeholder.SetText(Localize("ui.chat.placeholder"));
   input.SetPlaceholder(&placeholder);
   popup.inputField = &input;
+  popup.submitted_ = input.onSubmit.Subscribe([&popup](const std::string&) { popup.OnSubmit(); });
 
   Button& send = ScreenLayout::CreateButton(box, "ButtonSend", {240.0f, bottom}, {170.0f, 90.0f},
                                             kBlue, Localize("ui.chat.send"));
@@ -201,6 +202,16 @@ void UIChat::UpdateCells() {
 
 void UIChat::OnClickSend() {
   SoundMaster::Instance().PlaySFX(SoundType::button, 1.0f);
+  Send();
+}
+
+void UIChat::OnSubmit() {
+  // Not joined: the line stays typed, as it does beside the disabled button.
+  if (buttonSend->IsInteractable()) Send();
+  inputField->ActivateInputField();
+}
+
+void UIChat::Send() {
   // Only the game itself posts announcements, and they are marked with underscores.
   std::string message = inputField->text();
   std::replace(message.begin(), message.end(), '_', '-');

@@ -32,6 +32,9 @@ class UIChat final : public Component {
   void Show();
   void UpdateCells();
   void OnClickSend();
+  // The Enter key in the input: sends as the button would, and keeps the focus there for
+  // the next line.
+  void OnSubmit();
   void OnClickClose();
   bool BackButtonClicked();
 
@@ -49,9 +52,11 @@ class UIChat final : public Component {
  private:
   // Enables sending once a connection joins the channel, unless the popup is gone by then.
   std::function<void(bool)> EnableSendOnJoin();
+  void Send();
 
   Subscription newChatUpdated_;
   std::vector<Subscription> clicks_;
+  Subscription submitted_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -154,7 +154,7 @@ TEST_F(ChatFlowTest, LinesGoBothWaysWithTheSendersNicknameAndStage) {
   OtherPlayer& other = *owner;
   ASSERT_TRUE(FramesUntil([&] { return other.subscribed; }, &other));
 
-  other.chat->Publish(std::string(ChatMaster::defaultChannelName), "hello from afar");
+  other.chat->Publish(std::string(ChatMaster::defaultChannelName), "hello from afar", 7);
   ASSERT_TRUE(FramesUntil([&] { return !lines.empty(); }, &other));
   EXPECT_EQ(lines[0].sender, other.openId + ",Wanderer,7");
   EXPECT_EQ(lines[0].message, "hello from afar");
@@ -175,6 +175,34 @@ TEST_F(ChatFlowTest, LinesGoBothWaysWithTheSendersNicknameAndStage) {
   EXPECT_EQ(mine.sender.find(device.uniqueIdentifier), std::string::npos);
 }
 
+TEST_F(ChatFlowTest, EachLineShowsTheStageItsSenderHadWhenSendingIt) {
+  UserData::Instance().SetLastClearedStage(42);
+  JoinOverTheServer();
+  std::unique_ptr<OtherPlayer> owner = JoinAnotherPlayer("Wanderer", 7);
+  OtherPlayer& other = *owner;
+  ASSERT_TRUE(FramesUntil([&] { return other.subscribed; }, &other));
+  const std::string channel(ChatMaster::defaultChannelName);
+
+  // Both climb on the connections they made at 42 and 7.
+  UserData::Instance().SetLastClearedStage(57);
+  chat().SendMessage("on 57 now");
+  ASSERT_TRUE(FramesUntil([&] { return lines.size() == 1u && other.lines.size() == 1u; }, &other));
+  EXPECT_EQ(other.lines[0].sender, server().openid + ",Tester,57");
+  EXPECT_EQ(lines[0].sender, server().openid + ",Tester,57");  // one's own, as others see it
+  other.chat->Publish(channel, "and me on 9", 9);
+  ASSERT_TRUE(FramesUntil([&] { return lines.size() == 2u; }, &other));
+  EXPECT_EQ(lines[1].sender, other.openId + ",Wanderer,9");
+
+  // A later player's history keeps each line under the stage it was sent with.
+  UserData::Instance().SetLastClearedStage(58);
+  chat().SendMessage("58");
+  ASSERT_TRUE(FramesUntil([&] { return lines.size() == 3u; }));
+  std::unique_ptr<OtherPlayer> late = JoinAnotherPlayer("Latecomer", 1);
+  ASSERT_TRUE(FramesUntil([&] { return late->lines.size() >= 3u; }, late.get()));
+  EXPECT_EQ(late->lines[0].sender, server().openid + ",Tester,57");
+  EXPECT_EQ(late->lines[2].sender, server().openid + ",Tester,58");
+}
+
 TEST_F(ChatFlowTest, AnnouncementsArriveLocalizedAndANicknamesFourthIsDropped) {
   JoinOverTheServer();
   std::unique_ptr<OtherPlayer> owner = JoinAnotherPlayer("Wanderer", 7);
@@ -182,8 +210,8 @@ TEST_F(ChatFlowTest, AnnouncementsArriveLocalizedAndANicknamesFourthIsDropped) {
   ASSERT_TRUE(FramesUntil([&] { return other.subscribed; }, &other));
   const std::string channel(ChatMaster::defaultChannelName);
   const std::string announcement = ChatMaster::SpecialGachaGrade4("Wanderer", "hero_torvald");
-  for (int i = 0; i < 4; ++i) other.chat->Publish(channel, announcement);
-  other.chat->Publish(channel, "after the summons");
+  for (int i = 0; i < 4; ++i) other.chat->Publish(channel, announcement, 7);
+  other.chat->Publish(channel, "after the summons", 7);
   ASSERT_TRUE(FramesUntil(
       [&] { return !lines.empty() && lines.back().message == "after the summons"; }, &other));
   ASSERT_EQ(lines.size(), 4u) << "three announcements and the plain line";
@@ -196,8 +224,8 @@ TEST_F(ChatFlowTest, AnnouncementsArriveLocalizedAndANicknamesFourthIsDropped) {
   EXPECT_NE(sentence.find("Wanderer"), std::string::npos);
 
   // An announcement in another player's name is refused by the server: nobody sees it.
-  other.chat->Publish(channel, ChatMaster::SpecialGachaGrade4("Tester", "hero_torvald"));
-  other.chat->Publish(channel, "last");
+  other.chat->Publish(channel, ChatMaster::SpecialGachaGrade4("Tester", "hero_torvald"), 7);
+  other.chat->Publish(channel, "last", 7);
   ASSERT_TRUE(FramesUntil([&] { return lines.back().message == "last"; }, &other));
   EXPECT_EQ(lines.size(), 5u);
 }
@@ -279,6 +307,12 @@ TEST(EmbeddedChatFlowTest, TheGameAloneChatsThroughItsOwnBackend) {
   ASSERT_TRUE(frames([&] { return !lines.empty(); }));
   EXPECT_EQ(lines[0].message, "anyone there?");
   EXPECT_EQ(lines[0].sender,
+            server.openid + ",Solo," + std::to_string(UserData::Instance().LastClearedStage()));
+  // Further on, on the same connection: the line says where the player is now.
+  UserData::Instance().SetLastClearedStage(UserData::Instance().LastClearedStage() + 30);
+  ChatMaster::Instance().SendMessage("still here");
+  ASSERT_TRUE(frames([&] { return lines.size() == 2u; }));
+  EXPECT_EQ(lines[1].sender,
             server.openid + ",Solo," + std::to_string(UserData::Instance().LastClearedStage()));
   OnlineServices::Unregister();
   Platform::SetDevice(nullptr);

@@ -60,7 +60,7 @@ TEST_F(EmbeddedChatClientTest, EventsComeOnlyFromServiceAndLinesComeBackToEveryo
   EXPECT_EQ(ana->events.connected, 1);
 
   ana->client->Subscribe(kChannel, 5);
-  ana->client->Publish(kChannel, "first");
+  ana->client->Publish(kChannel, "first", 3);
   EXPECT_TRUE(ana->events.subscribed.empty());
   ana->client->Service();
   EXPECT_EQ(ana->events.subscribed, std::vector<std::string>{kChannel});
@@ -70,8 +70,8 @@ TEST_F(EmbeddedChatClientTest, EventsComeOnlyFromServiceAndLinesComeBackToEveryo
   ben->client->Connect(kAppId, "1.0", ben->identity);
   ben->client->Service();
   ben->client->Subscribe(kChannel, 5);
-  ben->client->Publish(kChannel, "second");
-  ben->client->Publish(kChannel, "_isSpecial_+Ana+hero_aldric+message.specialgachagrade4");
+  ben->client->Publish(kChannel, "second", 3);
+  ben->client->Publish(kChannel, "_isSpecial_+Ana+hero_aldric+message.specialgachagrade4", 3);
   ben->client->Service();
   ana->client->Service();
   EXPECT_EQ(ben->events.Messages(), (std::vector<std::string>{"first", "second"}));

@@ -13,6 +13,7 @@
 #include "engine/localization.h"
 #include "engine/rect_transform.h"
 #include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/layout_margins.h"
@@ -171,6 +172,55 @@ TEST_F(UIChatTest, SendingTurnsUnderscoresIntoDashesSoNoTypedLineIsAnAnnouncemen
   EXPECT_TRUE(Row(0).objectMine->activeSelf());
   EXPECT_EQ(Row(0).textMessage_Mine->text(), dashed);
   EXPECT_TRUE(ChatMaster::specialMessages.empty());
+}
+
+TEST_F(UIChatTest, EnterInTheFocusedInputSendsTheLineWithTheStageOfNowAndKeepsTheFocus) {
+  user().SetLastClearedStage(12);
+  Start();
+  ASSERT_EQ(client().userId, "account-1,Me,12");
+  // Hours later, far further on.
+  user().SetLastClearedStage(345);
+  Open();
+  ASSERT_TRUE(CanSend());
+  // The player taps the field, types, and presses Enter, as the window hands them over.
+  EventSystem& input = EventSystem::Current();
+  const Vector2 field = RectInCanvas(*popup().inputField->gameObject().rectTransform()).center();
+  input.PointerDown(field);
+  input.PointerUp(field);
+  ASSERT_EQ(input.focused(), popup().inputField);
+  input.TypeText("gg_wp");
+  input.Submit();
+  ASSERT_EQ(client().published.size(), 1u);
+  EXPECT_EQ(client().published[0].message, "gg-wp");
+  EXPECT_EQ(client().published[0].stage, 345);
+  EXPECT_EQ(popup().inputField->text(), "");
+  // The next line can be typed at once.
+  EXPECT_EQ(input.focused(), popup().inputField);
+  input.TypeText("again");
+  input.Submit();
+  ASSERT_EQ(client().published.size(), 2u);
+  EXPECT_EQ(client().published[1].message, "again");
+
+  // The line comes back under the stage it was sent with.
+  test().Step();
+  ASSERT_EQ(popup().chattings.size(), 2u);
+  EXPECT_EQ(Row(0).textNickname_Mine->text(), "Me [345]");
+
+  // An empty Enter sends nothing; without a joined channel the typed line stays.
+  input.Submit();
+  EXPECT_EQ(client().published.size(), 2u);
+  chat.options().autoAnswer = false;
+  client().Drop();
+  test().Step();
+  EventSystem::Current().PressBackKey();
+  Open();  // reconnecting, not joined yet
+  ASSERT_FALSE(CanSend());
+  input.PointerDown(field);
+  input.PointerUp(field);
+  input.TypeText("later");
+  input.Submit();
+  EXPECT_TRUE(client().published.empty());
+  EXPECT_EQ(popup().inputField->text(), "later");
 }
 
 TEST_F(UIChatTest, OpeningAfterADropReconnectsAndSendsOnlyOnceJoined) {

@@ -2,8 +2,10 @@
 // said, what is kept, and that many publishers and an undrained subscriber do no harm.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -156,6 +158,45 @@ TEST_F(ChatServiceTest, LinesCarryTheCheckedSenderAndTheLastFiftyAreKept) {
   const size_t before = benInbox.lines.size();
   ASSERT_EQ(anaMember->Publish(ChatService::channelName, "after ben left"), std::nullopt);
   EXPECT_EQ(benInbox.lines.size(), before);
+}
+
+TEST_F(ChatServiceTest, ALineCarriesTheStageItBringsWhichStandsForTheLinesAfterIt) {
+  const Player ana = Login("ana-device", "Ana");
+  auto member = Join(ana);  // at stage 12
+  Inbox inbox;
+  ASSERT_EQ(member->Subscribe(ChatService::channelName, 0, inbox.Delivery()), std::nullopt);
+  struct Case {
+    std::optional<int64_t> stage;
+    bool accepted;
+    std::string sender;  // of the line, when accepted
+  };
+  const Case cases[] = {
+      {std::nullopt, true, ana.Identity("12")},  // the stage it joined with
+      {57, true, ana.Identity("57")},
+      {std::nullopt, true, ana.Identity("57")},  // the latest stands
+      {0, true, ana.Identity("0")},
+      {ChatService::maximumStage, true, ana.Identity("1000000")},
+      {ChatService::maximumStage + 1, false, ""},
+      {-1, false, ""},
+      {INT64_MIN, false, ""},
+      {std::nullopt, true, ana.Identity("1000000")},  // a refused stage changed nothing
+  };
+  std::vector<std::string> expected;
+  for (const Case& c : cases) {
+    const std::string text = "line " + std::to_string(expected.size());
+    const ChatService::Refusal refusal = member->Publish(ChatService::channelName, text, c.stage);
+    EXPECT_EQ(!refusal, c.accepted) << c.stage.value_or(-99) << ": " << refusal.value_or("");
+    if (c.accepted) expected.push_back(c.sender);
+  }
+  std::vector<std::string> senders;
+  for (const Line& line : inbox.lines) senders.push_back(line.sender);
+  EXPECT_EQ(senders, expected);
+  // The history keeps each line under the stage it was sent with.
+  EXPECT_EQ(chat_.History(100).at(1).sender, ana.Identity("57"));
+  // A line refused for its text leaves the stage as it was.
+  EXPECT_TRUE(member->Publish(ChatService::channelName, "", 3));
+  ASSERT_EQ(member->Publish(ChatService::channelName, "after"), std::nullopt);
+  EXPECT_EQ(inbox.lines.back().sender, ana.Identity("1000000"));
 }
 
 TEST_F(ChatServiceTest, RefusedLinesReachNobodyAndAnnouncementsSpeakOnlyOfTheirSender) {

@@ -184,7 +184,7 @@ TEST(ChatWebSocketProgramTest, TwoGamesChatUnderTheServersSendersAndALaterOneGet
                                               ChatClient::State::ConnectedToFrontEnd}));
     EXPECT_EQ(anaChat.client->state(), ChatClient::State::ConnectedToFrontEnd);
 
-    anaChat.client->Publish(kChannel, "hello from " + ben.Identity());
+    anaChat.client->Publish(kChannel, "hello from " + ben.Identity(), 7);
     ASSERT_TRUE(ServiceUntil({anaChat.client.get(), benChat.client.get()}, [&] {
       return !benChat.events.lines.empty() && !anaChat.events.lines.empty();
     }));
@@ -194,9 +194,9 @@ TEST(ChatWebSocketProgramTest, TwoGamesChatUnderTheServersSendersAndALaterOneGet
 
     // An announcement about someone else and an overlong line are refused to their sender
     // only; the channel carries on.
-    benChat.client->Publish(kChannel, "_isSpecial_+Ana+hero_aldric+message.specialgachagrade4");
-    benChat.client->Publish(kChannel, std::string(61, 'x'));
-    benChat.client->Publish(kChannel, "_isSpecial_+Ben+hero_aldric+message.specialgachagrade4");
+    benChat.client->Publish(kChannel, "_isSpecial_+Ana+hero_aldric+message.specialgachagrade4", 7);
+    benChat.client->Publish(kChannel, std::string(61, 'x'), 7);
+    benChat.client->Publish(kChannel, "_isSpecial_+Ben+hero_aldric+message.specialgachagrade4", 7);
     ASSERT_TRUE(ServiceUntil({anaChat.client.get(), benChat.client.get()},
                              [&] { return anaChat.events.lines.size() == 2; }));
     EXPECT_EQ(anaChat.events.lines[1].message,
@@ -371,6 +371,46 @@ TEST_F(ChatWebSocketTest, GarbageAndOversizedFramesGetAnErrorOrACloseAndServingG
   EXPECT_NE(Log().find("(frame too large)"), std::string::npos);
 }
 
+TEST_F(ChatWebSocketTest, APublishMayBringTheSendersStageWhichMustBeAWholeNumberInRange) {
+  const uint16_t port = Serve();
+  const Player ana = Login("ana-device", "Ana");
+  RawChat member(port, ana.token);
+  ASSERT_TRUE(member.Join(ana.Identity()));  // at stage 7
+  const std::string prefix = ana.openId + ",Ana,";
+  struct Case {
+    json stage;          // null: no "stage" field
+    std::string sender;  // empty: refused
+  };
+  const Case cases[] = {
+      {nullptr, prefix + "7"},
+      {431, prefix + "431"},
+      {nullptr, prefix + "431"},
+      {1000000, prefix + "1000000"},
+      {1000001, ""},
+      {-5, ""},
+      {3.5, ""},
+      {"12", ""},
+      {true, ""},
+      {json::array({12}), ""},
+      {18446744073709551615u, ""},
+      {0, prefix + "0"},
+  };
+  for (const Case& c : cases) {
+    json frame = {{"type", "publish"}, {"channel", kChannel}, {"message", "hi"}};
+    if (!c.stage.is_null()) frame["stage"] = c.stage;
+    ASSERT_FALSE(member.Send(frame));
+    const std::optional<json> answer = member.Read();
+    ASSERT_TRUE(answer) << frame;
+    if (c.sender.empty()) {
+      EXPECT_EQ(answer->value("type", ""), "error") << frame;
+      EXPECT_EQ(answer->value("request", ""), "publish") << *answer;
+    } else {
+      ASSERT_EQ(answer->value("type", ""), "messages") << *answer;
+      EXPECT_EQ((*answer)["lines"][0]["sender"], c.sender) << frame;
+    }
+  }
+}
+
 TEST_F(ChatWebSocketTest, AClientThatStopsReadingIsDroppedAndDelaysNoOneElse) {
   HttpServer::Options options;
   options.chat_queue_limit = 64;
@@ -450,7 +490,7 @@ TEST_F(ChatWebSocketTest, EveryWayTheServerFailsBecomesADisconnectionAndNothingH
   ASSERT_TRUE(ServiceUntil({joined.client.get()}, [&] { return joined.events.disconnected == 1; }));
   EXPECT_EQ(joined.client->state(), ChatClient::State::Disconnected);
   // Nothing can be sent now; asking is no error, and nothing more is raised.
-  joined.client->Publish(kChannel, "anyone?");
+  joined.client->Publish(kChannel, "anyone?", 7);
   joined.client->Subscribe(kChannel, 5);
   joined.client->Service();
   EXPECT_EQ(joined.events.disconnected, 1);

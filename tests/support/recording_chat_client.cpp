@@ -64,9 +64,11 @@ void RecordingChatClient::Subscribe(std::string channel, int32_t historyCount) {
   if (shared_->options.autoAnswer) AnswerSubscribe();
 }
 
-void RecordingChatClient::Publish(std::string channel, std::string message) {
-  published.push_back({channel, message});
-  if (shared_->options.echo && joined_) Deliver({{userId, std::move(message)}});
+void RecordingChatClient::Publish(std::string channel, std::string message, int32_t stage) {
+  published.push_back({channel, message, stage});
+  // As the service sends it: the identity of the connection with the line's stage.
+  const std::string sender = userId.substr(0, userId.rfind(',') + 1) + std::to_string(stage);
+  if (shared_->options.echo && joined_) Deliver({{sender, std::move(message)}});
 }
 
 void RecordingChatClient::Service() {

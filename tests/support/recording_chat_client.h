@@ -18,13 +18,15 @@ class RecordingChatClient final : public ChatClient {
   struct Published {
     std::string channel;
     std::string message;
+    int32_t stage = 0;
   };
 
   // How the clients of one factory answer.
   struct Options {
     // Connect and Subscribe are answered on the next Service without the test's help.
     bool autoAnswer = true;
-    // A published line comes back to this client once it has joined, sent by its user id.
+    // A published line comes back to this client once it has joined, sent by its user id
+    // with the line's stage in place of the one it connected with.
     bool echo = true;
     // The channel's recent lines, answered on subscribing (the last historyCount).
     std::vector<Line> history;
@@ -55,7 +57,7 @@ class RecordingChatClient final : public ChatClient {
 
   void Connect(std::string appId, std::string appVersion, std::string userId) override;
   void Subscribe(std::string channel, int32_t historyCount) override;
-  void Publish(std::string channel, std::string message) override;
+  void Publish(std::string channel, std::string message, int32_t stage) override;
   void Service() override;
   State state() const override { return state_; }
 

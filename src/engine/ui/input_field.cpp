@@ -128,6 +128,14 @@ void InputField::DeactivateInputField() {
   onEndEdit.Invoke(text_);
 }
 
+void InputField::Submit() {
+  if (!focused_) return;
+  DeactivateInputField();
+  // A copy: a listener may well empty the field.
+  const std::string submitted = text_;
+  onSubmit.Invoke(submitted);
+}
+
 void InputField::Type(std::string_view utf8) {
   if (!focused_ || !IsInteractable()) return;
   std::string typed = text_;

@@ -24,8 +24,9 @@ enum class ContentType : int32_t {
 // A one-line text entry. A click focuses it; typed text then goes in at the end, within
 // characterLimit (counted in characters, not bytes; 0 for none) and the content type;
 // onValueChanged fires on every change of the text, onEndEdit once when editing ends
-// (submit, or the focus moving elsewhere). The text component shows what was typed as
-// plain text, never as markup; the placeholder shows while the text is empty.
+// (submit, or the focus moving elsewhere), and onSubmit after it when the editing ended
+// by a submit (the Enter key). The text component shows what was typed as plain text,
+// never as markup; the placeholder shows while the text is empty.
 class InputField final : public Selectable {
  public:
   InputField() = default;
@@ -33,6 +34,8 @@ class InputField final : public Selectable {
 
   Event<const std::string&> onValueChanged;
   Event<const std::string&> onEndEdit;
+  // Raised with the field no longer focused, so a listener may take the focus back.
+  Event<const std::string&> onSubmit;
 
   const std::string& text() const { return text_; }
   // The text is cut to the limit and stripped of what the content type refuses.
@@ -60,7 +63,7 @@ class InputField final : public Selectable {
   // character removed from the end, and submit.
   void Type(std::string_view utf8);
   void Backspace();
-  void Submit() { DeactivateInputField(); }
+  void Submit();
 
   void OnPointerClick(const PointerEvent& event) override;
   void OnDeselect() override { DeactivateInputField(); }

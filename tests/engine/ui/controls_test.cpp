@@ -202,5 +202,32 @@ TEST_F(InputFieldTest, TypingNeedsTheFocusAndEndsWithOneEndEdit) {
   EXPECT_EQ(ends.size(), 1u);
 }
 
+TEST_F(InputFieldTest, EnterSubmitsAfterEndingTheEditAndOnlyFromTheFocusedField) {
+  std::vector<std::string> order;
+  Subscription endOrder =
+      field.onEndEdit.Subscribe([&](const std::string&) { order.push_back("end"); });
+  // A listener taking the focus back, as a chat does for its next line.
+  Subscription submitted = field.onSubmit.Subscribe([&](const std::string& text) {
+    order.push_back("submit " + text);
+    EXPECT_FALSE(field.isFocused());
+    field.SetText("");
+    field.ActivateInputField();
+  });
+  events().Submit();  // nothing focused
+  EXPECT_TRUE(order.empty());
+
+  events().PointerDown({150, 630});
+  events().PointerUp({150, 630});
+  events().TypeText("hi");
+  events().Submit();
+  EXPECT_EQ(order, (std::vector<std::string>{"end", "submit hi"}));
+  EXPECT_TRUE(field.isFocused());
+  EXPECT_EQ(events().focused(), &field);
+
+  // Leaving by a press elsewhere ends the edit without a submit.
+  events().PointerDown({10, 10});
+  EXPECT_EQ(order, (std::vector<std::string>{"end", "submit hi", "end"}));
+}
+
 }  // namespace
 }  // namespace vanguard
