@@ -105,6 +105,8 @@ constexpr std::array kFixedKeys{
     FixedKey{"ui.characterinfo.levelup", 0},
     FixedKey{"ui.characterinfo.notowned", 0},
     FixedKey{"ui.details.awaken", 0},
+    FixedKey{"ui.details.baseattack", 0},
+    FixedKey{"ui.details.attackdelay", 0},
     FixedKey{"ui.details.passives", 0},
     // summon results: captions
     FixedKey{"ui.gacha.close", 0},

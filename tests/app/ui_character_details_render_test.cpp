@@ -46,8 +46,9 @@ TEST(UICharacterDetailsRenderTest, AHeroReadyToAwakenDrawsWithItsGlyphsAndNoRawK
 
     const std::vector<std::string> texts =
         game.DrawAndCheck(RenderedGame::PngFile("VANGUARD_DETAILS_PNG", language));
-    for (const std::string& shown : {screen.textName->text(), std::string("20/20"),
-                                     std::string("3,150"), std::string("2,000")}) {
+    for (const std::string& shown :
+         {screen.textName->text(), std::string("20/20"), std::string("3,150"), std::string("2,000"),
+          Localize("ui.details.baseattack"), Localize("ui.details.attackdelay")}) {
       EXPECT_TRUE(RenderedGame::Drawn(texts, shown)) << shown;
     }
   }

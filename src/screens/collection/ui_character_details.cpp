@@ -154,8 +154,10 @@ UICharacterDetails& UICharacterDetails::Create(GameObject& parent) {
   screen.sliderAwaken->SetFillImage(&fill);
   screen.textAwakenProgress = &Label(bar, "TextAwakenProgress", {0.0f, 0.0f}, {300.0f, 44.0f}, 26);
 
-  screen.textAttackPower = &Stat(box, "AttackPower", {-165.0f, 120.0f}, "ui.details.attackpower");
-  screen.textAttackSpeed = &Stat(box, "AttackSpeed", {165.0f, 120.0f}, "ui.details.attackspeed");
+  // These two read differently from the hero list's (attack at the hero's level, attacks
+  // per 100 seconds), so their captions say what they are.
+  screen.textAttackPower = &Stat(box, "AttackPower", {-165.0f, 120.0f}, "ui.details.baseattack");
+  screen.textAttackSpeed = &Stat(box, "AttackSpeed", {165.0f, 120.0f}, "ui.details.attackdelay");
   screen.textAttackRange = &Stat(box, "AttackRange", {-165.0f, 40.0f}, "ui.details.attackrange");
   screen.textMoveSpeed = &Stat(box, "MoveSpeed", {165.0f, 40.0f}, "ui.details.movespeed");
 

@@ -322,6 +322,28 @@ TEST_F(UICharacterInfoTest, TheInfoButtonOpensThatHerosDetailsAndTheBackKeyClose
   EXPECT_FALSE(screen->gameObject().activeSelf());
 }
 
+TEST_F(UICharacterInfoTest, TheDetailsCaptionTheirAttackAndSpeedForWhatTheyAreBesideTheList) {
+  // Rowan, the archer, at level 3: 105 at level 1 and 2.5 a level, 0.9 s between attacks.
+  Info(archer).level = 3;
+  Open();
+  UICharacterInfoCell& rowan = Cell(archer);
+  EXPECT_EQ(rowan.textName->text(), "Rowan");
+  EXPECT_EQ(rowan.textAttackPower->text(), "110");
+  EXPECT_EQ(rowan.textAttackSpeed->text(), "111");  // attacks per 100 s
+  ASSERT_TRUE(Click(rowan.buttonInfo));
+  UICharacterDetails& details = *screen->details;
+  ASSERT_TRUE(details.gameObject().activeInHierarchy());
+  // Other numbers, so the captions say which: the level-1 base, and the delay, where
+  // lower is faster.
+  const auto caption = [](const Text* value) {
+    return value->gameObject().parent()->Find("Name")->GetComponent<Text>()->text();
+  };
+  EXPECT_EQ(details.textAttackPower->text(), "105");
+  EXPECT_EQ(caption(details.textAttackPower), "Base attack (Lv.1)");
+  EXPECT_EQ(details.textAttackSpeed->text(), "90");
+  EXPECT_EQ(caption(details.textAttackSpeed), "Attack delay\n(lower is faster)");
+}
+
 TEST_F(UICharacterInfoTest, AnAwakeningRedrawsThatHerosRowWhileTheListIsOpen) {
   CharacterInfo& info = Info(witch);
   info.count = 3;
