@@ -104,6 +104,7 @@ constexpr std::array kFixedKeys{
     FixedKey{"ui.characterinfo.out", 0},
     FixedKey{"ui.characterinfo.levelup", 0},
     FixedKey{"ui.characterinfo.notowned", 0},
+    FixedKey{"message.allheroesjoined", 0},
     FixedKey{"ui.details.awaken", 0},
     FixedKey{"ui.details.baseattack", 0},
     FixedKey{"ui.details.attackdelay", 0},

@@ -11,11 +11,13 @@
 #include "engine/localization.h"
 #include "engine/rect_transform.h"
 #include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/scroll_view.h"
 #include "engine/ui/text.h"
 #include "presentation/sound_master.h"
 #include "progress/character_info.h"
+#include "progress/toasts.h"
 #include "progress/user_data.h"
 #include "screens/collection/collection_widgets.h"
 #include "screens/collection/ui_character_details.h"
@@ -67,7 +69,9 @@ UICharacterInfo& UICharacterInfo::Create(GameObject& parent) {
       .SetText(Localize("ui.characterinfo.party"));
   for (int32_t b = 0; b < partySlotCount; ++b) {
     const float x = (static_cast<float>(b) - (partySlotCount - 1) / 2.0f) * kSlotPitch;
-    screen.partySlots.push_back(&UICharacterPartySlot::Create(party, {x, -14.0f}));
+    UICharacterPartySlot& slot = UICharacterPartySlot::Create(party, {x, -14.0f});
+    slot.addEvent = [&screen] { screen.AddEvent(); };
+    screen.partySlots.push_back(&slot);
   }
 
   // The list fills the rest of the box; its rows hang from the top of the content.
@@ -184,6 +188,23 @@ void UICharacterInfo::InfoEvent(CharacterInfo& info, const CharacterData& data) 
   if (details == nullptr) return;
   details->SetCharacterInfo(info, data);
   details->gameObject().SetActive(true);
+}
+
+void UICharacterInfo::AddEvent() {
+  UserData& user = UserData::Instance();
+  for (UICharacterInfoCell* cell : cells) {
+    if (!cell->gameObject().activeSelf() || cell->info == nullptr || !cell->info->IsOwned() ||
+        user.IsPartyMember(cell->info->id)) {
+      continue;
+    }
+    // The cells follow the list's order, so the first found is the first row; its top
+    // goes to the top of the view (or as near as the list's end allows).
+    const float viewTop = RectInCanvas(*scrollView->viewRect()).max.y;
+    const float rowTop = RectInCanvas(*cell->gameObject().rectTransform()).max.y;
+    scrollView->ScrollBy({0.0f, viewTop - rowTop});
+    return;
+  }
+  Toasts::Normal(Localize("message.allheroesjoined"));
 }
 
 void UICharacterInfo::OnEnable() {

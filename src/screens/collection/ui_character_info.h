@@ -40,6 +40,9 @@ class UICharacterInfo final : public Component {
   void outGameEvent(CharacterInfo& info, const CharacterData& data);
   void levelUpEvent(CharacterInfo& info, const CharacterData& data);
   void InfoEvent(CharacterInfo& info, const CharacterData& data);
+  // A free party slot was tapped: scrolls the list to the first owned hero on the bench,
+  // or says that every owned hero is fighting already.
+  void AddEvent();
 
   UICharacterDetails* details = nullptr;
   ScrollView* scrollView = nullptr;

@@ -35,7 +35,14 @@ UICharacterPartySlot& UICharacterPartySlot::Create(GameObject& parent, Vector2 p
       ScreenLayout::CreateElement("UICharacterPartySlot", parent, position, slotSize);
   UICharacterPartySlot& slot = object.AddComponent<UICharacterPartySlot>();
   slot.imageBackground = &ScreenLayout::AddPanel(object, kFree, false);
+  // Under the marks, which take no touches: the whole free slot answers a tap, and its
+  // "+" shows the press.
+  GameObject& add = ScreenLayout::CreateStretched("ButtonAdd", object);
+  add.AddComponent<Image>().SetColor(Color::clear());
+  slot.buttonAdd = &add.AddComponent<Button>();
+  slot.addClicked_ = slot.buttonAdd->onClick.Subscribe([&slot] { slot.OnClickAddButton(); });
   slot.imageEmpty = &Mark(object, "ImageEmpty", "➕", {}, 52.0f, kMark);
+  slot.buttonAdd->SetTargetGraphic(slot.imageEmpty);
   slot.imageAdd = &Mark(object, "ImageAdd", "🔒", {}, 52.0f, kMark);
   slot.imageFace = &Mark(object, "ImageFace", "", {0.0f, -4.0f}, faceSize, Color::white());
   slot.parent = &ScreenLayout::CreateElement("ModelAnchor", object, {0.0f, -50.0f}, {1.0f, 1.0f});
@@ -58,6 +65,7 @@ void UICharacterPartySlot::SetSlot(CharacterInfo* slotInfo, const CharacterData*
   const bool shown = info != nullptr && data != nullptr;
   imageAdd->gameObject().SetActive(!shown && !isEmptySlot);
   imageEmpty->gameObject().SetActive(!shown && isEmptySlot);
+  buttonAdd->gameObject().SetActive(!shown && isEmptySlot);
   imageUnequip->gameObject().SetActive(shown);
   imageFace->gameObject().SetActive(shown);
   if (!shown) return;
@@ -75,6 +83,11 @@ void UICharacterPartySlot::ResetSlot() {
   imageBackground->SetSprite("");
   imageFace->gameObject().SetActive(false);
   imageUnequip->gameObject().SetActive(false);
+}
+
+void UICharacterPartySlot::OnClickAddButton() {
+  SoundMaster::Instance().PlaySFX(SoundType::button, 1.0f);
+  if (info == nullptr && isEmptySlot && addEvent) addEvent();
 }
 
 void UICharacterPartySlot::OnClickUnequipButton() {

@@ -16,7 +16,7 @@ struct CharacterData;
 struct CharacterInfo;
 
 // One of the party slots above the hero list: the hero fighting in it, with the button
-// that takes it out, or the mark of a free slot.
+// that takes it out, or the mark of a free slot, which a tap answers with addEvent.
 class UICharacterPartySlot final : public Component {
  public:
   using Action = std::function<void(CharacterInfo&, const CharacterData&)>;
@@ -35,6 +35,8 @@ class UICharacterPartySlot final : public Component {
                Action outGameEvent);
   void ResetSlot();
   void OnClickUnequipButton();
+  // A tap on a free slot ("+"): the screen shows the way to fill it.
+  void OnClickAddButton();
 
   GameObject* parent = nullptr;
   Image* imageAdd = nullptr;
@@ -48,9 +50,13 @@ class UICharacterPartySlot final : public Component {
   CharacterInfo* info = nullptr;
   const CharacterData* data = nullptr;
   Action outGameEvent;
+  std::function<void()> addEvent;
+  // Covers the slot while it is free.
+  Button* buttonAdd = nullptr;
 
  private:
   Subscription unequipClicked_;
+  Subscription addClicked_;
 };
 
 }  // namespace vanguard

@@ -14,8 +14,10 @@
 #include "engine/game_object.h"
 #include "engine/localization.h"
 #include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/image.h"
+#include "engine/ui/scroll_view.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "progress/character_info.h"
@@ -250,6 +252,49 @@ TEST_F(UICharacterInfoTest, JoiningFillsThePartyToFiveAndASixthIsRefused) {
   EXPECT_EQ(slot.model->parent(), slot.parent);
   EXPECT_EQ(slot.model->transform().localScale(), UICharacterPartySlot::modelScale);
   EXPECT_EQ(slot.imageFace->sprite(), slot.data->faceSprite);
+}
+
+TEST_F(UICharacterInfoTest, AFreeSlotTappedShowsTheFirstOwnedHeroOnTheBenchOrSaysAllAreFielded) {
+  // A fresh game fields all three of its heroes.
+  Open();
+  UICharacterPartySlot& free = *screen->partySlots[3];
+  ASSERT_TRUE(Shown(free.buttonAdd));
+  ASSERT_TRUE(Click(free.buttonAdd));
+  EXPECT_EQ(LastToast(), Localize("message.allheroesjoined"));
+
+  // Two grade-1 heroes owned on the bench: they sort after the fielded starters.
+  constexpr int32_t benchFirst = 61002;
+  constexpr int32_t benchSecond = 71002;
+  user().AddCharacter(Info(benchFirst), 1);
+  user().AddCharacter(Info(benchSecond), 1);
+  EventSystem::Current().PressBackKey();
+  Open();
+  EXPECT_EQ(RowIds(5), (std::vector<int32_t>{witch, archer, priest, benchFirst, benchSecond}));
+  const auto topOf = [](const GameObject& object) {
+    return RectInCanvas(*object.rectTransform()).max.y;
+  };
+  const float viewTop = topOf(screen->scrollView->gameObject());
+  // The player had scrolled far down the list.
+  EventSystem& input = EventSystem::Current();
+  const Vector2 list = RectInCanvas(*screen->scrollView->gameObject().rectTransform()).center();
+  for (int i = 0; i < 40; ++i) input.Scroll(list, {0.0f, -1.0f});
+  ASSERT_GT(topOf(Cell(benchFirst).gameObject()), viewTop + 1000.0f);
+
+  UIToastMessage::instance->textNormal->SetText("");
+  ASSERT_TRUE(Click(free.buttonAdd));
+  EXPECT_NEAR(topOf(Cell(benchFirst).gameObject()), viewTop, 0.5f);
+  EXPECT_EQ(LastToast(), "");
+
+  // Joined, the next one on the bench is the one shown.
+  ASSERT_TRUE(Click(Cell(benchFirst).buttonJoin));
+  UICharacterPartySlot& last = *screen->partySlots[4];
+  ASSERT_TRUE(Click(last.buttonAdd));
+  EXPECT_NEAR(topOf(Cell(benchSecond).gameObject()), viewTop, 0.5f);
+
+  // A full party has no free slot to tap, and a hero's slot answers nothing but take-out.
+  ASSERT_TRUE(Click(Cell(benchSecond).buttonJoin));
+  for (const UICharacterPartySlot* slot : screen->partySlots) EXPECT_FALSE(Shown(slot->buttonAdd));
+  EXPECT_EQ(Party().size(), 5u);
 }
 
 TEST_F(UICharacterInfoTest, TakingHeroesOutClosesTheGapButNeverEmptiesTheParty) {
