@@ -68,7 +68,8 @@ constexpr std::array kFixedKeys{
     // heroes
     FixedKey{"ui.max", 0},
     // summons
-    FixedKey{"gacha.desc.count", 1},  // heroes per purchase
+    FixedKey{"gacha.desc.count", 1},      // heroes per purchase
+    FixedKey{"gacha.desc.count.one", 1},  // 1, the one hero of a single summon
     FixedKey{"gacha.desc.title", 0},
     FixedKey{"message.specialgachagrade4", 2},  // nickname, hero name
     // treasures

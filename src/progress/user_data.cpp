@@ -475,6 +475,28 @@ std::optional<UserData::BalanceAccess> UserData::BalanceOf(CostType type) {
   return std::nullopt;
 }
 
+Event<int32_t>* UserData::BalanceChanged(CostType type) {
+  switch (type) {
+    case CostType::Gold:
+      return &GoldChanged;
+    case CostType::ResetPoint:
+      return &ResetPointChanged;
+    case CostType::Gem:
+      return &GemChanged;
+    case CostType::NCoupon:
+      return &NCouponChanged;
+    case CostType::PCoupon:
+      return &PCouponChanged;
+    case CostType::ADSkip:
+      return &ADSkipChanged;
+    case CostType::PremiumTicket:
+      return &PremiumTicketChanged;
+    case CostType::AD:
+      break;
+  }
+  return nullptr;
+}
+
 bool UserData::IsEnoughCost(CostType type, int32_t amount) {
   // Advert-skip tickets are spent by the advert controller, never as a price.
   const auto balance = type == CostType::ADSkip ? std::nullopt : BalanceOf(type);

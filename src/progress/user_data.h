@@ -101,6 +101,8 @@ class UserData final : public Component {
   static inline Event<> CharacterPartyMemberChanged;
   static inline Event<> CharacterLevelUpEvent;
   static inline Event<const CharacterInfo&> CharacterAwakenEvent;
+  // The balance event of a currency; null for one without a balance (AD).
+  static Event<int32_t>* BalanceChanged(CostType type);
 
   // The one record. The first call creates a persistent object "UserData" in the current
   // World holding it; destroying that object (or the World) forgets it, so the next call

@@ -24,6 +24,8 @@ constexpr Color kPanel{0.2f, 0.21f, 0.28f, 1.0f};
 constexpr Color kMuted{0.75f, 0.77f, 0.83f, 1.0f};
 constexpr Color kBuy{0.25f, 0.62f, 0.35f, 1.0f};
 constexpr Color kInfo{0.32f, 0.34f, 0.44f, 1.0f};
+// Under the price, so that the warning colour reads on the green.
+constexpr Color kPriceWell{0.0f, 0.0f, 0.0f, 0.55f};
 
 }  // namespace
 
@@ -33,17 +35,21 @@ UICharacterGachaCell& UICharacterGachaCell::Create(GameObject& parent, Vector2 p
   GameObject& root =
       ScreenLayout::CreateElement("UICharacterGachaCell", parent, position, cellSize);
   ScreenLayout::AddPanel(root, kPanel, false);
+  // Built asleep: waking reads the offer and the price label.
+  root.SetActive(false);
   UICharacterGachaCell& cell = root.AddComponent<UICharacterGachaCell>();
   cell.data = &offer;
   cell.resultView = &result;
 
+  // The name has the whole width beside the buy button; the info button sits after the
+  // shorter description line, clear of it.
   cell.textName =
-      &CollectionWidgets::CreateLabel(root, "TextName", {-120.0f, 40.0f}, {420.0f, 60.0f}, 36,
+      &CollectionWidgets::CreateLabel(root, "TextName", {-100.0f, 40.0f}, {460.0f, 60.0f}, 36,
                                       ScreenLayout::titleColor, TextAnchor::MiddleLeft);
   cell.textDescription =
-      &CollectionWidgets::CreateLabel(root, "TextDescription", {-120.0f, -30.0f}, {420.0f, 50.0f},
+      &CollectionWidgets::CreateLabel(root, "TextDescription", {-150.0f, -30.0f}, {360.0f, 50.0f},
                                       26, kMuted, TextAnchor::MiddleLeft);
-  Button& info = CollectionWidgets::CreateButton(root, "ButtonInfo", {100.0f, 40.0f},
+  Button& info = CollectionWidgets::CreateButton(root, "ButtonInfo", {100.0f, -30.0f},
                                                  {64.0f, 64.0f}, kInfo, "?", 34);
   cell.infoClicked_ = info.onClick.Subscribe([&cell] { cell.OnClickInfo(); });
 
@@ -54,21 +60,43 @@ UICharacterGachaCell& UICharacterGachaCell::Create(GameObject& parent, Vector2 p
   cell.imageCost = &icon.AddComponent<Image>();
   cell.imageCost->SetRaycastTarget(false);
   cell.imageCost->SetPreserveAspect(true);
+  GameObject& well =
+      ScreenLayout::CreateElement("PriceWell", buy.gameObject(), {0.0f, -50.0f}, {170.0f, 42.0f});
+  ScreenLayout::AddPanel(well, kPriceWell, false);
   cell.textPrice = &CollectionWidgets::CreateLabel(buy.gameObject(), "TextPrice", {0.0f, -50.0f},
-                                                   {180.0f, 44.0f}, 30, Color::white());
+                                                   {180.0f, 44.0f}, 30, priceColor);
   cell.gachaClicked_ = buy.onClick.Subscribe([&cell] { cell.OnClickGacha(); });
 
   cell.ShowOffer();
+  root.SetActive(true);
   return cell;
 }
 
 void UICharacterGachaCell::ShowOffer() {
   textName->SetText(Localize(data->nameKey));
+  // "Summons 1 heroes" reads as a template: one hero has a sentence of its own.
   textDescription->SetText(
-      TextFormat::Format(Localize("gacha.desc.count"), {int64_t{data->count}}));
+      TextFormat::Format(Localize(data->count == 1 ? "gacha.desc.count.one" : "gacha.desc.count"),
+                         {int64_t{data->count}}));
   if (SpriteMaster::instance != nullptr)
     SpriteMaster::instance->SetImageSprite(*imageCost, data->costType, costIconSize);
   textPrice->SetText(TextFormat::FormatNumber(data->price, "n0", TextFormat::CurrentCulture()));
+}
+
+void UICharacterGachaCell::RefreshPrice() {
+  const bool enough = UserData::Instance().IsEnoughCost(data->costType, data->price);
+  textPrice->SetColor(enough ? priceColor : shortPriceColor);
+}
+
+void UICharacterGachaCell::OnEnable() {
+  if (Event<int32_t>* changed = UserData::BalanceChanged(data->costType)) {
+    balanceChanged_ = changed->Subscribe([this](int32_t) { RefreshPrice(); });
+  }
+  RefreshPrice();
+}
+
+void UICharacterGachaCell::OnDisable() {
+  balanceChanged_.Reset();
 }
 
 void UICharacterGachaCell::OnClickGacha() {

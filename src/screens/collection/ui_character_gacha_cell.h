@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/color.h"
 #include "engine/component.h"
 #include "engine/subscription.h"
 #include "engine/vector2.h"
@@ -13,7 +14,8 @@ class UICharacterGachaResult;
 struct CharacterDropData;
 
 // One summon offer of the shop's hero tab: buying it pays at once and starts the draw on
-// the result screen.
+// the result screen. While shown, its price is drawn in a warning colour whenever the
+// player's balance falls short of it, so nobody has to press to find out.
 class UICharacterGachaCell final : public Component {
  public:
   static constexpr Vector2 cellSize{700.0f, 190.0f};
@@ -27,6 +29,11 @@ class UICharacterGachaCell final : public Component {
 
   void OnClickGacha();
   void OnClickInfo();
+  // The price's colour for the balance as it is now.
+  void RefreshPrice();
+
+  static constexpr Color priceColor = Color::white();
+  static constexpr Color shortPriceColor{1.0f, 0.4f, 0.35f, 1.0f};
 
   Text* textName = nullptr;
   Text* textDescription = nullptr;
@@ -35,11 +42,16 @@ class UICharacterGachaCell final : public Component {
   const CharacterDropData* data = nullptr;
   UICharacterGachaResult* resultView = nullptr;
 
+ protected:
+  void OnEnable() override;
+  void OnDisable() override;
+
  private:
   void ShowOffer();
 
   Subscription gachaClicked_;
   Subscription infoClicked_;
+  Subscription balanceChanged_;
 };
 
 }  // namespace vanguard

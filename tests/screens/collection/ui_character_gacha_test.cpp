@@ -161,7 +161,8 @@ TEST_F(UICharacterGachaTest, OfferCellsShowTheirOffers) {
   ASSERT_EQ(result().cells.size(), 10u);  // the largest authored multi-summon
   const UICharacterGachaCell& amethyst = OfferCell("06_amethyst_multi");
   EXPECT_EQ(amethyst.textName->text(), "Amethyst Summon x10");
-  EXPECT_EQ(amethyst.textDescription->text(), "Summons 10 hero(es)");
+  EXPECT_EQ(amethyst.textDescription->text(), "Summons 10 heroes");
+  EXPECT_EQ(OfferCell("05_amethyst_single").textDescription->text(), "Summons 1 hero");
   EXPECT_EQ(amethyst.textPrice->text(), "2,700");
   EXPECT_EQ(amethyst.imageCost->sprite(), SpriteMaster::instance->GetCost(CostType::Gem));
   EXPECT_EQ(OfferCell("07_heroic_ticket").textPrice->text(), "1");

@@ -10,10 +10,15 @@
 #include <vector>
 
 #include "battle/game_scene_fixture.h"
+#include "definitions/character_drop_data.h"
+#include "definitions/common_logic.h"
+#include "definitions/enums.h"
 #include "engine/game_object.h"
 #include "engine/localization.h"
+#include "engine/text_format.h"
 #include "engine/time_span.h"
 #include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
@@ -22,6 +27,8 @@
 #include "progress/server_time.h"
 #include "progress/toasts.h"
 #include "screens/collection/ui_character_gacha.h"
+#include "screens/collection/ui_character_gacha_cell.h"
+#include "screens/collection/ui_character_gacha_result.h"
 #include "screens/play/escape_action.h"
 #include "screens/play/message_master.h"
 #include "screens/play/screen_openers.h"
@@ -134,6 +141,80 @@ TEST_F(UIShopTest, OpensOnTheMainTabEveryTimeAndClosesByButtonOrBackKey) {
   ASSERT_TRUE(Click("Top/CloseButton"));
   EXPECT_FALSE(IsOpen());
   EXPECT_TRUE(shop->BackButtonClicked() && !IsOpen());
+}
+
+TEST_F(UIShopTest, SummonPricesBeyondTheBalanceShowInTheWarningColourAndPressingStillAnswers) {
+  const auto offer = [&](std::string_view assetName) -> UICharacterGachaCell& {
+    for (UICharacterGachaCell* cell : shop->characterGacha->cells)
+      if (cell->data->assetName == assetName) return *cell;
+    ADD_FAILURE() << "no offer " << assetName;
+    return *shop->characterGacha->cells.front();
+  };
+  const auto warned = [&](std::string_view assetName) {
+    const Color shown = offer(assetName).textPrice->color();
+    EXPECT_TRUE(shown == UICharacterGachaCell::priceColor ||
+                shown == UICharacterGachaCell::shortPriceColor);
+    return shown == UICharacterGachaCell::shortPriceColor;
+  };
+  const auto buy = [&](std::string_view assetName) {
+    return EventSystem::Current().Click(
+        *offer(assetName).gameObject().Find("ButtonGacha")->GetComponent<Button>());
+  };
+
+  // 100 and 900 summon coupons a summon, 100 and 900 premium coupons.
+  user().SetNCoupon(150);
+  user().SetPCoupon(0);
+  Open();
+  ASSERT_TRUE(Click("TabCharacter"));
+  EXPECT_FALSE(warned("01_normal_single"));
+  EXPECT_TRUE(warned("02_normal_multi"));
+  EXPECT_TRUE(warned("03_premium_single"));
+  EXPECT_TRUE(warned("04_premium_multi"));
+
+  // The colour follows the balance while the tab is open.
+  user().SetNCoupon(900);
+  EXPECT_FALSE(warned("02_normal_multi"));
+  user().SetPCoupon(100);
+  EXPECT_FALSE(warned("03_premium_single"));
+  EXPECT_TRUE(warned("04_premium_multi"));
+
+  // Pressing a price beyond the balance answers as it always has: a toast, nothing paid.
+  ASSERT_TRUE(buy("04_premium_multi"));
+  EXPECT_THAT(toasts.normal,
+              ElementsAre(TextFormat::Format(Localize("message.notenoughcosttype"),
+                                             {CommonLogic::GetCostString(CostType::PCoupon)})));
+  EXPECT_EQ(user().PCoupon(), 100);
+  // Paying for one that is within means warns about the next one at once.
+  ASSERT_TRUE(buy("02_normal_multi"));
+  EXPECT_EQ(user().NCoupon(), 0);
+  EXPECT_TRUE(warned("01_normal_single"));
+  EXPECT_TRUE(warned("02_normal_multi"));
+
+  // Changes while the shop is closed show when it opens.
+  UICharacterGachaResult& result = *shop->characterGacha->resultView;
+  for (int i = 0; i < 600 && result.IsDrawing(); ++i) test().Step();
+  ASSERT_TRUE(EventSystem::Current().Click(*result.objectAllOpenButton->GetComponent<Button>()));
+  EscapeAction::Instance().OnBackKey();  // the result screen
+  EscapeAction::Instance().OnBackKey();  // the shop
+  ASSERT_FALSE(IsOpen());
+  user().SetNCoupon(100);
+  Open();
+  ASSERT_TRUE(Click("TabCharacter"));
+  EXPECT_FALSE(warned("01_normal_single"));
+  EXPECT_TRUE(warned("02_normal_multi"));
+}
+
+TEST_F(UIShopTest, AnOffersNameKeepsClearOfItsInfoButton) {
+  Open();
+  ASSERT_TRUE(Click("TabCharacter"));
+  for (UICharacterGachaCell* cell : shop->characterGacha->cells) {
+    SCOPED_TRACE(cell->data->assetName);
+    const CanvasRect name = RectInCanvas(*cell->textName->gameObject().rectTransform());
+    const CanvasRect info = RectInCanvas(*cell->gameObject().Find("ButtonInfo")->rectTransform());
+    const bool apart = name.max.x <= info.min.x || info.max.x <= name.min.x ||
+                       name.max.y <= info.min.y || info.max.y <= name.min.y;
+    EXPECT_TRUE(apart);
+  }
 }
 
 TEST_F(UIShopTest, CurrencyStripFollowsChangesWhileOpenAndCatchesUpWhenOpened) {
