@@ -10,6 +10,7 @@
 #include "definitions/treasure_data.h"
 #include "engine/game_object.h"
 #include "engine/localization.h"
+#include "engine/ui/dropdown.h"
 #include "online/ad_master.h"
 #include "online/chat_master.h"
 #include "online/server_master.h"
@@ -27,36 +28,21 @@
 #include "screens/play/ui_alert_popup.h"
 #include "screens/play/ui_main.h"
 #include "screens/play/ui_offline.h"
+#include "screens/play/ui_stage_reset.h"
 #include "screens/shop/ui_logo.h"
 #include "screens/shop/ui_shop.h"
 
 namespace vanguard {
 
 const std::vector<std::string_view>& ScreenShowcase::Names() {
-  static const std::vector<std::string_view> names = {"main",
-                                                      "low",
-                                                      "buff",
-                                                      "attendance",
-                                                      "reset",
-                                                      "bossreward",
-                                                      "bossrewardtreasure",
-                                                      "offline",
-                                                      "offlinestay",
-                                                      "alert",
-                                                      "video",
-                                                      "interstitial",
-                                                      "heroes",
-                                                      "details",
-                                                      "treasures",
-                                                      "shop",
-                                                      "summons",
-                                                      "summonresult",
-                                                      "settings",
-                                                      "post",
-                                                      "ranking",
-                                                      "chat",
-                                                      "title",
-                                                      "nickname"};
+  static const std::vector<std::string_view> names = {
+      "main",         "low",         "buff",         "attendance",
+      "reset",        "resetstages", "bossreward",   "bossrewardtreasure",
+      "offline",      "offlinestay", "alert",        "video",
+      "interstitial", "heroes",      "details",      "treasures",
+      "shop",         "summons",     "summonresult", "settings",
+      "post",         "ranking",     "chat",         "title",
+      "nickname"};
   return names;
 }
 
@@ -91,9 +77,15 @@ bool ScreenShowcase::Open(std::string_view name) {
     main->OnClickBuff();
   } else if (name == "attendance") {
     main->OnClickAttendance();
-  } else if (name == "reset") {
+  } else if (name == "reset" || name == "resetstages") {
     // Opened directly: the main screen's button only opens it from stage 10 on.
     ScreenOpeners::Open(UIMain::resetScreen);
+    if (name == "resetstages") {
+      // The restart stages listed, those not yet earned among them.
+      auto* reset = main->gameObject().GetComponentInChildren<UIStageReset>(true);
+      if (reset == nullptr || reset->dropdown == nullptr) return false;
+      reset->dropdown->Show();
+    }
   } else if (name == "bossreward") {
     main->uiStageBossReward->ShowReward({stage, RewardType::NCoupon, 3, 0});
   } else if (name == "bossrewardtreasure") {

@@ -49,6 +49,8 @@ constexpr std::array kFixedKeys{
     FixedKey{"message.reset200stage", 0},  // the restart at stage 150 keeps this key
     FixedKey{"ui.dailyresetdesc", 2},      // rebirths today, daily limit
     FixedKey{"ui.todayresetdisabled", 4},  // daily limit, hours, minutes, seconds
+    FixedKey{"ui.reset.gold", 0},
+    FixedKey{"ui.reset.point", 0},
     // boss reward and offline earnings
     FixedKey{"ui.stagerewardtitle", 1},     // stage
     FixedKey{"ui.offlinereward.stage", 1},  // stage

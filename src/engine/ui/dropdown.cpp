@@ -16,6 +16,7 @@ namespace {
 
 // Above every screen of the game; the list must cover them all while it is open.
 constexpr int32_t listSortingOrder = 30000;
+constexpr float labelInset = 14.0f;
 
 RectTransform& AddRect(GameObject& object, Vector2 anchorMin, Vector2 anchorMax, Vector2 pivot,
                        Vector2 anchoredPosition, Vector2 sizeDelta) {
@@ -113,15 +114,22 @@ void Dropdown::AddRow(GameObject& list, int32_t index, float height) {
   AddRect(row, {0.0f, 1.0f}, {1.0f, 1.0f}, {0.5f, 1.0f},
           {0.0f, -height * static_cast<float>(index)}, {0.0f, height});
   auto& background = row.AddComponent<Image>(option.image);
-  if (index == value_) background.SetColor(Color(0.85f, 0.85f, 0.85f));
+  if (option.locked) {
+    background.SetColor(Color(0.55f, 0.55f, 0.58f));
+  } else if (index == value_) {
+    background.SetColor(Color(0.85f, 0.85f, 0.85f));
+  }
   auto& button = row.AddComponent<Button>();
   button.SetTargetGraphic(&background);
   listSubscriptions_.push_back(button.onClick.Subscribe([this, index] { Select(index); }));
 
   GameObject& label = GameObject::Create("Item Label", &row);
-  AddRect(label, Vector2::zero(), Vector2::one(), {0.5f, 0.5f}, Vector2::zero(), Vector2::zero());
-  auto& text = label.AddComponent<Text>(option.text);
-  text.SetColor(Color::black());
+  // Inset a little from the row's edges, so the text does not touch them.
+  AddRect(label, Vector2::zero(), Vector2::one(), {0.5f, 0.5f}, Vector2::zero(),
+          {-2.0f * labelInset, 0.0f});
+  auto& text =
+      label.AddComponent<Text>(option.locked ? std::string(lockMark) + option.text : option.text);
+  text.SetColor(option.locked ? Color(0.3f, 0.3f, 0.33f) : Color::black());
   text.SetAlignment(TextAnchor::MiddleLeft);
   text.SetRaycastTarget(false);
   if (captionText_) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/event.h"
@@ -24,7 +25,13 @@ class Dropdown final : public Selectable {
   struct OptionData {
     std::string text;
     std::string image;  // sprite asset name, may be empty
+    // Drawn greyed with a lock mark in the open list, yet chosen like any other: the
+    // screen that refuses the choice is the one to say why.
+    bool locked = false;
   };
+
+  // The mark put before a locked option's text in the open list.
+  static constexpr std::string_view lockMark = "🔒 ";
 
   Dropdown() = default;
   Dropdown(const Dropdown& other);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "battle/stage_master.h"
@@ -34,9 +35,26 @@ namespace {
 
 constexpr Vector2 boxSize{640.0f, 760.0f};
 constexpr Vector2 buttonSize{260.0f, 96.0f};
+constexpr Color kCaption{0.75f, 0.77f, 0.83f, 1.0f};
 
 std::string Amount(int32_t value) {
   return TextFormat::Format("{0:n0}", {static_cast<int64_t>(value)});
+}
+
+// One line of the payout: the currency, what the amount is, and the amount.
+Text& RewardRow(GameObject& box, std::string name, float y, std::string sprite,
+                const char* caption) {
+  GameObject& row = ScreenLayout::CreateElement(std::move(name), box, {0.0f, y}, {560.0f, 62.0f});
+  ScreenLayout::AddPanel(row, ScreenLayout::panelColor, false);
+  GameObject& icon = ScreenLayout::CreateElement("Icon", row, {-245.0f, 0.0f}, {44.0f, 44.0f});
+  Image& image = icon.AddComponent<Image>(std::move(sprite));
+  image.SetRaycastTarget(false);
+  image.SetPreserveAspect(true);
+  ScreenLayout::CreateLabel(row, "Caption", {-75.0f, 0.0f}, {280.0f, 62.0f}, 26, kCaption,
+                            TextAnchor::MiddleLeft)
+      .SetText(Localize(caption));
+  return ScreenLayout::CreateLabel(row, "Amount", {180.0f, 0.0f}, {180.0f, 62.0f}, 36,
+                                   Color::white(), TextAnchor::MiddleRight);
 }
 
 const std::vector<const StageData*>& StageBands() {
@@ -65,10 +83,8 @@ UIStageReset& UIStageReset::Create(GameObject& parent) {
   GameObject& caption = ScreenLayout::CreateStretched("Label", choice);
   popup.dropdown->SetCaptionText(&ScreenLayout::AddLabel(caption, 32, Color::white()));
 
-  popup.textReward1 =
-      &ScreenLayout::CreateLabel(box, "RewardGold", {0.0f, 80.0f}, {520.0f, 60.0f}, 36);
-  popup.textReward2 =
-      &ScreenLayout::CreateLabel(box, "RewardRP", {0.0f, 10.0f}, {520.0f, 60.0f}, 36);
+  popup.textReward1 = &RewardRow(box, "RewardGold", 80.0f, "cost_gold", "ui.reset.gold");
+  popup.textReward2 = &RewardRow(box, "RewardRP", 10.0f, "cost_resetpoint", "ui.reset.point");
   popup.textDailyResetCount =
       &ScreenLayout::CreateLabel(box, "DailyResetCount", {0.0f, -80.0f}, {560.0f, 60.0f}, 28);
 
@@ -113,6 +129,12 @@ void UIStageReset::Initialize() {
 
 void UIStageReset::Show() {
   if (!isInitialized) Initialize();
+  // Restart stages not yet earned look locked; choosing one still answers with its toast.
+  std::vector<Dropdown::OptionData> options = dropdown->options();
+  for (size_t i = 0; i < options.size() && i < neededClearedStage.size(); ++i) {
+    options[i].locked = UserData::Instance().LastClearedStage() < neededClearedStage[i];
+  }
+  dropdown->SetOptions(std::move(options));
   dropdown->SetValueWithoutNotify(0);
   optionSeleced = 0;
   UpdateRewards();

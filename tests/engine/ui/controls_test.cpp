@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/ui/button.h"
 #include "engine/ui/dropdown.h"
 #include "engine/ui/image.h"
 #include "engine/ui/input_field.h"
@@ -116,6 +117,31 @@ TEST_F(DropdownTest, TheOpenListSelectsARowOrClosesOnAClickBeside) {
   EXPECT_EQ(heard, (std::vector<int32_t>{2}));
   world.Step(0.0f);
   EXPECT_TRUE(events().Click(beside));
+}
+
+TEST_F(DropdownTest, ALockedOptionLooksLockedAndIsStillChosenLikeAnyOther) {
+  std::vector<Dropdown::OptionData> options = dropdown.options();
+  options[1].locked = true;
+  dropdown.SetOptions(options);
+  events().PointerDown({150, 630});
+  events().PointerUp({150, 630});
+  ASSERT_TRUE(dropdown.IsExpanded());
+  const auto row = [&](int i) -> GameObject& {
+    return *dropdown.listObject()->Find("Item " + std::to_string(i));
+  };
+  const auto label = [&](int i) -> const Text& {
+    return *row(i).Find("Item Label")->GetComponent<Text>();
+  };
+  EXPECT_EQ(label(1).text(), std::string(Dropdown::lockMark) + "Stage 50");
+  EXPECT_EQ(label(2).text(), "Stage 100");
+  // Greyer than an open row, text and background alike.
+  EXPECT_LT(label(1).color().r, 0.5f);
+  EXPECT_EQ(label(2).color(), Color::black());
+  EXPECT_LT(row(1).GetComponent<Image>()->color().r, row(2).GetComponent<Image>()->color().r);
+  // The caption never shows the mark: it is the list's look only.
+  ASSERT_TRUE(events().Click(*row(1).GetComponent<Button>()));
+  EXPECT_EQ(heard, (std::vector<int32_t>{1}));
+  EXPECT_EQ(caption.text(), "Stage 50");
 }
 
 class InputFieldTest : public WidgetTest {

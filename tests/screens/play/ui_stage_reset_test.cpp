@@ -13,6 +13,7 @@
 #include "engine/localization.h"
 #include "engine/time_span.h"
 #include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/dropdown.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/text.h"
@@ -71,7 +72,21 @@ class UIStageResetTest : public GameSceneTest {
   }
   bool Click(std::string_view path) { return EventSystem::Current().Click(ButtonNamed(path)); }
   std::string LastToast() { return UIToastMessage::instance->textNormal->text(); }
-  void Choose(int32_t index) { popup->dropdown->SetValue(index); }
+  // The player's way: a tap opens the list, a tap on a row chooses it.
+  void Choose(int32_t index) {
+    EventSystem& input = EventSystem::Current();
+    const Vector2 centre = RectInCanvas(*popup->dropdown->gameObject().rectTransform()).center();
+    input.PointerDown(centre);
+    input.PointerUp(centre);
+    ASSERT_TRUE(popup->dropdown->IsExpanded());
+    ASSERT_TRUE(input.Click(*ListRow(index).GetComponent<Button>()));
+    EXPECT_FALSE(popup->dropdown->IsExpanded());
+    // The closed list goes at the frame's end.
+    test().Step(1, 0.0f);
+  }
+  GameObject& ListRow(int32_t index) {
+    return *popup->dropdown->listObject()->Find("Item " + std::to_string(index));
+  }
 
   RecordingReviewPrompt review;
   StageData first;
@@ -161,6 +176,51 @@ TEST_F(UIStageResetTest, RestartStagesNotYetEarnedAreRefusedAndTheChoiceSnapsBac
       EXPECT_EQ(popup->optionSeleced, c.option);
       EXPECT_GT(popup->rewardGold, 6000);
     }
+  }
+}
+
+TEST_F(UIStageResetTest, ThePayoutIsCaptionedAndRestartStagesNotYetEarnedLookLocked) {
+  ASSERT_TRUE(ScreenOpeners::Open(UIMain::resetScreen));
+  const auto caption = [](const Text* amount) {
+    return amount->gameObject().parent()->Find("Caption")->GetComponent<Text>()->text();
+  };
+  EXPECT_EQ(caption(popup->textReward1), "Starting gold");
+  EXPECT_EQ(caption(popup->textReward2), "Rebirth points earned");
+
+  struct Case {
+    int32_t lastCleared;
+    std::vector<bool> locked;
+  };
+  const Case cases[] = {
+      {151, {false, true, true, true}},
+      {152, {false, false, true, true}},
+      {402, {false, false, false, false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lastCleared);
+    user().SetLastClearedStage(c.lastCleared);
+    EventSystem::Current().PressBackKey();
+    ASSERT_TRUE(ScreenOpeners::Open(UIMain::resetScreen));
+    EventSystem& input = EventSystem::Current();
+    const Vector2 centre = RectInCanvas(*popup->dropdown->gameObject().rectTransform()).center();
+    input.PointerDown(centre);
+    input.PointerUp(centre);
+    ASSERT_TRUE(popup->dropdown->IsExpanded());
+    for (int32_t i = 0; i < 4; ++i) {
+      const std::string label = ListRow(i).Find("Item Label")->GetComponent<Text>()->text();
+      EXPECT_EQ(label.rfind(Dropdown::lockMark, 0) == 0, c.locked[i]) << label;
+    }
+    // A locked row still answers when tapped: the toast says what it takes.
+    if (c.locked[3]) {
+      ASSERT_TRUE(input.Click(*ListRow(3).GetComponent<Button>()));
+      EXPECT_EQ(LastToast(), Localize("message.reset200stage"));
+      EXPECT_EQ(popup->dropdown->value(), 0);
+      EXPECT_EQ(popup->dropdown->captionText()->text(), "Stage 1");
+    } else {
+      ASSERT_TRUE(input.Click(*ListRow(0).GetComponent<Button>()));
+    }
+    EXPECT_FALSE(popup->dropdown->IsExpanded());
+    test().Step(1, 0.0f);
   }
 }
 
