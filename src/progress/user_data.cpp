@@ -456,19 +456,20 @@ std::shared_ptr<UserData::PartySlots> UserData::PartyMember() {
 std::optional<UserData::BalanceAccess> UserData::BalanceOf(CostType type) {
   switch (type) {
     case CostType::Gold:
-      return BalanceAccess{&UserData::Gold, &UserData::SetGold};
+      return BalanceAccess{&UserData::Gold, &UserData::SetGold, &GoldChanged};
     case CostType::ResetPoint:
-      return BalanceAccess{&UserData::ResetPoint, &UserData::SetResetPoint};
+      return BalanceAccess{&UserData::ResetPoint, &UserData::SetResetPoint, &ResetPointChanged};
     case CostType::Gem:
-      return BalanceAccess{&UserData::Gem, &UserData::SetGem};
+      return BalanceAccess{&UserData::Gem, &UserData::SetGem, &GemChanged};
     case CostType::NCoupon:
-      return BalanceAccess{&UserData::NCoupon, &UserData::SetNCoupon};
+      return BalanceAccess{&UserData::NCoupon, &UserData::SetNCoupon, &NCouponChanged};
     case CostType::PCoupon:
-      return BalanceAccess{&UserData::PCoupon, &UserData::SetPCoupon};
+      return BalanceAccess{&UserData::PCoupon, &UserData::SetPCoupon, &PCouponChanged};
     case CostType::ADSkip:
-      return BalanceAccess{&UserData::ADSkip, &UserData::SetADSkip};
+      return BalanceAccess{&UserData::ADSkip, &UserData::SetADSkip, &ADSkipChanged};
     case CostType::PremiumTicket:
-      return BalanceAccess{&UserData::PremiumTicket, &UserData::SetPremiumTicket};
+      return BalanceAccess{&UserData::PremiumTicket, &UserData::SetPremiumTicket,
+                           &PremiumTicketChanged};
     case CostType::AD:
       break;
   }
@@ -476,25 +477,8 @@ std::optional<UserData::BalanceAccess> UserData::BalanceOf(CostType type) {
 }
 
 Event<int32_t>* UserData::BalanceChanged(CostType type) {
-  switch (type) {
-    case CostType::Gold:
-      return &GoldChanged;
-    case CostType::ResetPoint:
-      return &ResetPointChanged;
-    case CostType::Gem:
-      return &GemChanged;
-    case CostType::NCoupon:
-      return &NCouponChanged;
-    case CostType::PCoupon:
-      return &PCouponChanged;
-    case CostType::ADSkip:
-      return &ADSkipChanged;
-    case CostType::PremiumTicket:
-      return &PremiumTicketChanged;
-    case CostType::AD:
-      break;
-  }
-  return nullptr;
+  const auto balance = BalanceOf(type);
+  return balance ? balance->changed : nullptr;
 }
 
 bool UserData::IsEnoughCost(CostType type, int32_t amount) {

@@ -268,6 +268,7 @@ class UserData final : public Component {
   struct BalanceAccess {
     int32_t (UserData::*get)();
     void (UserData::*set)(int32_t);
+    Event<int32_t>* changed;
   };
   static std::optional<BalanceAccess> BalanceOf(CostType type);
 
