@@ -18,6 +18,7 @@
 #include "definitions/enums.h"
 #include "engine/localization.h"
 #include "engine/platform.h"
+#include "engine/ui/dropdown.h"
 #include "screens/shop/ui_logo.h"
 #include "support/test_device.h"
 #include "support/test_world.h"
@@ -144,6 +145,34 @@ TEST(ScreenRenderTest, PlayScreensShowTheirCaptionsLocalizedAndWithinTheirLabels
           EXPECT_FALSE(Drawn(frame, internal)) << internal;
         }
       }
+    }
+  }
+}
+
+// The captions this game added where players were left to guess: the details' two stats,
+// the rebirth payout, the locked restart stages and the summon offers, each in the
+// language's own words and inside its label, as is every hero's name in the list.
+TEST(ScreenRenderTest, CollectionShopAndRebirthCaptionsAreLocalizedAndWithinTheirLabels) {
+  for (const std::string language : {"en", "ko"}) {
+    SCOPED_TRACE("language " + language);
+    for (const std::string screen : {"heroes", "details", "reset", "resetstages", "summons"}) {
+      SCOPED_TRACE("screen " + screen);
+      const Frame frame = Render(screen, language);
+      Localization::Instance().SetLanguage(language);
+      EXPECT_TRUE(frame.overflowing.empty()) << ::testing::PrintToString(frame.overflowing);
+      std::vector<std::string> captions;
+      if (screen == "heroes") {
+        captions = {Localize("ui.characterinfo.party")};
+      } else if (screen == "details") {
+        captions = {Localize("ui.details.baseattack"), Localize("ui.details.attackdelay")};
+      } else if (screen == "reset") {
+        captions = {Localize("ui.reset.gold"), Localize("ui.reset.point")};
+      } else if (screen == "resetstages") {
+        captions = {std::string(Dropdown::lockMark) + Localize("ui.stage") + " 50"};
+      } else {
+        captions = {Localize("gacha.normal10.name"), Localize("gacha.premium10.name")};
+      }
+      for (const std::string& caption : captions) EXPECT_TRUE(Drawn(frame, caption)) << caption;
     }
   }
 }

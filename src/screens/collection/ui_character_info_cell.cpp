@@ -89,8 +89,10 @@ UICharacterInfoCell& UICharacterInfoCell::Create(GameObject& content) {
 
   // Who the hero is and what it does.
   cell.imageClass = &Icon(row, "ImageClass", "", {-172.0f, 52.0f}, 36.0f);
+  // Sized so that the longest authored titles ("Gorrim, Mountain Breaker") keep to one line
+  // between the class icon and the level-up button.
   cell.textName = &CollectionWidgets::CreateLabel(row, "TextName", {-2.0f, 52.0f}, {296.0f, 40.0f},
-                                                  25, Color::white(), TextAnchor::MiddleLeft);
+                                                  22, Color::white(), TextAnchor::MiddleLeft);
   cell.textGrade =
       &CollectionWidgets::CreateLabel(row, "TextGrade", {-128.0f, 14.0f}, {120.0f, 30.0f}, 20,
                                       Color::white(), TextAnchor::MiddleLeft);
