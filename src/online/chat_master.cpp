@@ -142,17 +142,18 @@ ChatClient::State ChatMaster::State() const {
   return chatClient ? chatClient->state() : ChatClient::State::Uninitialized;
 }
 
-void ChatMaster::SendMessage(const std::string& message) {
-  if (message.empty()) return;
+bool ChatMaster::SendMessage(const std::string& message) {
+  if (message.empty()) return false;
   if (State() != ChatClient::State::ConnectedToFrontEnd) {
     Debug::Log("chat: not connected, line not sent");
-    return;
+    return false;
   }
   // The stage beside a sender's name is the one it has now, not the one it connected
   // with hours ago.
   chatClient->Publish(currentChannelName,
                       IsSpecial(message) ? message : CutToCharacters(message, maximumMessageLength),
                       UserData::Instance().LastClearedStage());
+  return true;
 }
 
 void ChatMaster::AddMessage(const std::string& sender, const std::string& message) {

@@ -59,8 +59,9 @@ class ChatMaster final : public SingletonComponent<ChatMaster> {
   void Initialize(std::function<void(bool success)> taskDone = {});
   // Publishes a line when connected, with the player's LastClearedStage as it is now.
   // Typed lines are cut to maximumMessageLength characters; announcements go whole, since
-  // a cut one would show receivers a broken key.
-  void SendMessage(const std::string& message);
+  // a cut one would show receivers a broken key. False when nothing was sent (an empty line,
+  // or no joined channel).
+  bool SendMessage(const std::string& message);
   // The connection's state, Uninitialized before the first Initialize.
   ChatClient::State State() const;
 

@@ -215,8 +215,18 @@ void UIChat::Send() {
   // Only the game itself posts announcements, and they are marked with underscores.
   std::string message = inputField->text();
   std::replace(message.begin(), message.end(), '_', '-');
-  ChatMaster::Instance().SendMessage(message);
-  inputField->SetText("");
+  ChatMaster& chat = ChatMaster::Instance();
+  if (chat.SendMessage(message)) {
+    inputField->SetText("");
+    return;
+  }
+  // The connection went while the popup was open: the typed line stays, and sending opens
+  // again once the channel is joined anew.
+  buttonSend->SetInteractable(false);
+  const ChatClient::State state = chat.State();
+  if (state == ChatClient::State::Uninitialized || state == ChatClient::State::Disconnected) {
+    chat.Initialize(EnableSendOnJoin());
+  }
 }
 
 void UIChat::OnClickClose() {

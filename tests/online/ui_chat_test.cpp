@@ -253,6 +253,34 @@ TEST_F(UIChatTest, OpeningAfterADropReconnectsAndSendsOnlyOnceJoined) {
   EXPECT_TRUE(CanSend());
 }
 
+TEST_F(UIChatTest, ALineSentAfterTheConnectionWentWhileOpenStaysTypedAndGoesOnceJoinedAgain) {
+  Start();
+  Open();  // already joined
+  ASSERT_TRUE(CanSend());
+  chat.options().autoAnswer = false;
+  client().Drop();
+  test().Step();
+  EventSystem& input = EventSystem::Current();
+  const Vector2 field = RectInCanvas(*popup().inputField->gameObject().rectTransform()).center();
+  input.PointerDown(field);
+  input.PointerUp(field);
+  input.TypeText("still there?");
+  Click(*popup().buttonSend);
+  EXPECT_TRUE(client().published.empty());
+  EXPECT_EQ(popup().inputField->text(), "still there?") << "the typed line is not lost";
+  EXPECT_FALSE(CanSend());
+  ASSERT_EQ(chat.made(), 2) << "the press reconnects";
+
+  client().AnswerConnect();
+  client().AnswerSubscribe();
+  test().Step(2);
+  ASSERT_TRUE(CanSend());
+  ASSERT_TRUE(Click(*popup().buttonSend));
+  ASSERT_EQ(client().published.size(), 1u);
+  EXPECT_EQ(client().published[0].message, "still there?");
+  EXPECT_EQ(popup().inputField->text(), "");
+}
+
 TEST_F(UIChatTest, OpenedWhileConnectingSendsOnceJoined) {
   Start();
   chat.options().autoAnswer = false;
