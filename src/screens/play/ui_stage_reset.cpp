@@ -199,14 +199,19 @@ void UIStageReset::OnClickResetButton() {
 
 void UIStageReset::OnClickADResetButton() {
   MessageMaster::Instance().ShowIndicator();
+  // The video pays for the rebirth it was asked for, taken now: by the time it has been
+  // watched the party may stand further on, and the popup may show another choice or have
+  // been closed and opened again. A rebirth made meanwhile (the plain button, tapped once
+  // the video was gone) leaves nothing for the video to pay: that rebirth is done.
+  const int32_t restart = dropdownOptions[optionSeleced];
+  const int32_t gold = static_cast<int32_t>(std::min<int64_t>(int64_t{rewardGold} * 2, INT32_MAX));
+  const int32_t points = static_cast<int32_t>(std::min<int64_t>(int64_t{rewardRP} * 2, INT32_MAX));
   ADMaster::Instance().ShowRewardedVideo(
-      [this](bool success, const std::string& /*message*/) {
-        if (success) {
-          const int64_t gold = static_cast<int64_t>(rewardGold) * 2;
-          const int64_t points = static_cast<int64_t>(rewardRP) * 2;
-          ResetStage(dropdownOptions[optionSeleced],
-                     static_cast<int32_t>(std::min<int64_t>(gold, INT32_MAX)),
-                     static_cast<int32_t>(std::min<int64_t>(points, INT32_MAX)));
+      [this, restart, gold, points, rebirths = UserData::Instance().ResetCount()](
+          bool success, const std::string& /*message*/) {
+        if (success && UserData::Instance().ResetCount() == rebirths) {
+          ResetStage(restart, gold, points);
+          // Whatever the popup shows now was worked out before this rebirth.
           gameObject().SetActive(false);
         }
         MessageMaster::Instance().HideIndicator();

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -72,6 +73,22 @@ class UIStageResetTest : public GameSceneTest {
   }
   bool Click(std::string_view path) { return EventSystem::Current().Click(ButtonNamed(path)); }
   std::string LastToast() { return UIToastMessage::instance->textNormal->text(); }
+  // The player's way in: the main screen's rebirth button.
+  void OpenFromTheMainScreen() {
+    ASSERT_TRUE(EventSystem::Current().Click(
+        *UIMain::Instance()->gameObject().Find("ButtonReset")->GetComponent<Button>()));
+    ASSERT_TRUE(popup->gameObject().activeSelf());
+  }
+  // The advert network started, with a video loaded; no tickets stand in for it.
+  void StartAdverts() {
+    user().SetADSkip(0);
+    ADMaster::Instance().InitializeMediation("", "interstitial", "rewarded");
+    Seconds(0.2f);
+    ASSERT_TRUE(ADMaster::Instance().HasRewardedVideo());
+  }
+  static GameObject* VideoOverlay() {
+    return GameObject::FindInScenes(HouseAdvertNetwork::overlayName);
+  }
   // The player's way: a tap opens the list, a tap on a row chooses it.
   void Choose(int32_t index) {
     EventSystem& input = EventSystem::Current();
@@ -105,17 +122,23 @@ TEST_F(UIStageResetTest, OpensThroughTheMainScreenAtOptionZeroWithItsOptionsAndB
   user().SetLastClearedStage(500);
   Choose(2);
   EXPECT_EQ(popup->optionSeleced, 2);
-  EXPECT_TRUE(popup->BackButtonClicked());
+  // Its back entry is the top of the stack: the back key closes it and takes the entry off.
+  const EscapeAction::Callback entry(popup, &UIStageReset::BackButtonClicked);
+  ASSERT_FALSE(EscapeAction::Instance().escapeActionList.empty());
+  EXPECT_TRUE(EscapeAction::Instance().escapeActionList.back() == entry);
+  EventSystem::Current().PressBackKey();
   EXPECT_FALSE(popup->gameObject().activeSelf());
-  popup->Show();
+  EXPECT_TRUE(std::ranges::find(EscapeAction::Instance().escapeActionList, entry) ==
+              EscapeAction::Instance().escapeActionList.end());
+  OpenFromTheMainScreen();
   EXPECT_EQ(popup->dropdown->value(), 0);
   EXPECT_EQ(popup->optionSeleced, 0);
   EXPECT_EQ(popup->dropdown->options().size(), 4u);  // filled once only
 
-  // The back key closes it; the close button does too.
-  EscapeAction::Instance().OnBackKey();
+  // The back key closes it again; the close button does too.
+  EventSystem::Current().PressBackKey();
   EXPECT_FALSE(popup->gameObject().activeSelf());
-  popup->Show();
+  OpenFromTheMainScreen();
   EXPECT_TRUE(Click("Box/CloseButton"));
   EXPECT_FALSE(popup->gameObject().activeSelf());
 }
@@ -140,12 +163,13 @@ TEST_F(UIStageResetTest, PaysTheStagesResetAmountsPlusTheKillGoldOfEveryStageSki
   for (const Case& c : cases) {
     SCOPED_TRACE(c.goldText);
     stage().stageNumber = c.currentStage;
-    popup->Show();
+    OpenFromTheMainScreen();
     Choose(c.option);
     EXPECT_EQ(popup->rewardGold, c.gold);
     EXPECT_EQ(popup->rewardRP, c.points);
     EXPECT_EQ(popup->textReward1->text(), c.goldText);
     EXPECT_EQ(popup->textReward2->text(), std::to_string(c.points));
+    ASSERT_TRUE(Click("Box/CloseButton"));
   }
 }
 
@@ -163,7 +187,7 @@ TEST_F(UIStageResetTest, RestartStagesNotYetEarnedAreRefusedAndTheChoiceSnapsBac
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lastCleared);
     user().SetLastClearedStage(c.lastCleared);
-    popup->Show();
+    OpenFromTheMainScreen();
     UIToastMessage::instance->textNormal->SetText("");
     Choose(c.option);
     if (c.refusalKey != nullptr) {
@@ -176,6 +200,7 @@ TEST_F(UIStageResetTest, RestartStagesNotYetEarnedAreRefusedAndTheChoiceSnapsBac
       EXPECT_EQ(popup->optionSeleced, c.option);
       EXPECT_GT(popup->rewardGold, 6000);
     }
+    ASSERT_TRUE(Click("Box/CloseButton"));
   }
 }
 
@@ -230,7 +255,7 @@ TEST_F(UIStageResetTest, ResetButtonRestartsTheChosenStageWithThePayoutAndCounts
   CharacterInfo& hero = *user().Characters().front();
   user().LevelUpCharacter(hero, 20);
   const int32_t questBefore = user().GetQuestCount(QuestType::Reset);
-  popup->Show();
+  OpenFromTheMainScreen();
   Choose(1);
   ASSERT_TRUE(Click("Box/EnableButtons/ResetButton"));
   EXPECT_FALSE(popup->gameObject().activeSelf());
@@ -258,8 +283,9 @@ TEST_F(UIStageResetTest, TheThirdRebirthEverAsksForAReviewOnce) {
     const bool asked = test().store().HasKey(SaveKeys::inAppReview);
     review.requestCount = 0;
     user().SetResetCount(c.resetsBefore);
-    popup->Show();
-    popup->OnClickResetButton();
+    stage().stageNumber = 200;  // back where a rebirth may be asked for
+    OpenFromTheMainScreen();
+    ASSERT_TRUE(Click("Box/EnableButtons/ResetButton"));
     EXPECT_EQ(review.requestCount, c.expectedRequests);
     EXPECT_EQ(test().store().HasKey(SaveKeys::inAppReview), asked || c.expectedRequests == 1);
   }
@@ -268,8 +294,8 @@ TEST_F(UIStageResetTest, TheThirdRebirthEverAsksForAReviewOnce) {
 TEST_F(UIStageResetTest, VideoResetPaysTwiceTheShownPayoutBeforeBonuses) {
   PassiveMaster::instance->AddPassive("t_gold", PassiveType::GoldBonus, 0.5f);
   user().SetADSkip(1);
-  popup->Show();
-  popup->OnClickADResetButton();
+  OpenFromTheMainScreen();
+  ASSERT_TRUE(Click("Box/EnableButtons/ADResetButton"));
   EXPECT_FALSE(popup->gameObject().activeSelf());
   EXPECT_FALSE(MessageMaster::Instance().IsIndicatorShown());
   EXPECT_EQ(user().Gold(), 18000);  // 2 x 6000, then + 50 %
@@ -278,22 +304,66 @@ TEST_F(UIStageResetTest, VideoResetPaysTwiceTheShownPayoutBeforeBonuses) {
   EXPECT_THAT(test().analytics().Events(), ::testing::Contains("RV_Reset"));
 }
 
+TEST_F(UIStageResetTest, AVideoRebirthIsTheOneAskedForWhateverThePopupHoldsByItsEnd) {
+  StartAdverts();
+  user().SetLastClearedStage(200);
+  OpenFromTheMainScreen();
+  Choose(1);  // stage 50: 38,260 gold and 450 points at stage 200
+  ASSERT_EQ(popup->rewardGold, 38260);
+  ASSERT_TRUE(Click("Box/EnableButtons/ADResetButton"));
+  Seconds(1.0f);
+  ASSERT_NE(VideoOverlay(), nullptr);
+  // The party moves on beneath the video.
+  stage().StartStage(201);
+  ASSERT_TRUE(RunUntil([] { return VideoOverlay() == nullptr; }, 10.0f));
+  // The video is gone and its answer a frame away: the player closes the popup and opens it
+  // again, now at stage 1 and at stage 201's payout.
+  ASSERT_EQ(user().ResetCount(), 0);
+  ASSERT_TRUE(Click("Box/CloseButton"));
+  OpenFromTheMainScreen();
+  ASSERT_EQ(popup->optionSeleced, 0);
+  ASSERT_EQ(popup->rewardGold, 6020);
+  test().Step(2);
+  EXPECT_EQ(user().ResetCount(), 1);
+  EXPECT_EQ(stage().stageNumber, 50);
+  EXPECT_EQ(user().Gold(), 2 * 38260);
+  EXPECT_EQ(user().ResetPoint(), 2 * 450);
+  // What the popup showed was worked out before this rebirth: it goes with it.
+  EXPECT_FALSE(popup->gameObject().activeSelf());
+  EXPECT_FALSE(MessageMaster::Instance().IsIndicatorShown());
+}
+
+TEST_F(UIStageResetTest, APlainRebirthBeforeTheVideosAnswerLeavesTheVideoNothingToPay) {
+  StartAdverts();
+  user().SetLastClearedStage(200);
+  OpenFromTheMainScreen();
+  ASSERT_TRUE(Click("Box/EnableButtons/ADResetButton"));
+  ASSERT_TRUE(RunUntil([] { return VideoOverlay() == nullptr; }, 10.0f));
+  // In the frame before the answer, the plain button.
+  ASSERT_TRUE(Click("Box/EnableButtons/ResetButton"));
+  ASSERT_EQ(user().ResetCount(), 1);
+  test().Step(2);
+  EXPECT_EQ(user().ResetCount(), 1);
+  EXPECT_EQ(user().TodayResetCount(), 1);
+  EXPECT_EQ(stage().stageNumber, 1);
+  EXPECT_EQ(user().Gold(), 6000);
+  EXPECT_EQ(user().ResetPoint(), 450);
+  EXPECT_FALSE(popup->gameObject().activeSelf());
+  EXPECT_FALSE(MessageMaster::Instance().IsIndicatorShown());
+}
+
 TEST_F(UIStageResetTest, TheBackKeyDuringTheVideoEndsTheVideoAndNoRebirthFollows) {
-  user().SetADSkip(0);
-  ADMaster::Instance().InitializeMediation("", "interstitial", "rewarded");
-  Seconds(0.2f);
+  StartAdverts();
   stage().stageNumber = 30;
   user().SetLastClearedStage(30);
   user().SetGold(123'456);
-  ASSERT_TRUE(EventSystem::Current().Click(
-      *UIMain::Instance()->gameObject().Find("ButtonReset")->GetComponent<Button>()));
-  ASSERT_TRUE(popup->gameObject().activeSelf());
+  OpenFromTheMainScreen();
   ASSERT_TRUE(Click("Box/EnableButtons/ADResetButton"));
   Seconds(1.0f);
-  ASSERT_NE(GameObject::FindInScenes(HouseAdvertNetwork::overlayName), nullptr);
+  ASSERT_NE(VideoOverlay(), nullptr);
   EventSystem::Current().PressBackKey();
   Seconds(7.0f);  // past the end the video would have had
-  EXPECT_EQ(GameObject::FindInScenes(HouseAdvertNetwork::overlayName), nullptr);
+  EXPECT_EQ(VideoOverlay(), nullptr);
   EXPECT_TRUE(popup->gameObject().activeSelf());
   // The battle went on beneath, so only its kill gold came in.
   EXPECT_GE(user().Gold(), 123'456);
@@ -310,8 +380,8 @@ TEST_F(UIStageResetTest, RefusedVideoLeavesThePopupOpenAndNothingPaid) {
   user().SetLastADTime(test().clock().UtcNow());
   user().SetTodayADCount(UserData::canDailyADCount);
   user().SetGold(123);
-  popup->Show();
-  popup->OnClickADResetButton();
+  OpenFromTheMainScreen();
+  ASSERT_TRUE(Click("Box/EnableButtons/ADResetButton"));
   test().Step(3);
   EXPECT_TRUE(popup->gameObject().activeSelf());
   EXPECT_FALSE(MessageMaster::Instance().IsIndicatorShown());
@@ -324,13 +394,14 @@ TEST_F(UIStageResetTest, DailyLimitHidesTheButtonsAndCountsDownToTheServerDay) {
   PassiveMaster::instance->AddPassive("t_daily", PassiveType::DailyResetCount, 2.7f);
   user().SetLastResetTime(test().clock().UtcNow());
   user().SetTodayResetCount(6);
-  popup->Show();
+  OpenFromTheMainScreen();
   EXPECT_EQ(popup->textDailyResetCount->text(), "Rebirths today: 6/7");
   EXPECT_TRUE(popup->objectEnableButtons->activeSelf());
   EXPECT_FALSE(popup->objectDisableButton->activeSelf());
 
   user().SetTodayResetCount(7);
-  popup->Show();
+  ASSERT_TRUE(Click("Box/CloseButton"));
+  OpenFromTheMainScreen();
   EXPECT_FALSE(popup->objectEnableButtons->activeSelf());
   EXPECT_TRUE(popup->objectDisableButton->activeSelf());
   test().Step(1);
@@ -340,9 +411,9 @@ TEST_F(UIStageResetTest, DailyLimitHidesTheButtonsAndCountsDownToTheServerDay) {
   EXPECT_EQ(popup->textDisableButton->text(), "All 7 rebirths of today are used\nNext in 10:57:55");
 
   // Past midnight the count reads 0 again: reopening brings the buttons back.
-  popup->OnClickCloseButton();
+  ASSERT_TRUE(Click("Box/CloseButton"));
   test().clock().Advance(TimeSpan::FromHours(11));
-  popup->Show();
+  OpenFromTheMainScreen();
   EXPECT_EQ(popup->textDailyResetCount->text(), "Rebirths today: 0/7");
   EXPECT_TRUE(popup->objectEnableButtons->activeSelf());
   EXPECT_FALSE(popup->objectDisableButton->activeSelf());
