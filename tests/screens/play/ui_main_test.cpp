@@ -29,6 +29,7 @@
 #include "screens/play/ui_buff.h"
 #include "screens/play/ui_offline.h"
 #include "screens/play/ui_toast_message.h"
+#include "support/recording_chat_client.h"
 
 namespace vanguard {
 namespace {
@@ -64,6 +65,14 @@ class UIMainTest : public GameSceneTest {
   }
 
   UIMain& main() { return *UIMain::instance; }
+  Button& ButtonNamed(std::string_view name) {
+    return *main().gameObject().Find(name)->GetComponent<Button>();
+  }
+  Button& LevelUp() { return ButtonNamed("ButtonLevelUp"); }
+  bool Tap(std::string_view name) { return EventSystem::Current().Click(ButtonNamed(name)); }
+  // The finger on the level-up button, and off it again over the button.
+  void Press() { ASSERT_TRUE(EventSystem::Current().PointerDown(LevelUp())); }
+  void Release() { ASSERT_TRUE(EventSystem::Current().PointerUp(LevelUp())); }
   std::vector<std::string>& toasts() { return test().toasts().normal; }
 
   int32_t PartyLevels() {
@@ -106,8 +115,11 @@ TEST_F(UIMainTest, CountersFollowTheBalancesWhileShown) {
   EXPECT_EQ(main().textADSkip->text(), "3");
   EXPECT_TRUE(main().objectPremiumTicket->activeSelf());
   EXPECT_EQ(main().textPremiumTicket->text(), "1,200");
-  user().SetADSkipPass(true);
-  main().ADSkipChanged(0);
+  // Tickets without end are the pass.
+  user().SetADSkip(UserData::adSkipInfinity);
+  EXPECT_TRUE(user().ADSkipPass());
+  EXPECT_EQ(main().textADSkip->text(), Localize("ui.infinity"));
+  user().SetADSkip(2);
   EXPECT_EQ(main().textADSkip->text(), Localize("ui.infinity"));
 
   // Hidden, it stops listening; shown again, it reads every balance once.
@@ -168,9 +180,9 @@ TEST_F(UIMainTest, LevelUpTargetsTheCheapestHeroEarlierSlotFirst) {
   // A tap buys exactly one level, and the next one goes to the now cheaper second slot.
   user().SetGold(CharacterData::GetLevelUpCost(1));
   const int32_t before = PartyLevels();
-  main().OnPointDownLevelUp();
+  Press();
   Seconds(0.2f);
-  main().OnClickLevelUp();
+  Release();
   EXPECT_EQ(PartyLevels(), before + 1);
   EXPECT_EQ(user().Gold(), 0);
   EXPECT_EQ(main().targetLevelUpCharacterInfo->id, party[1]);
@@ -190,8 +202,7 @@ TEST_F(UIMainTest, LevelUpTargetsTheCheapestHeroEarlierSlotFirst) {
   EXPECT_FLOAT_EQ(at.z, feet.z - 1.0f);
 
   // A tap without the gold: one toast, nothing bought.
-  main().OnPointDownLevelUp();
-  main().OnClickLevelUp();
+  ASSERT_TRUE(EventSystem::Current().Click(LevelUp()));
   EXPECT_EQ(PartyLevels(), before + 1);
   EXPECT_EQ(toasts(), std::vector<std::string>{NotEnoughGold()});
 }
@@ -234,6 +245,7 @@ TEST_F(UIMainTest, HeroesAtTheCapHideTheButton) {
   EXPECT_EQ(main().targetLevelUpCharacterInfo, nullptr);
   EXPECT_FALSE(main().imageLevelUp->gameObject().activeSelf());
   user().SetGold(UserData::maximumGold);
+  EXPECT_FALSE(EventSystem::Current().Click(LevelUp()));  // nothing there to tap
   EXPECT_FALSE(main().TryLevelUp());
   EXPECT_EQ(user().Gold(), UserData::maximumGold);
 }
@@ -245,7 +257,7 @@ TEST_F(UIMainTest, HoldBuysAtSixSevenAndEightTenthsThenStopsWithOneToast) {
   ASSERT_LT(CharacterData::GetLevelUpCost(1), CharacterData::GetLevelUpCost(2));
   const int32_t before = PartyLevels();
 
-  main().OnPointDownLevelUp();
+  Press();
   EXPECT_EQ(main().imageLevelUp->color(), Color(0.5f, 0.5f, 0.5f, 1.0f));
   Seconds(0.58f);
   EXPECT_EQ(PartyLevels(), before);
@@ -272,7 +284,7 @@ TEST_F(UIMainTest, HoldBuysAtSixSevenAndEightTenthsThenStopsWithOneToast) {
 
   // Released after a hold: nothing more, not even a toast.
   user().SetGold(UserData::maximumGold);
-  main().OnClickLevelUp();
+  Release();
   EXPECT_EQ(PartyLevels(), before + 3);
   EXPECT_EQ(toasts().size(), 1u);
   EXPECT_EQ(main().imageLevelUp->color(), Color::white());
@@ -281,13 +293,13 @@ TEST_F(UIMainTest, HoldBuysAtSixSevenAndEightTenthsThenStopsWithOneToast) {
 TEST_F(UIMainTest, HoldWithoutGoldToastsAtSixTenthsAndAgainOnRelease) {
   StartQuiet();
   user().SetGold(0);
-  main().OnPointDownLevelUp();
+  Press();
   Seconds(0.58f);
   EXPECT_TRUE(toasts().empty());
   Seconds(0.04f);
   EXPECT_EQ(toasts().size(), 1u);
   Seconds(0.5f);
-  main().OnClickLevelUp();
+  Release();
   EXPECT_EQ(toasts().size(), 2u);
 }
 
@@ -295,13 +307,15 @@ TEST_F(UIMainTest, LiftingTheFingerOffTheButtonEndsTheHold) {
   StartQuiet();
   user().SetGold(UserData::maximumGold);
   const int32_t before = PartyLevels();
-  GameObject* button = main().gameObject().Find("ButtonLevelUp");
-  ASSERT_NE(button, nullptr);
-  main().OnPointDownLevelUp();
+  Press();
   Seconds(0.65f);
   EXPECT_EQ(PartyLevels(), before + 1);
   // A release away from the button is no click, yet the hold must end with the press.
-  button->GetComponent<Button>()->onPointerUp.Invoke();
+  EventSystem& input = EventSystem::Current();
+  const Vector2 away{40.0f, 1200.0f};
+  ASSERT_NE(input.Raycast(away), main().imageLevelUp);
+  input.PointerMove(away);
+  input.PointerUp(away);
   Seconds(1.0f);
   EXPECT_EQ(PartyLevels(), before + 1);
   EXPECT_EQ(main().imageLevelUp->color(), Color::white());
@@ -353,11 +367,15 @@ TEST_F(UIMainTest, NavigationOpensRegisteredScreensAndLogsMissingOnes) {
   // The summary and attendance popups live on this screen.
   ASSERT_NE(main().buffSummary, nullptr);
   EXPECT_FALSE(main().buffSummary->gameObject().activeSelf());
-  main().OnClickBuff();
+  ASSERT_TRUE(Tap("ButtonBuff"));
   EXPECT_TRUE(main().buffSummary->gameObject().activeSelf());
+  EventSystem::Current().PressBackKey();
+  EXPECT_FALSE(main().buffSummary->gameObject().activeSelf());
   ASSERT_NE(main().attendance, nullptr);
-  main().OnClickAttendance();
+  ASSERT_TRUE(Tap("ButtonAttendance"));
   EXPECT_TRUE(main().attendance->gameObject().activeSelf());
+  EventSystem::Current().PressBackKey();
+  EXPECT_FALSE(main().attendance->gameObject().activeSelf());
 
   // So do the buff row and the low-power panel.
   ASSERT_NE(main().buff, nullptr);
@@ -366,19 +384,19 @@ TEST_F(UIMainTest, NavigationOpensRegisteredScreensAndLogsMissingOnes) {
   // A screen that is not there (here the chat, taken away) is logged.
   ScreenOpeners::Unregister(UIMain::chatScreen);
   LogCapture log;
-  main().OnClickShop();
-  main().OnClickChat();
+  ASSERT_TRUE(Tap("ButtonShop"));
+  ASSERT_TRUE(Tap("ButtonChat"));
   EXPECT_EQ(opened, std::vector<std::string>{"shop"});
   EXPECT_TRUE(log.Contains("\"chat\" is not there yet"));
 
   // Rebirth only from stage 10 on.
   stage().stageNumber = 9;
-  main().OnClickResetButton();
+  ASSERT_TRUE(Tap("ButtonReset"));
   EXPECT_EQ(opened.size(), 1u);
   EXPECT_EQ(toasts(), std::vector<std::string>{
                           TextFormat::Format(Localize("message.cannotreset"), {int64_t{10}})});
   stage().stageNumber = 10;
-  main().OnClickResetButton();
+  ASSERT_TRUE(Tap("ButtonReset"));
   EXPECT_EQ(opened, (std::vector<std::string>{"shop", "reset"}));
   ScreenOpeners::Unregister(UIMain::shopScreen);
   ScreenOpeners::Unregister(UIMain::resetScreen);
@@ -407,17 +425,25 @@ TEST_F(UIMainTest, OfflineCheckTwoFramesIntoTheScene) {
 }
 
 TEST_F(UIMainTest, SpecialChatLinesGoToTheTicker) {
+  ChatMaster::specialMessages.clear();
+  RecordingChatClient::Factory chat;
   StartQuiet();
+  ASSERT_EQ(ChatMaster::Instance().State(), ChatClient::State::ConnectedToFrontEnd);
   ASSERT_NE(UIToastMessage::instance, nullptr);
   UIToastMessage& toast = *UIToastMessage::instance;
   toast.dropEnableTime = DateTime();
-  main().NewChatUpdated({"id,Someone,3", "hello", false});
+  // The lines come from the chat service, as they do in play.
+  chat.latest()->Deliver({{"id,Someone,3", "hello"}});
+  test().Step();
   EXPECT_TRUE(toast.dropMessages.empty());
   EXPECT_FALSE(toast.isDropMessaging);
-  main().NewChatUpdated({"id,Someone,3", "A legend joined the party", true});
+  chat.latest()->Deliver(
+      {{"id,Someone,3", ChatMaster::SpecialGachaGrade4("Someone", "hero_torvald")}});
+  test().Step();
   EXPECT_TRUE(toast.isDropMessaging || !toast.dropMessages.empty());
   test().Step(2);
-  EXPECT_EQ(toast.textDrop->text(), "A legend joined the party");
+  EXPECT_EQ(toast.textDrop->text(), "Someone has summoned the legendary hero Torvald Longspear!");
+  ChatMaster::specialMessages.clear();
 }
 
 }  // namespace
