@@ -60,6 +60,11 @@ class UIBuffButtonTest : public GameSceneTest {
     if (&buff == &TimedBuff::Power()) user.SetEnablePowerBuffTime(end);
   }
 
+  // The player's tap on a button of the row, which sits above every other screen here.
+  static bool Tap(const UIBuffButton* button) {
+    return EventSystem::Current().Click(*button->button);
+  }
+
   UIBuffButtons* row = nullptr;
 };
 
@@ -96,7 +101,7 @@ TEST_F(UIBuffButtonTest, TapSwitchesOnlyWithEnoughTimeLeftElseAsksForAVideo) {
     ASSERT_TRUE(c.buff->IsEnabled());
     const size_t eventsBefore = test().analytics().Events().size();
 
-    button.OnClick();
+    ASSERT_TRUE(Tap(&button));
 
     EXPECT_EQ(c.buff->EndTime(), end);
     EXPECT_EQ(MessageMaster::Instance().IsIndicatorShown(), !c.switches);
@@ -122,7 +127,7 @@ TEST_F(UIBuffButtonTest, VideoStartsAFullLengthFromNowWithTheDurationBonus) {
   SetEndTime(TimedBuff::Power(), Now().AddSeconds(5.0));
   row->UpdatePowerBuff();
 
-  row->OnClickPowerBuff();
+  ASSERT_TRUE(Tap(row->power));
 
   EXPECT_EQ(TimedBuff::Power().EndTime(), Now().AddSeconds(2400.0));
   EXPECT_TRUE(user().EnablePower());
@@ -142,10 +147,10 @@ TEST_F(UIBuffButtonTest, GameSpeedFollowsItsSwitchAndFallsBackWhenItRunsOut) {
   EXPECT_NEAR(Time::timeScale(), 1.4f, 1e-5f);
   EXPECT_EQ(row->gameSpeed->textTime->text(), "0:12");
 
-  row->OnClickGameSpeedBuff();
+  ASSERT_TRUE(Tap(row->gameSpeed));
   EXPECT_NEAR(Time::timeScale(), 1.1f, 1e-5f);
   EXPECT_FALSE(row->gameSpeed->imageEnabled->enabled());
-  row->OnClickGameSpeedBuff();
+  ASSERT_TRUE(Tap(row->gameSpeed));
   EXPECT_NEAR(Time::timeScale(), 1.4f, 1e-5f);
   EXPECT_TRUE(row->gameSpeed->imageEnabled->enabled());
 
@@ -169,7 +174,7 @@ TEST_F(UIBuffButtonTest, PassShowsInfinityNeedsNoCountdownAndTapToggles) {
   EXPECT_FALSE(user().EnablePower());
   EXPECT_FALSE(row->power->imageEnabled->enabled());
   EXPECT_FALSE(MessageMaster::Instance().IsIndicatorShown());
-  row->OnClickPowerBuff();
+  ASSERT_TRUE(Tap(row->power));
   EXPECT_TRUE(user().EnablePower());
 
   user().SetPowerPass(false);
@@ -185,7 +190,7 @@ TEST_F(UIBuffButtonTest, WatchedVideoStartsTheBuffAndAClosedOneLeavesItAlone) {
   // Closed before its end: nothing changes and the indicator goes with the overlay.
   const DateTime powerEnd = Now().AddSeconds(-1.0);
   SetEndTime(TimedBuff::Power(), powerEnd);
-  row->OnClickPowerBuff();
+  ASSERT_TRUE(Tap(row->power));
   ASSERT_TRUE(messages.IsIndicatorShown());
   Run(1.0f);
   GameObject* overlay = GameObject::FindInScenes(HouseAdvertNetwork::overlayName);
@@ -200,7 +205,7 @@ TEST_F(UIBuffButtonTest, WatchedVideoStartsTheBuffAndAClosedOneLeavesItAlone) {
 
   // Watched to the end: the reward starts the buff from the moment it arrives.
   SetEndTime(TimedBuff::AutoBoss(), Now().AddSeconds(-1.0));
-  row->OnClickAutoBossBuff();
+  ASSERT_TRUE(Tap(row->autoBoss));
   Run(3.0f);
   EXPECT_LT(TimedBuff::AutoBoss().EndTime(), Now());
   EXPECT_TRUE(messages.IsIndicatorShown());
@@ -220,7 +225,7 @@ TEST_F(UIBuffButtonTest, RewardArrivingAfterTheButtonWentStillStartsTheBuff) {
   ADMaster::Instance().InitializeMediation("", "interstitial", "rewarded");
   Run(0.2f);
   SetEndTime(TimedBuff::GameSpeed(), Now());
-  row->OnClickGameSpeedBuff();
+  ASSERT_TRUE(Tap(row->gameSpeed));
   GameObject::Destroy(&row->gameObject());
   Run(7.0f);
   EXPECT_FALSE(MessageMaster::Instance().IsIndicatorShown());

@@ -82,13 +82,14 @@ TEST_F(UIBuffTest, ShowsEveryTotalAsItWasWhenOpened) {
   EXPECT_EQ(Cell(3, 6).text(), before);
 
   EXPECT_TRUE(EscapeAction::Instance().escapeActionList.size() == 1);
-  EscapeAction::Instance().OnBackKey();
+  EventSystem::Current().PressBackKey();
   EXPECT_FALSE(popup->gameObject().activeSelf());
   EXPECT_TRUE(EscapeAction::Instance().escapeActionList.empty());
 
-  popup->Show();
+  ASSERT_TRUE(ScreenOpeners::Open(UIMain::buffScreen));
   EXPECT_EQ(Cell(3, 6).text(), CommonLogic::GetBuffString(static_cast<PassiveType>(49), 50.0f));
-  popup->OnClickClose();
+  ASSERT_TRUE(
+      EventSystem::Current().Click(*popup->gameObject().Find("Box/Close")->GetComponent<Button>()));
   EXPECT_FALSE(popup->gameObject().activeSelf());
 }
 

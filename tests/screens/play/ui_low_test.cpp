@@ -44,8 +44,13 @@ class UILowTest : public GameSceneTest {
     low = &UILow::Create(canvas.gameObject(), gameCamera, uiCamera, UIMain::instance);
   }
 
-  void Open() { low->gameObject().SetActive(true); }
-  void Close() { low->OnClickClose(); }
+  static bool Tap(Button& button) { return EventSystem::Current().Click(button); }
+  // From the main screen's button, and back with the panel's own.
+  void Open() {
+    ASSERT_TRUE(Tap(*UIMain::instance->gameObject().Find("ButtonLow")->GetComponent<Button>()));
+    ASSERT_TRUE(low->gameObject().activeSelf());
+  }
+  void Close() { ASSERT_TRUE(Tap(*low->gameObject().Find("Close")->GetComponent<Button>())); }
 
   // Frames at the panel's rate with the device clock moving along.
   void Run(float seconds) {
@@ -122,8 +127,7 @@ TEST_F(UILowTest, StageLineCyclesItsEllipsisEveryHalfSecond) {
 }
 
 TEST_F(UILowTest, OnlyItsOwnCameraDrawsAtTwentyFramesUntilBackClosesIt) {
-  UIMain::instance->OnClickLow();
-  ASSERT_TRUE(low->gameObject().activeSelf());
+  Open();
   EXPECT_TRUE(low->lowCamera->enabled());
   EXPECT_FALSE(gameCamera->enabled());
   EXPECT_FALSE(uiCamera->enabled());
@@ -131,7 +135,7 @@ TEST_F(UILowTest, OnlyItsOwnCameraDrawsAtTwentyFramesUntilBackClosesIt) {
   const size_t before = EscapeAction::Instance().escapeActionList.size();
   ASSERT_GE(before, 1u);
 
-  EscapeAction::Instance().OnBackKey();
+  EventSystem::Current().PressBackKey();
   EXPECT_FALSE(low->gameObject().activeSelf());
   EXPECT_FALSE(low->lowCamera->enabled());
   EXPECT_TRUE(gameCamera->enabled());
@@ -145,29 +149,33 @@ TEST_F(UILowTest, OnlyItsOwnCameraDrawsAtTwentyFramesUntilBackClosesIt) {
 }
 
 TEST_F(UILowTest, PanelButtonsRunTheBuffsAndTheMainScreenCatchesUpOnClose) {
-  const DateTime now = ServerTime::Current().Time();
   Open();
   EXPECT_FALSE(low->objectGameSpeedTime->activeSelf());
   EXPECT_EQ(low->objectGameSpeedTime, low->buffs->gameSpeed->objectTime);
 
-  user().SetEnableGameSpeedBuffTime(now.AddSeconds(90.0));
-  low->InitializeBuffs();
+  // The panel's game-speed button, paid with a ticket: the buff runs for its half hour.
+  user().SetADSkip(1);
+  ASSERT_TRUE(Tap(*low->buffs->gameSpeed->button));
+  EXPECT_EQ(user().ADSkip(), 0);
+  EXPECT_EQ(user().EnableGameSpeedBuffTime(),
+            ServerTime::Current().Time().AddSeconds(UserData::defaultBuffSeconds));
   EXPECT_TRUE(low->objectGameSpeedTime->activeSelf());
-  EXPECT_EQ(low->textGameSpeedTime->text(), "1:30");
+  EXPECT_EQ(low->textGameSpeedTime->text(), "30:00");
   EXPECT_NEAR(Time::timeScale(), 1.3f, 1e-5f);
   EXPECT_FALSE(mainBuffs->gameSpeed->objectTime->activeSelf());  // not yet told
 
-  low->OnClickGameSpeedBuff();
+  // Tapped again while it runs, it switches the buff off.
+  ASSERT_TRUE(Tap(*low->buffs->gameSpeed->button));
   EXPECT_FALSE(user().EnableGameSpeed());
   EXPECT_FALSE(low->imageGameSpeedEnabled->enabled());
   EXPECT_FLOAT_EQ(Time::timeScale(), 1.0f);
   Run(2.0f);
-  EXPECT_EQ(low->textGameSpeedTime->text(), "1:28");
+  EXPECT_EQ(low->textGameSpeedTime->text(), "29:58");
 
   Close();
   EXPECT_TRUE(mainBuffs->gameSpeed->objectTime->activeSelf());
   EXPECT_FALSE(mainBuffs->gameSpeed->imageEnabled->enabled());
-  EXPECT_EQ(mainBuffs->gameSpeed->textTime->text(), "1:28");
+  EXPECT_EQ(mainBuffs->gameSpeed->textTime->text(), "29:58");
 }
 
 // The panel as the player opens it from the main screen, in both languages.
