@@ -22,7 +22,6 @@
 #include "presentation/sprite_master.h"
 #include "progress/server_time.h"
 #include "progress/user_data.h"
-#include "screens/play/escape_action.h"
 #include "screens/play/screen_layout.h"
 #include "screens/play/ui_attendance_cell.h"
 #include "support/test_world.h"
@@ -115,7 +114,7 @@ TEST_F(UIAttendanceTest, FreshSaveClaimsDayOneOncePerServerDay) {
   EXPECT_EQ(Cleared(), std::vector<std::size_t>{0});
 
   // Later the same server day, reopened: nothing more.
-  EscapeAction::Instance().OnBackKey();
+  EventSystem::Current().PressBackKey();
   EXPECT_FALSE(popup.gameObject().activeSelf());
   world.clock().Advance(11.0 * 3600.0);
   popup.Show();

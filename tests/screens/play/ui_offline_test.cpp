@@ -188,7 +188,7 @@ TEST_F(UIOfflineTest, BackKeyPaysLikeTheCloseButtonAndAStayMovesNothing) {
   Subscription raised = StageMaster::NewBossRewarded.Subscribe(
       [&](const StageBossReward& r) { rewarded.push_back(r.stage); });
 
-  EscapeAction::Instance().OnBackKey();
+  EventSystem::Current().PressBackKey();
 
   EXPECT_FALSE(popup().gameObject().activeSelf());
   EXPECT_TRUE(EscapeAction::Instance().escapeActionList.empty());

@@ -151,16 +151,16 @@ TEST_F(UIQuestTest, ClaimingTheLastQuestHidesThePanelForGood) {
   }
   UIQuest& quest = Make();
   ASSERT_TRUE(quest.buttonGet->interactable());
-  quest.OnClickGetButton();
+  ASSERT_TRUE(Click(quest));
   EXPECT_FALSE(quest.currentData.has_value());
   EXPECT_FALSE(quest.objectQuest->activeSelf());
 
   user.AddQuestCount(data.goalType, 1);
   quest.Refresh();
   EXPECT_FALSE(quest.objectQuest->activeSelf());
-  // With no quest a stray claim pays nothing.
+  // With no quest there is no button to claim with.
   const int32_t cleared = user.ClearedQuestCount();
-  quest.OnClickGetButton();
+  EXPECT_FALSE(Click(quest));
   EXPECT_EQ(user.ClearedQuestCount(), cleared);
 }
 
@@ -186,10 +186,13 @@ TEST_F(UIQuestTest, EachCurrencyHasItsIconAndTicketsShowNone) {
 
 TEST_F(UIQuestTest, AnAdvertSkipRewardPaysTicketsWithoutAnIcon) {
   UIQuest& quest = Make();
+  // No authored quest pays tickets: one is put up, its goal met.
+  user.AddQuestCount(QuestType::KillBoss, 1);
   quest.currentData = QuestData{0, QuestType::KillBoss, 1, CostType::ADSkip, 4};
+  quest.DrawCurrentQuest(*quest.currentData);
   const int32_t before = user.ADSkip();
   const int32_t cleared = user.ClearedQuestCount();
-  quest.OnClickGetButton();
+  ASSERT_TRUE(Click(quest));
   EXPECT_EQ(user.ADSkip(), before + 4);
   EXPECT_EQ(user.ClearedQuestCount(), cleared + 1);
 }

@@ -19,7 +19,6 @@
 #include "online/ad_master.h"
 #include "online/house_advert_network.h"
 #include "progress/save_keys.h"
-#include "screens/play/escape_action.h"
 #include "screens/play/message_master.h"
 #include "screens/play/ui_main.h"
 #include "support/recording_review_prompt.h"
@@ -124,7 +123,7 @@ TEST_F(UIStageBossRewardTest, NormalCouponsOfferTheVideoOnlyAfterAPauseAndWithou
     popup->Show(Coupon(RewardType::NCoupon, 1300));
     EXPECT_EQ(popup->textReward->text(), "1,300");
     EXPECT_EQ(VideoOffered(), c.offered);
-    popup->OnClickCloseButton();
+    ASSERT_TRUE(Click("Box/CloseButton"));
   }
 }
 
@@ -147,7 +146,7 @@ TEST_F(UIStageBossRewardTest, FailedVideoPaysNothingAndKeepsThePopup) {
   user().SetTodayADCount(UserData::canDailyADCount);
   user().SetPCoupon(0);
   popup->Show(Coupon(RewardType::PCoupon, 300));
-  popup->OnClickADButton();
+  ASSERT_TRUE(Click("Box/ADButton"));
   test().Step(3);
   EXPECT_EQ(user().PCoupon(), 0);
   EXPECT_TRUE(popup->gameObject().activeSelf());
@@ -202,7 +201,7 @@ TEST_F(UIStageBossRewardTest, AVideoPaysTheRewardItWasAskedForWhateverThePopupHo
 TEST_F(UIStageBossRewardTest, InterstitialFollowsOnlyTheLastQueuedRewardPastStageFourteen) {
   user().SetLastClearedStage(14);
   popup->Show(Coupon(RewardType::NCoupon, 300));
-  popup->OnClickCloseButton();
+  ASSERT_TRUE(Click("Box/CloseButton"));
   EXPECT_FALSE(InterstitialAsked());
 
   user().SetLastClearedStage(15);
@@ -217,7 +216,7 @@ TEST_F(UIStageBossRewardTest, InterstitialFollowsOnlyTheLastQueuedRewardPastStag
   ASSERT_TRUE(popup->gameObject().activeSelf());
   EXPECT_EQ(popup->reward.stage, 21);
   // The back key closes too, and also ends the chain with the interstitial.
-  EscapeAction::Instance().OnBackKey();
+  EventSystem::Current().PressBackKey();
   EXPECT_FALSE(popup->gameObject().activeSelf());
   EXPECT_TRUE(InterstitialAsked());
 }
@@ -225,20 +224,21 @@ TEST_F(UIStageBossRewardTest, InterstitialFollowsOnlyTheLastQueuedRewardPastStag
 TEST_F(UIStageBossRewardTest, TheThirdCloseButtonUseAsksForAReviewAndTheBackKeyDoesNotCount) {
   for (int i = 0; i < 3; ++i) {
     popup->Show(Coupon(RewardType::NCoupon, 300));
-    EXPECT_TRUE(popup->BackButtonClicked());
+    EventSystem::Current().PressBackKey();
+    EXPECT_FALSE(popup->gameObject().activeSelf());
   }
   for (int i = 1; i <= 2; ++i) {
     popup->Show(Coupon(RewardType::NCoupon, 300));
-    popup->OnClickCloseButton();
+    ASSERT_TRUE(Click("Box/CloseButton"));
   }
   EXPECT_EQ(review.requestCount, 0);
   EXPECT_FALSE(test().store().HasKey(SaveKeys::inAppReview));
   popup->Show(Coupon(RewardType::NCoupon, 300));
-  popup->OnClickCloseButton();
+  ASSERT_TRUE(Click("Box/CloseButton"));
   EXPECT_EQ(review.requestCount, 1);
   EXPECT_TRUE(test().store().HasKey(SaveKeys::inAppReview));
   popup->Show(Coupon(RewardType::NCoupon, 300));
-  popup->OnClickCloseButton();
+  ASSERT_TRUE(Click("Box/CloseButton"));
   EXPECT_EQ(review.requestCount, 1);
   EXPECT_EQ(UIStageBossReward::rewardPopupClosedCount, 4);
 }
