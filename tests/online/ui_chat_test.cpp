@@ -52,7 +52,11 @@ class UIChatTest : public GameSceneTest {
   UIChat& popup() { return *UIMain::Instance()->chat; }
   RecordingChatClient& client() { return *chat.latest(); }
   bool Shown() { return popup().gameObject().activeSelf(); }
-  void Open() { UIMain::Instance()->OnClickChat(); }
+  // The main screen's chat button, as the player opens it.
+  void Open() {
+    ASSERT_TRUE(
+        Click(*UIMain::Instance()->gameObject().Find("ButtonChat")->GetComponent<Button>()));
+  }
   void Arrive(std::vector<ChatClient::Line> lines) {
     client().Deliver(std::move(lines));
     test().Step();
@@ -245,7 +249,7 @@ TEST_F(UIChatTest, OpeningAfterADropReconnectsAndSendsOnlyOnceJoined) {
   client().Drop();
   test().Step();
   EXPECT_FALSE(CanSend());
-  popup().OnClickClose();
+  ASSERT_TRUE(Click(*popup().gameObject().Find("Box/CloseButton")->GetComponent<Button>()));
   chat.options().autoAnswer = true;
   Open();
   test().Step(3);

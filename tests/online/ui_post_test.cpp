@@ -260,12 +260,13 @@ TEST_F(UIPostTest, EmptyMailboxOpensWithNoRowsAndCloses) {
   EXPECT_TRUE(popup->textEmpty->gameObject().activeSelf());
   // The back key closes it; then the key has nothing left to close.
   EXPECT_EQ(EscapeAction::Instance().escapeActionList.size(), 1u);
-  EscapeAction::Instance().escapeActionList.back()();
+  EventSystem::Current().PressBackKey();
   EXPECT_FALSE(popup->gameObject().activeSelf());
   EXPECT_TRUE(EscapeAction::Instance().escapeActionList.empty());
 
   popup->Show();
-  popup->OnClickClose();
+  ASSERT_TRUE(EventSystem::Current().Click(
+      *popup->gameObject().Find("Box/ButtonClose")->GetComponent<Button>()));
   EXPECT_FALSE(popup->gameObject().activeSelf());
 }
 

@@ -14,6 +14,8 @@
 #include "definitions/game_definitions.h"
 #include "engine/game_object.h"
 #include "engine/rect_transform.h"
+#include "engine/ui/button.h"
+#include "engine/ui/event_system.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "online/server_master.h"
@@ -142,12 +144,13 @@ TEST_F(UIRankingTest, BackKeyAndCloseButtonHideIt) {
   const std::size_t before = EscapeAction::Instance().escapeActionList.size();
   ranking().Show();
   ASSERT_EQ(EscapeAction::Instance().escapeActionList.size(), before + 1);
-  EXPECT_TRUE(EscapeAction::Instance().escapeActionList.back()());
+  EventSystem::Current().PressBackKey();
   EXPECT_FALSE(ranking().gameObject().activeSelf());
   EXPECT_EQ(EscapeAction::Instance().escapeActionList.size(), before);
 
   ranking().Show();
-  ranking().OnClickClose();
+  ASSERT_TRUE(EventSystem::Current().Click(
+      *ranking().gameObject().Find("Box/ButtonClose")->GetComponent<Button>()));
   EXPECT_FALSE(ranking().gameObject().activeSelf());
   EXPECT_EQ(EscapeAction::Instance().escapeActionList.size(), before);
 }
