@@ -55,6 +55,11 @@ class ChatMasterTest : public ::testing::Test {
     world.Step(3);
     ASSERT_EQ(chat().State(), State::ConnectedToFrontEnd);
   }
+  // A line from the channel, as the service hands it over on the next frame.
+  void Arrive(const std::string& sender, const std::string& line) {
+    client().Deliver({{sender, line}});
+    world.Step();
+  }
   std::vector<std::string> Messages() const {
     std::vector<std::string> texts;
     for (const ChatData& data : received) texts.push_back(data.message);
@@ -188,9 +193,10 @@ TEST_F(ChatMasterTest, AnnouncementsBecomeSentencesInThePlayersLanguage) {
   const std::string line = ChatMaster::SpecialGachaGrade4("Kim", hero);
   EXPECT_EQ(line, "_isSpecial_+Kim+" + hero + "+message.specialgachagrade4");
 
-  chat().AddMessage("x,Kim,3", line);
+  Join();
+  Arrive("x,Kim,3", line);
   Localization::Instance().SetLanguage("ko");
-  chat().AddMessage("x,Kim,3", line);
+  Arrive("x,Kim,3", line);
   Localization::Instance().SetLanguage("en");
 
   ASSERT_EQ(received.size(), 2u);
@@ -206,21 +212,20 @@ TEST_F(ChatMasterTest, AnnouncementsBecomeSentencesInThePlayersLanguage) {
 
 TEST_F(ChatMasterTest, ANicknamesFourthAnnouncementIsDroppedAndMalformedOnesNeverShow) {
   const std::string hero = HeroKey();
-  for (int i = 0; i < 4; ++i) {
-    chat().AddMessage("x,Kim,3", ChatMaster::SpecialGachaGrade4("Kim", hero));
-  }
-  chat().AddMessage("y,Lee,9", ChatMaster::SpecialGachaGrade4("Lee", hero));
+  Join();
+  for (int i = 0; i < 4; ++i) Arrive("x,Kim,3", ChatMaster::SpecialGachaGrade4("Kim", hero));
+  Arrive("y,Lee,9", ChatMaster::SpecialGachaGrade4("Lee", hero));
   EXPECT_EQ(received.size(), 4u);
   EXPECT_EQ(received.back().message.rfind("Lee", 0), 0u) << received.back().message;
   EXPECT_EQ(ChatMaster::specialMessages["Kim"], 4);
 
   received.clear();
-  chat().AddMessage("z,Park,1", "_isSpecial_");
-  chat().AddMessage("z,Park,1", "_isSpecial_+Park+" + hero);
+  Arrive("z,Park,1", "_isSpecial_");
+  Arrive("z,Park,1", "_isSpecial_+Park+" + hero);
   EXPECT_TRUE(received.empty());
   // Ordinary lines stand as they are, plus signs, markers in dashes and all.
-  chat().AddMessage("z,Park,1", "1+1=2");
-  chat().AddMessage("z,Park,1", "-isSpecial-+Park+x+y");
+  Arrive("z,Park,1", "1+1=2");
+  Arrive("z,Park,1", "-isSpecial-+Park+x+y");
   EXPECT_THAT(Messages(), ElementsAre("1+1=2", "-isSpecial-+Park+x+y"));
   EXPECT_FALSE(received[1].isSpecial);
 }
