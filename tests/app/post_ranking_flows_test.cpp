@@ -56,6 +56,13 @@ class PostRankingFlowTest : public BackendSceneTest,
     ASSERT_NE(object, nullptr) << name;
     ASSERT_TRUE(EventSystem::Current().Click(*object->GetComponent<Button>())) << name;
   }
+  // The close button at the top of a mailbox or ranking box.
+  static void Close(Component& screen) {
+    GameObject* close = screen.gameObject().Find("Box/ButtonClose");
+    ASSERT_NE(close, nullptr);
+    ASSERT_TRUE(EventSystem::Current().Click(*close->GetComponent<Button>()));
+    ASSERT_FALSE(screen.gameObject().activeSelf());
+  }
   // Until the popup is up or a toast says why not.
   void AwaitOpenOrToast(const Component& popup) {
     const std::size_t before = toasts().size();
@@ -101,7 +108,7 @@ TEST_P(PostRankingFlowTest, MailboxButtonListsCollectsAndPays) {
 
   // Opened again, the list is fetched anew (the cache no longer matches the count) and
   // holds only what came since.
-  post().OnClickClose();
+  Close(post());
   SendMail("Later", "gold", 10);
   Tap("ButtonPost");
   AwaitOpenOrToast(post());
@@ -172,7 +179,7 @@ TEST_P(PostRankingFlowTest, RankingButtonReportsFirstThenShowsEveryone) {
   }
 
   // Within the minute the cache answers: the screen opens at once, without the newcomer.
-  ranking().OnClickClose();
+  Close(ranking());
   OtherPlayer("open-dave", "Dave", 90, "");
   Tap("ButtonRanking");
   EXPECT_TRUE(ranking().gameObject().activeSelf());

@@ -11,12 +11,15 @@
 #include "definitions/character_drop_data.h"
 #include "engine/game_object.h"
 #include "engine/localization.h"
+#include "engine/rect_transform.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/event_system.h"
 #include "progress/user_data.h"
 #include "screens/collection/ui_character_gacha.h"
 #include "screens/collection/ui_character_gacha_cell.h"
 #include "screens/collection/ui_character_gacha_result.h"
 #include "screens/collection/ui_character_gacha_result_cell.h"
-#include "screens/play/screen_openers.h"
 #include "screens/play/ui_main.h"
 #include "screens/shop/ui_shop.h"
 #include "support/rendered_game.h"
@@ -41,23 +44,36 @@ TEST(UICharacterGachaRenderTest, TabAndResultsDrawWithTheirGlyphsAndNoRawKeys) {
       GameObject& main = UIMain::Instance()->gameObject();
       UIShop* shop = main.GetComponentInChildren<UIShop>(true);
       if (shop == nullptr) shop = &UIShop::Create(main);
-      ASSERT_TRUE(ScreenOpeners::Open(UIMain::shopScreen));
-      shop->OnClickTap(static_cast<int>(UIShop::TabType::Character));
+      // Everything below is the player's taps (and a wheel, for offers further down).
+      EventSystem& input = EventSystem::Current();
+      const auto tap = [&input](GameObject& object) {
+        return input.Click(*object.GetComponent<Button>());
+      };
+      ASSERT_TRUE(tap(*main.Find("ButtonShop")));
+      ASSERT_TRUE(tap(*shop->gameObject().Find("TabCharacter")));
       world.Step(2);
       UICharacterGacha& tab = *shop->characterGacha;
       UICharacterGachaResult& result = *tab.resultView;
 
       if (shot != Shot::Tab) {
         const std::string offer = shot == Shot::Multi ? "02_normal_multi" : "07_heroic_ticket";
-        for (UICharacterGachaCell* cell : tab.cells)
-          if (cell->data->assetName == offer) cell->OnClickGacha();
-        ASSERT_TRUE(result.gameObject().activeSelf());
+        const auto cell = std::ranges::find_if(tab.cells, [&offer](const UICharacterGachaCell* c) {
+          return c->data->assetName == offer;
+        });
+        ASSERT_NE(cell, tab.cells.end()) << offer;
+        GameObject& buy = *(*cell)->gameObject().Find("ButtonGacha");
+        const Vector2 list = RectInCanvas(*tab.gameObject().rectTransform()).center();
+        for (int steps = 0; !tap(buy) && steps < 40; ++steps) {
+          input.Scroll(list, {0.0f, -1.0f});
+          world.Step();
+        }
+        ASSERT_TRUE(result.gameObject().activeSelf()) << offer << " could not be reached";
         for (int i = 0; i < 600 && result.IsDrawing(); ++i) world.Step();
         if (shot == Shot::Multi) {
           for (std::size_t i = 0; i < result.cells.size(); i += 2)
-            result.OpenCell(static_cast<int>(i));
+            ASSERT_TRUE(input.Click(*result.cells[i]->button)) << "card " << i;
         } else {
-          result.OpenOneCell();
+          ASSERT_TRUE(input.Click(*result.cell->button));
         }
         world.Step(30);
       }

@@ -9,9 +9,10 @@
 
 #include "engine/game_object.h"
 #include "engine/localization.h"
+#include "engine/ui/button.h"
+#include "engine/ui/event_system.h"
 #include "progress/server_time.h"
 #include "progress/user_data.h"
-#include "screens/play/screen_openers.h"
 #include "screens/play/ui_main.h"
 #include "screens/shop/ui_shop.h"
 #include "support/rendered_game.h"
@@ -43,8 +44,13 @@ TEST(UIShopRenderTest, BothTabsDrawWithTheirGlyphsAndNoRawKeys) {
       GameObject& main = UIMain::Instance()->gameObject();
       UIShop* shop = main.GetComponentInChildren<UIShop>(true);
       if (shop == nullptr) shop = &UIShop::Create(main);
-      ASSERT_TRUE(ScreenOpeners::Open(UIMain::shopScreen));
-      if (!mainTab) shop->OnClickTap(static_cast<int>(tab));
+      // Opened and switched as the player does, by taps.
+      EventSystem& input = EventSystem::Current();
+      ASSERT_TRUE(input.Click(*main.Find("ButtonShop")->GetComponent<Button>()));
+      ASSERT_TRUE(shop->gameObject().activeInHierarchy());
+      if (!mainTab) {
+        ASSERT_TRUE(input.Click(*shop->gameObject().Find("TabCharacter")->GetComponent<Button>()));
+      }
       world.Step(10);
 
       const std::vector<std::string> texts = game.DrawAndCheck(RenderedGame::PngFile(
