@@ -11,7 +11,10 @@
 #include "battle/monster.h"
 #include "battle/ranking_reporter.h"
 #include "battle/stage_master.h"
+#include "engine/game_object.h"
 #include "engine/subscription.h"
+#include "online/ad_master.h"
+#include "online/house_advert_network.h"
 #include "screens/play/game_scene.h"
 #include "support/test_world.h"
 
@@ -84,6 +87,18 @@ class GameSceneTest : public ::testing::Test {
       test_->Step(1);
     }
     return done();
+  }
+
+  // The house advert network started, with a video loaded; no tickets stand in for it.
+  void StartAdverts() {
+    user().SetADSkip(0);
+    ADMaster::Instance().InitializeMediation("", "interstitial", "rewarded");
+    Seconds(0.2f);
+    ASSERT_TRUE(ADMaster::Instance().HasRewardedVideo());
+  }
+  // The full-screen video while it plays, else null.
+  static GameObject* VideoOverlay() {
+    return GameObject::FindInScenes(HouseAdvertNetwork::overlayName);
   }
 
   // Until the next placement of that kind (counted from now).

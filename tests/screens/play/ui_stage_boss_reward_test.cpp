@@ -50,16 +50,6 @@ class UIStageBossRewardTest : public GameSceneTest {
     return EventSystem::Current().Click(*popup->gameObject().Find(path)->GetComponent<Button>());
   }
   bool VideoOffered() { return popup->objectADButton->activeSelf(); }
-  // The advert network started, with a video loaded; no tickets stand in for it.
-  void StartAdverts() {
-    user().SetADSkip(0);
-    ADMaster::Instance().InitializeMediation("", "interstitial", "rewarded");
-    Seconds(0.2f);
-    ASSERT_TRUE(ADMaster::Instance().HasRewardedVideo());
-  }
-  static GameObject* VideoOverlay() {
-    return GameObject::FindInScenes(HouseAdvertNetwork::overlayName);
-  }
   // A premium-coupon reward of stage 20 up, a normal-coupon reward of stage 21 waiting.
   void QueueTwo() {
     user().SetPCoupon(0);

@@ -79,16 +79,6 @@ class UIStageResetTest : public GameSceneTest {
         *UIMain::Instance()->gameObject().Find("ButtonReset")->GetComponent<Button>()));
     ASSERT_TRUE(popup->gameObject().activeSelf());
   }
-  // The advert network started, with a video loaded; no tickets stand in for it.
-  void StartAdverts() {
-    user().SetADSkip(0);
-    ADMaster::Instance().InitializeMediation("", "interstitial", "rewarded");
-    Seconds(0.2f);
-    ASSERT_TRUE(ADMaster::Instance().HasRewardedVideo());
-  }
-  static GameObject* VideoOverlay() {
-    return GameObject::FindInScenes(HouseAdvertNetwork::overlayName);
-  }
   // The player's way: a tap opens the list, a tap on a row chooses it.
   void Choose(int32_t index) {
     EventSystem& input = EventSystem::Current();
