@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "battle/stage_master.h"
 #include "definitions/character_data.h"
@@ -10,19 +11,23 @@
 #include "definitions/treasure_data.h"
 #include "engine/game_object.h"
 #include "engine/localization.h"
+#include "engine/rect_transform.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/dropdown.h"
+#include "engine/ui/event_system.h"
+#include "engine/vector2.h"
 #include "online/ad_master.h"
 #include "online/chat_master.h"
 #include "online/server_master.h"
 #include "online/ui_ranking.h"
 #include "online/ui_ranking_cell.h"
-#include "progress/character_info.h"
 #include "progress/passive_master.h"
 #include "progress/user_data.h"
-#include "screens/collection/ui_character_details.h"
 #include "screens/collection/ui_character_gacha.h"
 #include "screens/collection/ui_character_gacha_cell.h"
 #include "screens/collection/ui_character_info.h"
+#include "screens/collection/ui_character_info_cell.h"
 #include "screens/play/boss_reward_popup.h"
 #include "screens/play/screen_openers.h"
 #include "screens/play/ui_alert_popup.h"
@@ -33,6 +38,19 @@
 #include "screens/shop/ui_shop.h"
 
 namespace vanguard {
+namespace {
+
+// Screens come up by the player's taps, through the same raycast, so a picture shows what
+// a tap gives; false when the button is missing or something covers it.
+bool Tap(Button* button) {
+  return button != nullptr && EventSystem::Current().Click(*button);
+}
+bool Tap(GameObject& root, std::string_view path) {
+  GameObject* object = root.Find(path);
+  return object != nullptr && Tap(object->GetComponent<Button>());
+}
+
+}  // namespace
 
 const std::vector<std::string_view>& ScreenShowcase::Names() {
   static const std::vector<std::string_view> names = {
@@ -56,17 +74,17 @@ bool ScreenShowcase::Open(std::string_view name) {
     UILogo* logo = canvas != nullptr ? canvas->GetComponentInChildren<UILogo>(true) : nullptr;
     if (logo == nullptr) return false;
     // A first launch: no nickname yet, so the start button asks for one.
-    if (name == "nickname") logo->OnClickStartGame();
-    return true;
+    return name != "nickname" || Tap(logo->startGameButton);
   }
   UIMain* main = UIMain::Instance();
   if (main == nullptr || StageMaster::instance == nullptr) return false;
   const int32_t stage = StageMaster::instance->stageNumber;
+  GameObject& hub = main->gameObject();
   if (name == "main") return true;
   if (name == "low") {
     // Opened mid-buff: a power video watched five minutes ago.
     UserData::Instance().SetEnablePowerBuffTime(ServerMaster::Instance().Time().AddMinutes(25.0));
-    main->OnClickLow();
+    return Tap(hub, "ButtonLow");
   } else if (name == "buff") {
     // A few bonuses, one of them as wide a number as a cell has to hold.
     if (PassiveMaster::instance != nullptr) {
@@ -74,17 +92,20 @@ bool ScreenShowcase::Open(std::string_view name) {
       PassiveMaster::instance->AddPassive("showcase", PassiveType::CriticalDamage_theif, 0.25f);
       PassiveMaster::instance->AddPassive("showcase", PassiveType::MoveSpeed_Grade4, 0.075f);
     }
-    main->OnClickBuff();
+    return Tap(hub, "ButtonBuff");
   } else if (name == "attendance") {
-    main->OnClickAttendance();
+    return Tap(hub, "ButtonAttendance");
   } else if (name == "reset" || name == "resetstages") {
     // Opened directly: the main screen's button only opens it from stage 10 on.
-    ScreenOpeners::Open(UIMain::resetScreen);
+    if (!ScreenOpeners::Open(UIMain::resetScreen)) return false;
     if (name == "resetstages") {
       // The restart stages listed, those not yet earned among them.
-      auto* reset = main->gameObject().GetComponentInChildren<UIStageReset>(true);
+      auto* reset = hub.GetComponentInChildren<UIStageReset>(true);
       if (reset == nullptr || reset->dropdown == nullptr) return false;
-      reset->dropdown->Show();
+      const Vector2 centre = RectInCanvas(*reset->dropdown->gameObject().rectTransform()).center();
+      EventSystem::Current().PointerDown(centre);
+      EventSystem::Current().PointerUp(centre);
+      return reset->dropdown->IsExpanded();
     }
   } else if (name == "bossreward") {
     main->uiStageBossReward->ShowReward({stage, RewardType::NCoupon, 3, 0});
@@ -124,7 +145,7 @@ bool ScreenShowcase::Open(std::string_view name) {
           {"showcase-4", false, "Weekend event", false, RewardType::ADSkip, 3, now},
       };
       master.PostCount = static_cast<int32_t>(master.PostInfo.size());
-      main->OnClickPost();
+      return Tap(hub, "ButtonPost");
     } else {
       const auto& heroes = GameDefinitions::Shared().CharacterDataList();
       if (heroes.size() < 5) return false;
@@ -147,7 +168,7 @@ bool ScreenShowcase::Open(std::string_view name) {
       master.myRank = 4;
       // Just fetched: the button reads the cache.
       master.lastRankingCheckTime = now;
-      main->OnClickRanking();
+      return Tap(hub, "ButtonRanking");
     }
   } else if (name == "chat") {
     // A few lines of each kind, as the channel would have brought them.
@@ -166,34 +187,30 @@ bool ScreenShowcase::Open(std::string_view name) {
     chat.AddMessage("showcase-3,Kestrel,350", ChatMaster::SpecialGachaGrade4("Kestrel", legend));
     chat.AddMessage("showcase-1,Aria,412", "Congrats Kestrel!");
     chat.AddMessage(mine, "Thanks, trying the speed buff now");
-    main->OnClickChat();
+    return Tap(hub, "ButtonChat");
   } else if (name == "settings") {
-    ScreenOpeners::Open(UIMain::settingScreen);
-  } else if (name == "heroes") {
-    ScreenOpeners::Open(UIMain::characterInfoScreen);
-  } else if (name == "details") {
-    auto* heroes = main->gameObject().GetComponentInChildren<UICharacterInfo>(true);
-    const std::vector<CharacterInfo*> owned = UserData::Instance().Characters();
-    if (heroes == nullptr || heroes->details == nullptr || owned.empty()) return false;
-    const CharacterData* data = GameDefinitions::Shared().FindCharacterData(owned.front()->id);
-    if (data == nullptr) return false;
-    ScreenOpeners::Open(UIMain::characterInfoScreen);
-    heroes->details->SetCharacterInfo(*owned.front(), *data);
-    heroes->details->gameObject().SetActive(true);
+    return Tap(hub, "ButtonSetting");
+  } else if (name == "heroes" || name == "details") {
+    if (!Tap(hub, "ButtonCharacterInfo")) return false;
+    if (name == "heroes") return true;
+    // The first row's hero, by its info button.
+    auto* heroes = hub.GetComponentInChildren<UICharacterInfo>(true);
+    if (heroes == nullptr || heroes->cells.empty()) return false;
+    return Tap(heroes->cells.front()->buttonInfo);
   } else if (name == "treasures") {
-    ScreenOpeners::Open(UIMain::treasureScreen);
+    return Tap(hub, "ButtonTreasure");
   } else if (name == "shop" || name == "summons" || name == "summonresult") {
-    ScreenOpeners::Open(UIMain::shopScreen);
-    auto* shop = main->gameObject().GetComponentInChildren<UIShop>(true);
+    if (!Tap(hub, "ButtonShop")) return false;
+    auto* shop = hub.GetComponentInChildren<UIShop>(true);
     if (shop == nullptr) return false;
-    if (name != "shop") shop->ChangeTab(UIShop::TabType::Character);
+    if (name != "shop" && !Tap(shop->gameObject(), "TabCharacter")) return false;
     if (name == "summonresult") {
-      auto* summons = main->gameObject().GetComponentInChildren<UICharacterGacha>(true);
+      auto* summons = hub.GetComponentInChildren<UICharacterGacha>(true);
       if (summons == nullptr || summons->cells.empty()) return false;
       // A sample draw paid for by the showcase itself.
       UICharacterGachaCell& offer = *summons->cells.front();
       UserData::Instance().AddCost(offer.data->costType, offer.data->price);
-      offer.OnClickGacha();
+      return Tap(offer.gameObject(), "ButtonGacha");
     }
   } else {
     return false;
