@@ -112,9 +112,19 @@ TEST_F(UICharacterDetailsTest, TheLastStepShowsMaxAFullBarAndNoOffer) {
   EXPECT_EQ(screen->textAwakenProgress->text(), Localize("ui.max"));
   EXPECT_FLOAT_EQ(screen->sliderAwaken->value(), 1.0f);
   EXPECT_FALSE(OfferShown());
-  // The offer hidden is not enough on its own: a call that slips past still pays nothing.
+  // Hidden, the offer takes no tap.
   user().SetResetPoint(1'000'000);
-  screen->OnClickAwakenRebirthPoint();
+  EXPECT_FALSE(Click(screen->buttonRebirthPoint));
+  EXPECT_EQ(Info(gradeOneHero).awaken, UserData::characterMaxiumAwaken);
+  EXPECT_EQ(user().ResetPoint(), 1'000'000);
+
+  // Nor is the offer shown enough on its own: a press checks the hero as it stands, not as
+  // the panel drew it, so a last step taken since pays for nothing more.
+  Open(gradeOneHero, 1000, UserData::characterMaxiumAwaken - 1);
+  ASSERT_TRUE(OfferShown());
+  ASSERT_TRUE(screen->buttonRebirthPoint->interactable());
+  Info(gradeOneHero).awaken = UserData::characterMaxiumAwaken;
+  ASSERT_TRUE(Click(screen->buttonRebirthPoint));
   EXPECT_EQ(Info(gradeOneHero).awaken, UserData::characterMaxiumAwaken);
   EXPECT_EQ(user().ResetPoint(), 1'000'000);
 }
@@ -249,7 +259,7 @@ TEST_F(UICharacterDetailsTest, BalancesShowOnOpenAndFollowChangesOnlyWhileOpen) 
   EXPECT_EQ(screen->textRebirthPoint->text(), "11,234");
   EXPECT_EQ(screen->textAmethyst->text(), "50");
 
-  screen->OnClickClose();
+  ASSERT_TRUE(Click(screen->gameObject().Find("Box/ButtonClose")->GetComponent<Button>()));
   EXPECT_FALSE(screen->gameObject().activeSelf());
   user().SetGem(7);
   EXPECT_EQ(screen->textAmethyst->text(), "50");

@@ -375,20 +375,20 @@ TEST_F(UICharacterGachaTest, BackKeyIsConsumedUntilTheCloseButtonShows) {
   EscapeAction::Instance().AddEscapeAction({&shop, &LowerPopup::BackButtonClicked});
   result().PlayGacha(Offer(10, 1, 0, 0, 0));
   Seconds(0.3f);
-  EscapeAction::Instance().OnBackKey();
+  EventSystem::Current().PressBackKey();
   EXPECT_TRUE(result().gameObject().activeSelf());
   EXPECT_TRUE(result().IsDrawing());
   FinishDraw();
-  EscapeAction::Instance().OnBackKey();  // waiting for uncovering
+  EventSystem::Current().PressBackKey();  // waiting for uncovering
   EXPECT_TRUE(result().gameObject().activeSelf());
   EXPECT_EQ(shop.presses, 0);
 
   ASSERT_TRUE(ClickOpenAll());
-  EscapeAction::Instance().OnBackKey();
+  EventSystem::Current().PressBackKey();
   EXPECT_FALSE(result().gameObject().activeSelf());
   EXPECT_EQ(shop.presses, 0);
   // Hidden, the result is off the stack: the next press reaches the shop.
-  EscapeAction::Instance().OnBackKey();
+  EventSystem::Current().PressBackKey();
   EXPECT_EQ(shop.presses, 1);
   // The back key does not ask for the review; only the close button does.
   EXPECT_EQ(review.requestCount, 0);

@@ -25,7 +25,6 @@
 #include "screens/collection/ui_character_details.h"
 #include "screens/collection/ui_character_info_cell.h"
 #include "screens/collection/ui_character_party_slot.h"
-#include "screens/play/escape_action.h"
 #include "screens/play/screen_openers.h"
 #include "screens/play/ui_main.h"
 #include "screens/play/ui_toast_message.h"
@@ -356,10 +355,10 @@ TEST_F(UICharacterInfoTest, TheInfoButtonOpensThatHerosDetailsAndTheBackKeyClose
   EXPECT_EQ(screen->details->info, &Info(archer));
 
   // The details came last, so the back key closes them first.
-  EscapeAction::Instance().OnBackKey();
+  EventSystem::Current().PressBackKey();
   EXPECT_FALSE(screen->details->gameObject().activeSelf());
   EXPECT_TRUE(screen->gameObject().activeSelf());
-  EscapeAction::Instance().OnBackKey();
+  EventSystem::Current().PressBackKey();
   EXPECT_FALSE(screen->gameObject().activeSelf());
 
   Open();

@@ -176,7 +176,7 @@ TEST_F(UITreasureTest, OpensOnTheDropTabWithTheFirstDropSelectedAndClosesByBackO
   EXPECT_EQ(screen->textAmethyst->text(), "1,075");
   EXPECT_EQ(screen->textRebirthPoint->text(), "4,000");
 
-  EscapeAction::Instance().OnBackKey();
+  EventSystem::Current().PressBackKey();
   EXPECT_FALSE(screen->gameObject().activeSelf());
   // Hidden, it no longer listens; reopened, it shows the balances as they are.
   user().SetGem(5);
@@ -442,9 +442,9 @@ TEST_F(UITreasureEmptyTabTest, AnEmptyTabSelectsNothingAndLeavesThePanelEmpty) {
   EXPECT_EQ(screen->selectedInfo, nullptr);
   EXPECT_EQ(screen->selectedCellIndex, -1);
   EXPECT_FALSE(Shown(screen->objectDetail));
-  // The offers went with the panel; called anyway, they neither pay nor crash.
-  screen->OnClickPurchaseButton();
-  screen->OnClickLevelUpButton();
+  // The offers went with the panel: no tap reaches either, and nothing is paid.
+  EXPECT_FALSE(ClickBuy());
+  EXPECT_FALSE(ClickLevelUp());
   EXPECT_EQ(user().Gem(), gems);
   // Back on a full tab, the panel returns.
   ASSERT_TRUE(ClickTab(TabType::RebirthPoint));
