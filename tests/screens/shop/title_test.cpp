@@ -12,6 +12,7 @@
 #include "engine/localization.h"
 #include "engine/platform.h"
 #include "engine/preferences_store.h"
+#include "engine/rect_transform.h"
 #include "engine/scene_manager.h"
 #include "engine/time.h"
 #include "engine/ui/button.h"
@@ -20,6 +21,7 @@
 #include "engine/ui/input_field.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
+#include "engine/vector2.h"
 #include "online/ad_master.h"
 #include "online/backend_client.h"
 #include "online/server_master.h"
@@ -249,9 +251,9 @@ TEST_F(UINicknamePopupTest, FourLettersAreEnoughAndEighteenTheMost) {
     SCOPED_TRACE(name);
     Restart();
     UILogo& logo = StartTitle();
-    logo.OnClickStartGame();
+    ASSERT_TRUE(EventSystem::Current().Click(*logo.startGameButton));
     logo.nicknamePopup->inputField->SetText(name);
-    logo.nicknamePopup->OnClickOkayButton();
+    ASSERT_TRUE(Click(logo.nicknamePopup->gameObject(), "Box/OkayButton"));
     EXPECT_EQ(store().GetString(SaveKeys::nickname), name);
     EXPECT_EQ(backend->nickname, name);
   }
@@ -290,7 +292,7 @@ TEST_F(UILogoTest, FailedLoginShowsTheErrorAlertAndStaysUntilStartIsPressedAgain
   UILogo& logo = StartTitle();
   backend->answers["access"].push_back(Failure("the server is resting"));
 
-  logo.OnClickStartGame();
+  ASSERT_TRUE(EventSystem::Current().Click(*logo.startGameButton));
   test->Step(2);
   UIAlertPopup& alert = *logo.alertPopup;
   ASSERT_TRUE(alert.gameObject().activeInHierarchy());
@@ -313,7 +315,7 @@ TEST_F(UILogoTest, WithoutABackendTheLoginFailsIntoTheAlert) {
   ServerMaster::SetClientFactory({});
   store().SetString(SaveKeys::nickname, "Stored");
   UILogo& logo = StartTitle();
-  logo.OnClickStartGame();
+  ASSERT_TRUE(EventSystem::Current().Click(*logo.startGameButton));
   test->Step(2);
   EXPECT_TRUE(logo.alertPopup->gameObject().activeSelf());
   EXPECT_FALSE(logo.indicator->activeSelf());
@@ -345,6 +347,18 @@ class UISettingPopupTest : public ::testing::Test {
     GameObject* object = popup->gameObject().Find(path);
     EXPECT_NE(object, nullptr) << path;
     return object != nullptr && EventSystem::Current().Click(*object->GetComponent<Button>());
+  }
+
+  // A finger down on the bar, along it to `share` of its length, and up there.
+  static void Drag(Slider& slider, float share) {
+    const CanvasRect bar = RectInCanvas(*slider.gameObject().rectTransform());
+    const auto at = [&bar](float t) {
+      return Vector2{bar.min.x + t * bar.size().x, bar.center().y};
+    };
+    EventSystem& events = EventSystem::Current();
+    events.PointerDown(at(1.0f - share));
+    events.PointerMove(at(share));
+    events.PointerUp(at(share));
   }
 
   // Types the code into the coupon panel and presses use, then lets the answer arrive.
@@ -399,8 +413,8 @@ TEST_F(UISettingPopupTest, SlidersAndSwitchChangeTheSoundServiceAndAreSaved) {
   ASSERT_TRUE(sound.Push());
   EXPECT_TRUE(settings.objectEnablePush->activeSelf());
 
-  settings.sliderBGM->SetValue(0.4f);
-  settings.sliderSFX->SetValue(0.9f);
+  Drag(*settings.sliderBGM, 0.4f);
+  Drag(*settings.sliderSFX, 0.9f);
   EXPECT_FLOAT_EQ(sound.BGMVolume(), 0.4f);
   EXPECT_FLOAT_EQ(sound.SFXVolume(), 0.9f);
   EXPECT_FLOAT_EQ(test->store().GetFloat("bgmvolume"), 0.4f);
@@ -417,7 +431,8 @@ TEST_F(UISettingPopupTest, SlidersAndSwitchChangeTheSoundServiceAndAreSaved) {
   EXPECT_TRUE(settings.objectEnablePush->activeSelf());
 
   // Opening again shows the stored values without writing them back.
-  settings.BackButtonClicked();
+  EventSystem::Current().PressBackKey();
+  ASSERT_FALSE(settings.gameObject().activeSelf());
   test->store().SetFloat("bgmvolume", 0.7f);  // behind the service's back
   settings.Show();
   EXPECT_FLOAT_EQ(settings.sliderBGM->value(), 0.4f);
@@ -432,10 +447,10 @@ TEST_F(UISettingPopupTest, BackClosesTheCouponPanelBeforeThePopup) {
   EXPECT_TRUE(settings.objectCouponView->activeSelf());
   EXPECT_EQ(settings.inputCoupon->text(), "");
 
-  EscapeAction::Instance().OnBackKey();
+  EventSystem::Current().PressBackKey();
   EXPECT_FALSE(settings.objectCouponView->activeSelf());
   EXPECT_TRUE(settings.gameObject().activeSelf());
-  EscapeAction::Instance().OnBackKey();
+  EventSystem::Current().PressBackKey();
   EXPECT_FALSE(settings.gameObject().activeSelf());
   EXPECT_TRUE(EscapeAction::Instance().escapeActionList.empty());
 

@@ -125,22 +125,31 @@ TEST_F(UIShopTest, OpensOnTheMainTabEveryTimeAndClosesByButtonOrBackKey) {
   ASSERT_TRUE(Click("TabCharacter"));
   expectTab(UIShop::TabType::Character);
   EXPECT_FALSE(slot->gameObject().activeInHierarchy());
+  // A tap in the gap between the tab buttons is no tab's: the tab stays as it is.
+  const CanvasRect mainTab = RectInCanvas(*shop->gameObject().Find("TabMainShop")->rectTransform());
+  const CanvasRect heroTab =
+      RectInCanvas(*shop->gameObject().Find("TabCharacter")->rectTransform());
+  const Vector2 gap = (mainTab.center() + heroTab.center()) * 0.5f;
+  ASSERT_FALSE(mainTab.Contains(gap) || heroTab.Contains(gap));
+  EventSystem::Current().PointerDown(gap);
+  EventSystem::Current().PointerUp(gap);
+  expectTab(UIShop::TabType::Character);
   ASSERT_TRUE(Click("TabMainShop"));
-  expectTab(UIShop::TabType::MainShop);
-  // A tab number no button sends leaves the tab as it is.
-  shop->OnClickTap(7);
   expectTab(UIShop::TabType::MainShop);
 
   // Closed on the hero tab, it opens again on the main one.
   ASSERT_TRUE(Click("TabCharacter"));
-  EscapeAction::Instance().OnBackKey();
+  EventSystem::Current().PressBackKey();
   EXPECT_FALSE(IsOpen());
   EXPECT_EQ(EscapeAction::Instance().escapeActionList.size(), backEntries - 1);
   Open();
   expectTab(UIShop::TabType::MainShop);
+  // Closed by its button, it has let go of the back key too, which no longer finds it.
   ASSERT_TRUE(Click("Top/CloseButton"));
   EXPECT_FALSE(IsOpen());
-  EXPECT_TRUE(shop->BackButtonClicked() && !IsOpen());
+  EXPECT_EQ(EscapeAction::Instance().escapeActionList.size(), backEntries - 1);
+  EventSystem::Current().PressBackKey();
+  EXPECT_FALSE(IsOpen());
 }
 
 TEST_F(UIShopTest, SummonPricesBeyondTheBalanceShowInTheWarningColourAndPressingStillAnswers) {
@@ -194,8 +203,8 @@ TEST_F(UIShopTest, SummonPricesBeyondTheBalanceShowInTheWarningColourAndPressing
   UICharacterGachaResult& result = *shop->characterGacha->resultView;
   for (int i = 0; i < 600 && result.IsDrawing(); ++i) test().Step();
   ASSERT_TRUE(EventSystem::Current().Click(*result.objectAllOpenButton->GetComponent<Button>()));
-  EscapeAction::Instance().OnBackKey();  // the result screen
-  EscapeAction::Instance().OnBackKey();  // the shop
+  EventSystem::Current().PressBackKey();  // the result screen
+  EventSystem::Current().PressBackKey();  // the shop
   ASSERT_FALSE(IsOpen());
   user().SetNCoupon(100);
   Open();
@@ -242,7 +251,7 @@ TEST_F(UIShopTest, CurrencyStripFollowsChangesWhileOpenAndCatchesUpWhenOpened) {
     EXPECT_EQ((shop->*c.text)->text(), "98,765");
   }
 
-  shop->OnClickClose();
+  ASSERT_TRUE(Click("Top/CloseButton"));
   for (const Currency& c : currencies) c.set(5);
   for (const Currency& c : currencies) {
     SCOPED_TRACE(c.name);
@@ -263,7 +272,7 @@ TEST_F(UIShopTest, AdvertNoticeShowsFromStageFifteen) {
     Open();
     EXPECT_EQ(shop->textAD->enabled(), shown);
     EXPECT_EQ(shop->textAD->text(), Localize("store.adnotice"));
-    shop->OnClickClose();
+    ASSERT_TRUE(Click("Top/CloseButton"));
   }
 }
 
@@ -338,11 +347,18 @@ TEST_F(UIShopTest, WatchedVideoPaysTheGemsEvenWhenTheShopClosedMeanwhile) {
   EXPECT_EQ(slot->textDescription->text(), Description(1));
   EXPECT_TRUE(TimeShown());
 
-  // A second one, 180 s on, whose reward arrives after the shop was closed.
+  // A second one, 180 s on, whose reward arrives after the shop was closed. The video
+  // covers the shop and owns the back key while it plays; the reward comes in the frame
+  // after its end, and the back key pressed in between closes the shop.
   test().clock().Advance(TimeSpan::FromSeconds(UserData::adGemCooltime));
   Seconds(1.05f);
   ASSERT_TRUE(ClickSlot());
-  shop->OnClickClose();
+  ASSERT_NE(Overlay(), nullptr);
+  EXPECT_FALSE(Click("Top/CloseButton"));
+  ASSERT_TRUE(RunUntil([] { return Overlay() == nullptr; }, 10.0f));
+  ASSERT_EQ(user().Gem(), 27);
+  EventSystem::Current().PressBackKey();
+  ASSERT_FALSE(IsOpen());
   Seconds(6.0f);
   EXPECT_EQ(user().Gem(), 47);
   EXPECT_EQ(user().TodayADGemCount(), 2);
@@ -405,7 +421,7 @@ TEST_F(UIShopTest, TwentyFifthVideoSpendsTheDayUntilTheServerDayRollsOver) {
 
   // Spent: taps do nothing at all, even once the cool-down is long over.
   test().clock().Advance(TimeSpan::FromHours(11));
-  shop->OnClickClose();
+  ASSERT_TRUE(Click("Top/CloseButton"));
   Open();
   EXPECT_FALSE(MarkShown());
   EXPECT_FALSE(TimeShown());
@@ -417,7 +433,7 @@ TEST_F(UIShopTest, TwentyFifthVideoSpendsTheDayUntilTheServerDayRollsOver) {
 
   // 00:00 server time: a new game day.
   test().clock().Advance(TimeSpan::FromHours(1));
-  shop->OnClickClose();
+  ASSERT_TRUE(Click("Top/CloseButton"));
   Open();
   EXPECT_EQ(slot->textDescription->text(), Description(0));
   EXPECT_TRUE(MarkShown());
