@@ -349,7 +349,7 @@ TEST_F(UICharacterGachaTest, CloseButtonRule) {
   EXPECT_TRUE(result().objectAllOpenButton->activeSelf());
   // Every hero was uncovered during the draw, so the next tap on any of them shows it.
   EXPECT_FALSE(result().closeButton->activeSelf());
-  result().OpenCell(2);
+  ASSERT_TRUE(Tap(*result().cells[2]));
   EXPECT_TRUE(result().closeButton->activeSelf());
 
   // A fresh draw hides it again; uncovering the cells one by one shows it after the last.

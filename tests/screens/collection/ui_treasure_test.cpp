@@ -217,7 +217,7 @@ TEST_F(UITreasureTest, EachTabListsExactlyItsOpenCostKindAndSelectsItsFirst) {
   // Treasures sold for gold or adverts have no tab.
   std::vector<int32_t> everyShown;
   for (TabType tab : {TabType::Gold, TabType::RebirthPoint, TabType::Amethyst}) {
-    screen->ChangeTab(tab);
+    EXPECT_TRUE(ClickTab(tab));
     for (int32_t id : ShownIds()) everyShown.push_back(id);
   }
   for (TreasureOpenCost hidden : {TreasureOpenCost::Gold, TreasureOpenCost::AD}) {
