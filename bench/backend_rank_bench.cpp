@@ -11,7 +11,7 @@
 
 #include "bench_support.h"
 #include "server/core/backend_core.h"
-#include "server/core/sqlite_backend_storage.h"
+#include "server/storage/sqlite_backend_storage.h"
 
 namespace {
 

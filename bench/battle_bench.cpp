@@ -10,6 +10,7 @@
 #include <new>
 #include <string>
 
+#include "app/game_scene.h"
 #include "battle/stage_master.h"
 #include "bench/battle_game.h"
 #include "definitions/game_definitions.h"
@@ -25,7 +26,6 @@
 #include "engine/world.h"
 #include "progress/save_keys.h"
 #include "progress/user_data.h"
-#include "screens/play/game_scene.h"
 
 // Every allocation of this program is counted, so a frame's share can be read off. The
 // replacements are kept out of line: inlined, the compiler pairs its own idea of new with

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "app/game_scene.h"
 #include "definitions/game_definitions.h"
 #include "engine/date_time.h"
 #include "engine/debug_log.h"
@@ -21,7 +22,6 @@
 #include "engine/sqlite_preferences_store.h"
 #include "engine/world.h"
 #include "progress/save_keys.h"
-#include "screens/play/game_scene.h"
 
 namespace vanguard::bench {
 

@@ -27,8 +27,8 @@
 #include "bench/bench_support.h"
 #include "server/core/backend_core.h"
 #include "server/core/chat_service.h"
-#include "server/core/sqlite_backend_storage.h"
 #include "server/http/http_server.h"
+#include "server/storage/sqlite_backend_storage.h"
 
 namespace vanguard::bench {
 namespace {

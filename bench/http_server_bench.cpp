@@ -13,10 +13,10 @@
 
 #include "bench/bench_support.h"
 #include "server/core/backend_core.h"
-#include "server/core/backend_storage.h"
-#include "server/core/sqlite_backend_storage.h"
 #include "server/http/http_backend_client.h"
 #include "server/http/http_server.h"
+#include "server/storage/backend_storage.h"
+#include "server/storage/sqlite_backend_storage.h"
 
 namespace vanguard::bench {
 namespace {

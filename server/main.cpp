@@ -16,8 +16,8 @@
 
 #include "server/core/backend_admin.h"
 #include "server/core/backend_core.h"
-#include "server/core/sqlite_backend_storage.h"
 #include "server/http/http_server.h"
+#include "server/storage/sqlite_backend_storage.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "server/core/backend_limits.h"
-#include "server/core/backend_storage.h"
+#include "server/storage/backend_storage.h"
 
 namespace vanguard::backend {
 namespace {

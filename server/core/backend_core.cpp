@@ -8,8 +8,8 @@
 
 #include "engine/sha256.h"
 #include "server/core/backend_limits.h"
-#include "server/core/backend_storage.h"
 #include "server/core/chat_service.h"
+#include "server/storage/backend_storage.h"
 
 namespace vanguard::backend {
 namespace {

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "server/core/backend_storage.h"
+#include "server/storage/backend_storage.h"
 
 namespace vanguard::backend {
 

@@ -21,8 +21,8 @@
 #include <nlohmann/json.hpp>
 
 #include "server/core/backend_core.h"
-#include "server/core/backend_storage.h"
 #include "server/http/chat_web_socket_session.h"
+#include "server/storage/backend_storage.h"
 
 namespace vanguard::backend {
 namespace {

@@ -3,12 +3,12 @@
 #include <memory>
 #include <string>
 
+#include "app/game_scene.h"
 #include "engine/scene_manager.h"
 #include "engine/world.h"
 #include "online/ad_master.h"
 #include "online/analytics_master.h"
 #include "online/server_master.h"
-#include "screens/play/game_scene.h"
 #include "screens/shop/title_scene.h"
 #include "screens/shop/ui_logo.h"
 

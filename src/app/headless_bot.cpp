@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "app/game_scene.h"
 #include "battle/stage_master.h"
 #include "definitions/character_data.h"
 #include "definitions/character_drop_data.h"
@@ -28,7 +29,6 @@
 #include "screens/collection/ui_character_info_cell.h"
 #include "screens/collection/ui_treasure.h"
 #include "screens/collection/ui_treasure_cell.h"
-#include "screens/play/game_scene.h"
 #include "screens/play/timed_buff.h"
 #include "screens/play/ui_attendance.h"
 #include "screens/play/ui_attendance_cell.h"

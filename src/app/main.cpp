@@ -12,7 +12,6 @@
 
 #include "app/fatal_error.h"
 #include "app/headless_runner.h"
-#include "app/online_services.h"
 #include "app/platform_services.h"
 #include "app/screen_showcase.h"
 #include "app/window_front_end.h"
@@ -26,6 +25,7 @@
 #include "engine/seeded_random.h"
 #include "engine/sqlite_preferences_store.h"
 #include "engine/system_clock.h"
+#include "net/online_services.h"
 #include "server/http/http_backend_client.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "progress/character_info.h"
 #include "progress/save_keys.h"
 #include "progress/user_data.h"
-#include "server/core/backend_storage.h"
+#include "server/storage/backend_storage.h"
 #include "support/backend_scene_fixture.h"
 #include "support/test_world.h"
 

@@ -20,7 +20,7 @@
 #include "engine/ui/input_field.h"
 #include "engine/ui/scroll_view.h"
 #include "engine/ui/text.h"
-#include "screens/play/screen_layout.h"
+#include "screens/common/screen_layout.h"
 #include "support/test_world.h"
 
 namespace vanguard {

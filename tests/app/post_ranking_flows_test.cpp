@@ -16,14 +16,14 @@
 #include "engine/ui/event_system.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
-#include "online/ui_post.h"
-#include "online/ui_post_cell.h"
-#include "online/ui_ranking.h"
-#include "online/ui_ranking_cell.h"
 #include "progress/character_info.h"
 #include "progress/toasts.h"
 #include "progress/user_data.h"
 #include "screens/play/ui_main.h"
+#include "screens/social/ui_post.h"
+#include "screens/social/ui_post_cell.h"
+#include "screens/social/ui_ranking.h"
+#include "screens/social/ui_ranking_cell.h"
 #include "support/backend_scene_fixture.h"
 
 namespace vanguard {

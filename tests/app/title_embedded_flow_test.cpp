@@ -7,13 +7,13 @@
 #include <thread>
 
 #include "app/game_startup.h"
-#include "app/online_services.h"
 #include "engine/game_object.h"
 #include "engine/platform.h"
 #include "engine/ui/button.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/text.h"
+#include "net/online_services.h"
 #include "online/chat_master.h"
 #include "online/house_advert_network.h"
 #include "online/server_master.h"

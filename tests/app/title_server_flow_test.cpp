@@ -13,7 +13,6 @@
 #include <string>
 #include <thread>
 
-#include "app/http_backend_client_adapter.h"
 #include "engine/date_time.h"
 #include "engine/game_object.h"
 #include "engine/platform.h"
@@ -24,13 +23,14 @@
 #include "engine/ui/event_system.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/text.h"
+#include "net/http_backend_client_adapter.h"
 #include "online/server_master.h"
 #include "progress/save_keys.h"
-#include "screens/play/ui_alert_popup.h"
+#include "screens/common/ui_alert_popup.h"
 #include "screens/shop/title_scene.h"
 #include "screens/shop/ui_logo.h"
 #include "screens/shop/ui_nickname_popup.h"
-#include "server/core/sqlite_backend_storage.h"
+#include "server/storage/sqlite_backend_storage.h"
 #include "support/server_program.h"
 #include "support/test_device.h"
 #include "support/test_world.h"

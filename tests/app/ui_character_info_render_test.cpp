@@ -13,7 +13,7 @@
 #include "progress/character_info.h"
 #include "progress/user_data.h"
 #include "screens/collection/ui_character_info.h"
-#include "screens/play/screen_openers.h"
+#include "screens/common/screen_openers.h"
 #include "screens/play/ui_main.h"
 #include "support/rendered_game.h"
 

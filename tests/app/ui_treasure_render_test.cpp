@@ -12,7 +12,7 @@
 #include "progress/treasure_info.h"
 #include "progress/user_data.h"
 #include "screens/collection/ui_treasure.h"
-#include "screens/play/screen_openers.h"
+#include "screens/common/screen_openers.h"
 #include "screens/play/ui_main.h"
 #include "support/rendered_game.h"
 

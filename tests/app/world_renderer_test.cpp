@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/game_scene.h"
 #include "app/glyph_cache.h"
 #include "app/offscreen_target.h"
 #include "app/viewport.h"
@@ -19,7 +20,6 @@
 #include "engine/particle_effect.h"
 #include "engine/sprite_renderer.h"
 #include "engine/ui/canvas.h"
-#include "screens/play/game_scene.h"
 #include "support/test_world.h"
 
 namespace vanguard {

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/game_scene.h"
 #include "battle/battle_toasts.h"
 #include "battle/character.h"
 #include "battle/character_camera.h"
@@ -29,7 +30,6 @@
 #include "engine/ui/text.h"
 #include "progress/character_info.h"
 #include "progress/passive_master.h"
-#include "screens/play/game_scene.h"
 #include "support/test_world.h"
 
 namespace vanguard::fighter_test {

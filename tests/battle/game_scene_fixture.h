@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/game_scene.h"
 #include "battle/boss_reward_sink.h"
 #include "battle/monster.h"
 #include "battle/ranking_reporter.h"
@@ -15,7 +16,6 @@
 #include "engine/subscription.h"
 #include "online/ad_master.h"
 #include "online/house_advert_network.h"
-#include "screens/play/game_scene.h"
 #include "support/test_world.h"
 
 namespace vanguard {

@@ -22,7 +22,7 @@
 #include "engine/ui/text.h"
 #include "progress/passive_master.h"
 #include "progress/user_data.h"
-#include "screens/play/ui_toast_message.h"
+#include "screens/common/ui_toast_message.h"
 #include "support/test_world.h"
 
 namespace vanguard {

@@ -11,7 +11,7 @@
 #include "engine/rect_transform.h"
 #include "engine/ui/canvas.h"
 #include "presentation/canvas_scaler_adjust_vector2.h"
-#include "screens/play/screen_layout.h"
+#include "screens/common/screen_layout.h"
 #include "screens/play/ui_main.h"
 #include "support/test_device.h"
 #include "support/test_world.h"

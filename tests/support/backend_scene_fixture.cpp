@@ -3,10 +3,10 @@
 #include <chrono>
 #include <thread>
 
-#include "app/embedded_backend_client.h"
-#include "app/http_backend_client_adapter.h"
 #include "engine/platform.h"
-#include "server/core/sqlite_backend_storage.h"
+#include "net/embedded_backend_client.h"
+#include "net/http_backend_client_adapter.h"
+#include "server/storage/sqlite_backend_storage.h"
 
 namespace vanguard {
 

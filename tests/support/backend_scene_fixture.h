@@ -9,12 +9,12 @@
 #include <string>
 #include <utility>
 
-#include "app/queued_backend_client.h"
 #include "battle/game_scene_fixture.h"
+#include "net/queued_backend_client.h"
 #include "online/server_master.h"
 #include "server/core/backend_core.h"
-#include "server/core/backend_storage.h"
 #include "server/http/http_server.h"
+#include "server/storage/backend_storage.h"
 #include "support/test_device.h"
 #include "support/test_world.h"
 

@@ -20,8 +20,8 @@
 #include "presentation/sprite_master.h"
 #include "progress/character_info.h"
 #include "progress/user_data.h"
-#include "screens/play/escape_action.h"
-#include "screens/play/screen_layout.h"
+#include "screens/common/escape_action.h"
+#include "screens/common/screen_layout.h"
 
 namespace vanguard {
 namespace {

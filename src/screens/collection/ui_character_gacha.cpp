@@ -10,7 +10,7 @@
 #include "engine/ui/scroll_view.h"
 #include "screens/collection/ui_character_gacha_cell.h"
 #include "screens/collection/ui_character_gacha_result.h"
-#include "screens/play/screen_layout.h"
+#include "screens/common/screen_layout.h"
 
 namespace vanguard {
 

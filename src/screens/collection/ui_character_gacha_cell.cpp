@@ -11,10 +11,10 @@
 #include "presentation/sound_master.h"
 #include "presentation/sprite_master.h"
 #include "progress/user_data.h"
-#include "screens/collection/collection_widgets.h"
 #include "screens/collection/ui_character_gacha_result.h"
-#include "screens/play/screen_layout.h"
-#include "screens/play/ui_alert_popup.h"
+#include "screens/common/collection_widgets.h"
+#include "screens/common/screen_layout.h"
+#include "screens/common/ui_alert_popup.h"
 #include "screens/play/ui_main.h"
 
 namespace vanguard {

@@ -19,12 +19,12 @@
 #include "presentation/sound_master.h"
 #include "progress/character_info.h"
 #include "progress/user_data.h"
-#include "screens/collection/collection_widgets.h"
 #include "screens/collection/ui_character_gacha.h"
 #include "screens/collection/ui_character_gacha_result_cell.h"
-#include "screens/play/escape_action.h"
-#include "screens/play/message_master.h"
-#include "screens/play/screen_layout.h"
+#include "screens/common/collection_widgets.h"
+#include "screens/common/escape_action.h"
+#include "screens/common/message_master.h"
+#include "screens/common/screen_layout.h"
 
 namespace vanguard {
 namespace {

@@ -17,7 +17,7 @@
 #include "online/server_master.h"
 #include "presentation/sprite_master.h"
 #include "progress/user_data.h"
-#include "screens/play/screen_layout.h"
+#include "screens/common/screen_layout.h"
 
 namespace vanguard {
 namespace {

@@ -19,13 +19,13 @@
 #include "progress/character_info.h"
 #include "progress/toasts.h"
 #include "progress/user_data.h"
-#include "screens/collection/collection_widgets.h"
 #include "screens/collection/ui_character_details.h"
 #include "screens/collection/ui_character_info_cell.h"
 #include "screens/collection/ui_character_party_slot.h"
-#include "screens/play/escape_action.h"
-#include "screens/play/screen_layout.h"
-#include "screens/play/screen_openers.h"
+#include "screens/common/collection_widgets.h"
+#include "screens/common/escape_action.h"
+#include "screens/common/screen_layout.h"
+#include "screens/common/screen_openers.h"
 #include "screens/play/ui_main.h"
 
 namespace vanguard {

@@ -22,8 +22,8 @@
 #include "progress/character_info.h"
 #include "progress/toasts.h"
 #include "progress/user_data.h"
-#include "screens/collection/collection_widgets.h"
-#include "screens/play/screen_layout.h"
+#include "screens/common/collection_widgets.h"
+#include "screens/common/screen_layout.h"
 
 namespace vanguard {
 namespace {

@@ -9,8 +9,8 @@
 #include "engine/ui/image.h"
 #include "presentation/sound_master.h"
 #include "presentation/sprite_master.h"
-#include "screens/collection/collection_widgets.h"
-#include "screens/play/screen_layout.h"
+#include "screens/common/collection_widgets.h"
+#include "screens/common/screen_layout.h"
 
 namespace vanguard {
 namespace {

@@ -21,11 +21,11 @@
 #include "progress/toasts.h"
 #include "progress/treasure_info.h"
 #include "progress/user_data.h"
-#include "screens/collection/collection_widgets.h"
 #include "screens/collection/ui_treasure_cell.h"
-#include "screens/play/escape_action.h"
-#include "screens/play/screen_layout.h"
-#include "screens/play/screen_openers.h"
+#include "screens/common/collection_widgets.h"
+#include "screens/common/escape_action.h"
+#include "screens/common/screen_layout.h"
+#include "screens/common/screen_openers.h"
 #include "screens/play/ui_main.h"
 
 namespace vanguard {

@@ -13,7 +13,7 @@
 #include "presentation/sound_master.h"
 #include "presentation/sprite_master.h"
 #include "progress/treasure_info.h"
-#include "screens/play/screen_layout.h"
+#include "screens/common/screen_layout.h"
 
 namespace vanguard {
 namespace {

@@ -13,7 +13,7 @@
 #include "progress/passive_master.h"
 #include "progress/server_time.h"
 #include "progress/user_data.h"
-#include "screens/play/local_notification.h"
+#include "screens/common/local_notification.h"
 
 namespace vanguard {
 

@@ -13,8 +13,8 @@
 #include "presentation/sound_master.h"
 #include "progress/server_time.h"
 #include "progress/user_data.h"
-#include "screens/play/escape_action.h"
-#include "screens/play/screen_layout.h"
+#include "screens/common/escape_action.h"
+#include "screens/common/screen_layout.h"
 #include "screens/play/ui_attendance_cell.h"
 
 namespace vanguard {

@@ -17,8 +17,8 @@
 #include "presentation/sound_master.h"
 #include "progress/server_time.h"
 #include "progress/user_data.h"
-#include "screens/play/message_master.h"
-#include "screens/play/screen_layout.h"
+#include "screens/common/message_master.h"
+#include "screens/common/screen_layout.h"
 #include "screens/play/timed_buff.h"
 
 namespace vanguard {

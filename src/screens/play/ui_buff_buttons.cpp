@@ -1,7 +1,7 @@
 #include "screens/play/ui_buff_buttons.h"
 
 #include "engine/game_object.h"
-#include "screens/play/screen_layout.h"
+#include "screens/common/screen_layout.h"
 #include "screens/play/timed_buff.h"
 #include "screens/play/ui_buff_button.h"
 

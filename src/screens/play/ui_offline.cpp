@@ -20,8 +20,8 @@
 #include "progress/passive_master.h"
 #include "progress/server_time.h"
 #include "progress/user_data.h"
-#include "screens/play/escape_action.h"
-#include "screens/play/screen_layout.h"
+#include "screens/common/escape_action.h"
+#include "screens/common/screen_layout.h"
 
 namespace vanguard {
 namespace {

@@ -11,7 +11,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "progress/user_data.h"
-#include "screens/play/screen_layout.h"
+#include "screens/common/screen_layout.h"
 
 namespace vanguard {
 

@@ -21,9 +21,9 @@
 #include "presentation/sprite_master.h"
 #include "progress/save_keys.h"
 #include "progress/user_data.h"
-#include "screens/play/escape_action.h"
-#include "screens/play/message_master.h"
-#include "screens/play/screen_layout.h"
+#include "screens/common/escape_action.h"
+#include "screens/common/message_master.h"
+#include "screens/common/screen_layout.h"
 #include "screens/play/ui_main.h"
 
 namespace vanguard {

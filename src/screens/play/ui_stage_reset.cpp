@@ -24,10 +24,10 @@
 #include "progress/server_time.h"
 #include "progress/toasts.h"
 #include "progress/user_data.h"
-#include "screens/play/escape_action.h"
-#include "screens/play/message_master.h"
-#include "screens/play/screen_layout.h"
-#include "screens/play/screen_openers.h"
+#include "screens/common/escape_action.h"
+#include "screens/common/message_master.h"
+#include "screens/common/screen_layout.h"
+#include "screens/common/screen_openers.h"
 #include "screens/play/ui_main.h"
 
 namespace vanguard {

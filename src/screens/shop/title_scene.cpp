@@ -5,7 +5,7 @@
 #include "engine/scene_manager.h"
 #include "engine/ui/canvas.h"
 #include "presentation/sound_master.h"
-#include "screens/play/screen_layout.h"
+#include "screens/common/screen_layout.h"
 #include "screens/shop/ui_logo.h"
 
 namespace vanguard {

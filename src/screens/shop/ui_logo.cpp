@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/game_scene.h"
 #include "definitions/enums.h"
 #include "engine/device.h"
 #include "engine/game_object.h"
@@ -19,10 +20,9 @@
 #include "online/server_master.h"
 #include "presentation/sound_master.h"
 #include "progress/save_keys.h"
-#include "screens/play/game_scene.h"
-#include "screens/play/local_notification.h"
-#include "screens/play/screen_layout.h"
-#include "screens/play/ui_alert_popup.h"
+#include "screens/common/local_notification.h"
+#include "screens/common/screen_layout.h"
+#include "screens/common/ui_alert_popup.h"
 #include "screens/shop/ui_nickname_popup.h"
 
 namespace vanguard {

@@ -12,7 +12,7 @@
 #include "engine/ui/input_field.h"
 #include "engine/ui/text.h"
 #include "presentation/sound_master.h"
-#include "screens/play/screen_layout.h"
+#include "screens/common/screen_layout.h"
 
 namespace vanguard {
 namespace {

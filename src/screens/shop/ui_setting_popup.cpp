@@ -17,9 +17,9 @@
 #include "online/server_master.h"
 #include "presentation/sound_master.h"
 #include "progress/toasts.h"
-#include "screens/play/escape_action.h"
-#include "screens/play/screen_layout.h"
-#include "screens/play/screen_openers.h"
+#include "screens/common/escape_action.h"
+#include "screens/common/screen_layout.h"
+#include "screens/common/screen_openers.h"
 #include "screens/play/ui_main.h"
 
 namespace vanguard {

@@ -15,9 +15,9 @@
 #include "presentation/sprite_master.h"
 #include "progress/user_data.h"
 #include "screens/collection/ui_character_gacha.h"
-#include "screens/play/escape_action.h"
-#include "screens/play/screen_layout.h"
-#include "screens/play/screen_openers.h"
+#include "screens/common/escape_action.h"
+#include "screens/common/screen_layout.h"
+#include "screens/common/screen_openers.h"
 #include "screens/play/ui_main.h"
 #include "screens/shop/ui_store_ad_gem.h"
 

@@ -18,8 +18,8 @@
 #include "progress/server_time.h"
 #include "progress/toasts.h"
 #include "progress/user_data.h"
-#include "screens/play/message_master.h"
-#include "screens/play/screen_layout.h"
+#include "screens/common/message_master.h"
+#include "screens/common/screen_layout.h"
 
 namespace vanguard {
 namespace {

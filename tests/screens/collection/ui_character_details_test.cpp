@@ -20,9 +20,9 @@
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "progress/save_keys.h"
-#include "screens/play/escape_action.h"
+#include "screens/common/escape_action.h"
+#include "screens/common/ui_toast_message.h"
 #include "screens/play/ui_main.h"
-#include "screens/play/ui_toast_message.h"
 
 namespace vanguard {
 namespace {

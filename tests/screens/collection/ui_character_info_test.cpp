@@ -25,9 +25,9 @@
 #include "screens/collection/ui_character_details.h"
 #include "screens/collection/ui_character_info_cell.h"
 #include "screens/collection/ui_character_party_slot.h"
-#include "screens/play/screen_openers.h"
+#include "screens/common/screen_openers.h"
+#include "screens/common/ui_toast_message.h"
 #include "screens/play/ui_main.h"
-#include "screens/play/ui_toast_message.h"
 
 namespace vanguard {
 namespace {

@@ -32,10 +32,10 @@
 #include "progress/passive_master.h"
 #include "progress/treasure_info.h"
 #include "screens/collection/ui_treasure_cell.h"
-#include "screens/play/escape_action.h"
-#include "screens/play/screen_openers.h"
+#include "screens/common/escape_action.h"
+#include "screens/common/screen_openers.h"
+#include "screens/common/ui_toast_message.h"
 #include "screens/play/ui_main.h"
-#include "screens/play/ui_toast_message.h"
 
 namespace vanguard {
 namespace {

@@ -12,7 +12,7 @@
 #include "presentation/sound_master.h"
 #include "progress/passive_master.h"
 #include "progress/user_data.h"
-#include "screens/play/local_notification.h"
+#include "screens/common/local_notification.h"
 #include "support/recording_local_notifications.h"
 #include "support/test_world.h"
 

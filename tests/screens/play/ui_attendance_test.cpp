@@ -22,7 +22,7 @@
 #include "presentation/sprite_master.h"
 #include "progress/server_time.h"
 #include "progress/user_data.h"
-#include "screens/play/screen_layout.h"
+#include "screens/common/screen_layout.h"
 #include "screens/play/ui_attendance_cell.h"
 #include "support/test_world.h"
 

@@ -15,9 +15,9 @@
 #include "engine/ui/event_system.h"
 #include "engine/ui/text.h"
 #include "progress/passive_master.h"
-#include "screens/play/escape_action.h"
-#include "screens/play/screen_layout.h"
-#include "screens/play/screen_openers.h"
+#include "screens/common/escape_action.h"
+#include "screens/common/screen_layout.h"
+#include "screens/common/screen_openers.h"
 #include "screens/play/ui_main.h"
 #include "support/test_world.h"
 

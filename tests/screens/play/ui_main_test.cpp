@@ -23,12 +23,12 @@
 #include "online/chat_master.h"
 #include "progress/character_info.h"
 #include "progress/toasts.h"
+#include "screens/common/screen_openers.h"
+#include "screens/common/ui_toast_message.h"
 #include "screens/play/boss_reward_popup.h"
-#include "screens/play/screen_openers.h"
 #include "screens/play/ui_attendance.h"
 #include "screens/play/ui_buff.h"
 #include "screens/play/ui_offline.h"
-#include "screens/play/ui_toast_message.h"
 #include "support/recording_chat_client.h"
 
 namespace vanguard {

@@ -16,7 +16,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "progress/user_data.h"
-#include "screens/play/screen_layout.h"
+#include "screens/common/screen_layout.h"
 #include "screens/play/ui_main.h"
 #include "support/test_world.h"
 

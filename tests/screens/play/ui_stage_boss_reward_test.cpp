@@ -19,7 +19,7 @@
 #include "online/ad_master.h"
 #include "online/house_advert_network.h"
 #include "progress/save_keys.h"
-#include "screens/play/message_master.h"
+#include "screens/common/message_master.h"
 #include "screens/play/ui_main.h"
 #include "support/recording_review_prompt.h"
 

@@ -22,11 +22,11 @@
 #include "online/house_advert_network.h"
 #include "progress/passive_master.h"
 #include "progress/save_keys.h"
-#include "screens/play/escape_action.h"
-#include "screens/play/message_master.h"
-#include "screens/play/screen_openers.h"
+#include "screens/common/escape_action.h"
+#include "screens/common/message_master.h"
+#include "screens/common/screen_openers.h"
+#include "screens/common/ui_toast_message.h"
 #include "screens/play/ui_main.h"
-#include "screens/play/ui_toast_message.h"
 #include "support/recording_review_prompt.h"
 
 namespace vanguard {

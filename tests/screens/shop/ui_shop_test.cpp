@@ -29,9 +29,9 @@
 #include "screens/collection/ui_character_gacha.h"
 #include "screens/collection/ui_character_gacha_cell.h"
 #include "screens/collection/ui_character_gacha_result.h"
-#include "screens/play/escape_action.h"
-#include "screens/play/message_master.h"
-#include "screens/play/screen_openers.h"
+#include "screens/common/escape_action.h"
+#include "screens/common/message_master.h"
+#include "screens/common/screen_openers.h"
 #include "screens/play/ui_main.h"
 #include "screens/shop/ui_store_ad_gem.h"
 

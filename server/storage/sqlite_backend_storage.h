@@ -1,0 +1,60 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+
+#include "server/storage/backend_storage.h"
+
+namespace vanguard::backend {
+
+// The backend's storage in one SQLite file (WAL journal, so readers never wait for the
+// writer). One connection serves every thread in turn; the file may also be opened by
+// another process at the same time (the admin commands beside a running server), which
+// the busy timeout lets wait its turn. Throws StorageError when the file cannot be opened
+// or was written by a newer schema.
+class SqliteBackendStorage final : public BackendStorage {
+ public:
+  explicit SqliteBackendStorage(const std::filesystem::path& file);
+  ~SqliteBackendStorage() override;
+  SqliteBackendStorage(const SqliteBackendStorage&) = delete;
+  SqliteBackendStorage& operator=(const SqliteBackendStorage&) = delete;
+
+  Account LoginDevice(std::string_view device_key, std::string_view new_open_id,
+                      std::string_view nickname, std::string_view language, int64_t now) override;
+  std::optional<Account> FindAccount(std::string_view open_id) override;
+  void SetNickname(std::string_view open_id, std::string_view nickname) override;
+
+  void AddSession(std::string_view token_key, std::string_view open_id, int64_t expires_at,
+                  int64_t now) override;
+  std::optional<std::string> SessionAccount(std::string_view token_key, int64_t now) override;
+
+  void RecordScore(std::string_view table, std::string_view open_id, int32_t score,
+                   std::string_view data, int64_t now) override;
+  std::vector<RankingRecord> TopScores(std::string_view table, int32_t count) override;
+  std::optional<int64_t> RankOf(std::string_view table, std::string_view open_id) override;
+  std::vector<std::string> RankingTables() override;
+
+  bool AddCoupon(const Coupon& coupon, int64_t now) override;
+  CouponRedemption RedeemCoupon(std::string_view code, std::string_view open_id,
+                                int64_t now) override;
+
+  std::optional<std::string> SendMail(std::string_view open_id, std::string_view message,
+                                      std::string_view item_code, int32_t item_count,
+                                      int64_t expires_at) override;
+  int64_t SendMailToAll(std::string_view message, std::string_view item_code, int32_t item_count,
+                        int64_t expires_at) override;
+  std::vector<MailItem> ListMail(std::string_view open_id, int64_t now) override;
+  int64_t CountMail(std::string_view open_id, int64_t now) override;
+  MailUseOutcome UseMail(std::string_view open_id, std::string_view uid, int64_t now) override;
+
+  void SaveValue(std::string_view open_id, std::string_view key, std::string_view value) override;
+  std::optional<std::string> LoadValue(std::string_view open_id, std::string_view key) override;
+
+  int64_t RaiseServedTime(int64_t moment) override;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace vanguard::backend

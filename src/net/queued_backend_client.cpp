@@ -1,0 +1,162 @@
+#include "net/queued_backend_client.h"
+
+#include <exception>
+#include <utility>
+
+namespace vanguard {
+
+QueuedBackendClient::QueuedBackendClient() : worker_([this] { Work(); }) {}
+
+QueuedBackendClient::~QueuedBackendClient() {
+  StopWorker();
+}
+
+void QueuedBackendClient::StopWorker() {
+  {
+    const std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_all();
+  if (worker_.joinable()) worker_.join();
+}
+
+void QueuedBackendClient::SetIdentity(std::string uuid) {
+  uuid_ = std::move(uuid);
+}
+
+void QueuedBackendClient::SetNickname(std::string nickname) {
+  nickname_ = std::move(nickname);
+}
+
+void QueuedBackendClient::SetLanguage(std::string language) {
+  language_ = std::move(language);
+}
+
+void QueuedBackendClient::Access(Completion done) {
+  Send("/login", {{"device_id", uuid_}, {"nickname", nickname_}, {"language", language_}},
+       std::move(done));
+}
+
+void QueuedBackendClient::RankingList(std::string table, int32_t count, Completion done) {
+  Send("/ranking/list", {{"table", std::move(table)}, {"count", count}}, std::move(done));
+}
+
+void QueuedBackendClient::PersonalRanking(std::string table, Completion done) {
+  Send("/ranking/mine", {{"table", std::move(table)}}, std::move(done));
+}
+
+void QueuedBackendClient::RankingRecord(std::string table, int64_t score, std::string data,
+                                        Completion done) {
+  Send("/ranking/record",
+       {{"table", std::move(table)}, {"score", score}, {"data", std::move(data)}}, std::move(done));
+}
+
+void QueuedBackendClient::Coupon(std::string code, Completion done) {
+  Send("/coupon/use", {{"code", std::move(code)}}, std::move(done));
+}
+
+void QueuedBackendClient::MailboxList(Completion done) {
+  Send("/postbox/list", nlohmann::json::object(), std::move(done));
+}
+
+void QueuedBackendClient::MailboxItemUse(std::string uid, Completion done) {
+  Send("/postbox/use", {{"uid", std::move(uid)}}, std::move(done));
+}
+
+// Every value this game stores is readable by its owner only, so `isPrivate` changes
+// nothing at the backend.
+void QueuedBackendClient::StorageSave(std::string key, std::string value, bool /*isPrivate*/,
+                                      Completion done) {
+  Send("/storage/save", {{"key", std::move(key)}, {"value", std::move(value)}}, std::move(done));
+}
+
+void QueuedBackendClient::StorageLoad(std::string key, Completion done) {
+  Send("/storage/load", {{"key", std::move(key)}}, std::move(done));
+}
+
+void QueuedBackendClient::ServerTime(Completion done) {
+  Send("/time", nlohmann::json::object(), std::move(done));
+}
+
+void QueuedBackendClient::Send(std::string route, nlohmann::json body, Completion done) {
+  {
+    const std::lock_guard lock(mutex_);
+    requests_.push_back({std::move(route), std::move(body), std::move(done)});
+  }
+  wake_.notify_one();
+}
+
+bool QueuedBackendClient::HasSession() const {
+  const std::lock_guard lock(mutex_);
+  return !token_.empty();
+}
+
+std::string QueuedBackendClient::SessionToken() const {
+  std::lock_guard lock(mutex_);
+  return token_;
+}
+
+void QueuedBackendClient::Service() {
+  std::deque<Answer> arrived;
+  {
+    const std::lock_guard lock(mutex_);
+    arrived.swap(answers_);
+  }
+  for (Answer& answer : arrived) {
+    if (answer.done) answer.done(answer.state, answer.message, answer.raw, answer.dictionary);
+  }
+}
+
+void QueuedBackendClient::Work() {
+  std::unique_lock lock(mutex_);
+  while (true) {
+    wake_.wait(lock, [this] { return stopping_ || !requests_.empty(); });
+    if (stopping_) return;
+    Request request = std::move(requests_.front());
+    requests_.pop_front();
+    lock.unlock();
+    Answer answer = Perform(request);
+    lock.lock();
+    answers_.push_back(std::move(answer));
+  }
+}
+
+QueuedBackendClient::Answer QueuedBackendClient::Perform(Request& request) {
+  const bool login = request.route == "/login";
+  std::string token;
+  if (!login) {
+    const std::lock_guard lock(mutex_);
+    token = token_;
+  }
+  backend::BackendReply reply;
+  try {
+    reply = Call(request.route, request.body, token);
+  } catch (const std::exception& error) {
+    reply = {0, {{"error", error.what()}}};
+  }
+  if (!reply.body.is_object()) reply.body = nlohmann::json::object();
+
+  Answer answer{std::move(request.done), {}, {}, {}, std::move(reply.body)};
+  if (reply.ok()) {
+    if (login) {
+      const auto found = answer.dictionary.find("token");
+      const std::lock_guard lock(mutex_);
+      token_ = found != answer.dictionary.end() && found->is_string() ? found->get<std::string>()
+                                                                      : std::string();
+      // The session is this client's to keep; it is not the game's, nor for any log.
+      answer.dictionary.erase("token");
+    }
+    answer.state = std::string(successState);
+  } else {
+    answer.state =
+        reply.status == 0 ? std::string(networkErrorState) : std::to_string(reply.status);
+    const auto error = answer.dictionary.find("error");
+    answer.message = error != answer.dictionary.end() && error->is_string()
+                         ? error->get<std::string>()
+                         : "the backend answered status " + std::to_string(reply.status);
+  }
+  answer.raw = answer.dictionary.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  return answer;
+}
+
+}  // namespace vanguard

@@ -1,0 +1,501 @@
+// The chat over a real WebSocket: the vanguard-server program as an operator runs it, the
+// in-process server where its knobs are needed, the game's client, and a raw client that
+// sends what the game never would.
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket.hpp>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "net/web_socket_chat_client.h"
+#include "server/core/backend_core.h"
+#include "server/core/chat_service.h"
+#include "server/http/http_backend_client.h"
+#include "server/http/http_server.h"
+#include "server/storage/sqlite_backend_storage.h"
+#include "support/recording_chat_listener.h"
+#include "support/server_program.h"
+#include "support/test_world.h"
+
+namespace vanguard {
+namespace {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace websocket = beast::websocket;
+using tcp = asio::ip::tcp;
+using backend::BackendCore;
+using backend::ChatService;
+using backend::HttpEndpoint;
+using backend::HttpServer;
+using nlohmann::json;
+using namespace std::chrono_literals;
+
+const std::string kChannel(ChatService::channelName);
+const std::string kAppId(ChatService::defaultAppId);
+
+HttpEndpoint Loopback(uint16_t port) {
+  return *HttpEndpoint::Parse("http://127.0.0.1:" + std::to_string(port));
+}
+
+struct Player {
+  std::string token;
+  std::string openId;
+  std::string nickname;
+  std::string Identity() const { return openId + "," + nickname + ",7"; }
+};
+
+Player FromLogin(const backend::BackendReply& reply, const std::string& nickname) {
+  EXPECT_EQ(reply.status, 200) << reply.body;
+  return {reply.body.value("token", ""), reply.body.value("open_id", ""), nickname};
+}
+
+json LoginBody(const std::string& device, const std::string& nickname) {
+  return {{"device_id", device}, {"nickname", nickname}, {"language", "English"}};
+}
+
+// The game's side: a client, what it raised, and the steps the chat front takes.
+struct GameChat {
+  GameChat(uint16_t port, std::string token,
+           WebSocketChatClient::Timeouts timeouts = WebSocketChatClient::Timeouts{})
+      : client(std::make_unique<WebSocketChatClient>(Loopback(port), std::move(token), timeouts)) {
+    events.Attach(*client);
+  }
+
+  // Connects and joins; false (with the events kept for a look) when it does not get there.
+  bool Join(const std::string& identity, const std::string& appId = kAppId, int history = 5) {
+    client->Connect(appId, "1.0", identity);
+    if (!ServiceUntil({client.get()}, [&] { return events.connected + events.disconnected > 0; }) ||
+        events.connected == 0) {
+      return false;
+    }
+    client->Subscribe(kChannel, history);
+    return ServiceUntil({client.get()}, [&] { return !events.subscribed.empty(); });
+  }
+
+  std::unique_ptr<WebSocketChatClient> client;
+  RecordingChatListener events;
+};
+
+// Speaks the wire protocol directly; every step gives up after ten seconds.
+class RawChat final {
+ public:
+  RawChat(uint16_t port, const std::string& token, const std::string& target = "/chat",
+          int receiveBuffer = 0)
+      : ws_(ioc_) {
+    tcp::socket& socket = beast::get_lowest_layer(ws_).socket();
+    socket.open(tcp::v4());
+    if (receiveBuffer > 0) socket.set_option(asio::socket_base::receive_buffer_size(receiveBuffer));
+    socket.connect({asio::ip::make_address("127.0.0.1"), port});
+    if (!token.empty()) {
+      ws_.set_option(websocket::stream_base::decorator([token](websocket::request_type& request) {
+        request.set(http::field::authorization, "Bearer " + token);
+      }));
+    }
+    handshake_ =
+        Await([&](auto done) { ws_.async_handshake(response_, "127.0.0.1", target, done); });
+  }
+
+  beast::error_code handshake() const { return handshake_; }
+  unsigned status() const { return response_.result_int(); }
+  const websocket::response_type& response() const { return response_; }
+
+  beast::error_code Send(const std::string& text, bool binary = false) {
+    ws_.binary(binary);
+    return Await([&](auto done) { ws_.async_write(asio::buffer(text), done); });
+  }
+  beast::error_code Send(const json& frame) { return Send(frame.dump()); }
+
+  // The next frame; none once the connection is closed (see error()).
+  std::optional<json> Read() {
+    buffer_.consume(buffer_.size());
+    error_ = Await([&](auto done) { ws_.async_read(buffer_, done); });
+    if (error_) return std::nullopt;
+    return json::parse(beast::buffers_to_string(buffer_.data()), nullptr, false);
+  }
+  beast::error_code error() const { return error_; }
+  websocket::close_reason close_reason() const { return ws_.reason(); }
+
+  // Reads until a frame of that type; none when the connection ends first.
+  std::optional<json> ReadType(const std::string& type) {
+    while (std::optional<json> frame = Read()) {
+      if (frame->value("type", "") == type) return frame;
+    }
+    return std::nullopt;
+  }
+
+  bool Join(const std::string& identity) {
+    Send(json{
+        {"type", "connect"}, {"app_id", kAppId}, {"app_version", "1.0"}, {"user_id", identity}});
+    if (!ReadType("connected")) return false;
+    Send(json{{"type", "subscribe"}, {"channel", kChannel}, {"history", 0}});
+    return ReadType("subscribed") && ReadType("messages");
+  }
+
+ private:
+  template <typename Initiate>
+  beast::error_code Await(Initiate initiate) {
+    beast::error_code result = asio::error::would_block;
+    beast::get_lowest_layer(ws_).expires_after(10s);
+    initiate([&result](beast::error_code ec, auto&&...) { result = ec; });
+    ioc_.restart();
+    ioc_.run();
+    return result;
+  }
+
+  asio::io_context ioc_;
+  websocket::stream<beast::tcp_stream> ws_;
+  websocket::response_type response_;
+  beast::flat_buffer buffer_;
+  beast::error_code handshake_;
+  beast::error_code error_;
+};
+
+// ---- the program --------------------------------------------------------------------
+
+TEST(ChatWebSocketProgramTest, TwoGamesChatUnderTheServersSendersAndALaterOneGetsTheHistory) {
+  TempFolder folder;
+  ServerProgram server(folder.Path());
+  const uint16_t port = server.Start();
+  ASSERT_NE(port, 0);
+  backend::HttpBackendClient http(Loopback(port));
+  const Player ana = FromLogin(http.Call("/login", LoginBody("ana-device", "Ana"), ""), "Ana");
+  const Player ben = FromLogin(http.Call("/login", LoginBody("ben-device", "Ben"), ""), "Ben");
+
+  {
+    GameChat anaChat(port, ana.token);
+    GameChat benChat(port, ben.token);
+    ASSERT_TRUE(anaChat.Join(ana.Identity())) << server.output();
+    ASSERT_TRUE(benChat.Join(ben.Identity())) << server.output();
+    EXPECT_EQ(anaChat.events.states,
+              (std::vector<ChatClient::State>{ChatClient::State::Connecting,
+                                              ChatClient::State::ConnectedToFrontEnd}));
+    EXPECT_EQ(anaChat.client->state(), ChatClient::State::ConnectedToFrontEnd);
+
+    anaChat.client->Publish(kChannel, "hello from " + ben.Identity(), 7);
+    ASSERT_TRUE(ServiceUntil({anaChat.client.get(), benChat.client.get()}, [&] {
+      return !benChat.events.lines.empty() && !anaChat.events.lines.empty();
+    }));
+    EXPECT_EQ(benChat.events.lines[0].sender, ana.Identity());
+    EXPECT_EQ(benChat.events.lines[0].message, "hello from " + ben.Identity());
+    EXPECT_EQ(anaChat.events.lines[0].sender, ana.Identity());  // one's own line comes back
+
+    // An announcement about someone else and an overlong line are refused to their sender
+    // only; the channel carries on.
+    benChat.client->Publish(kChannel, "_isSpecial_+Ana+hero_aldric+message.specialgachagrade4", 7);
+    benChat.client->Publish(kChannel, std::string(61, 'x'), 7);
+    benChat.client->Publish(kChannel, "_isSpecial_+Ben+hero_aldric+message.specialgachagrade4", 7);
+    ASSERT_TRUE(ServiceUntil({anaChat.client.get(), benChat.client.get()},
+                             [&] { return anaChat.events.lines.size() == 2; }));
+    EXPECT_EQ(anaChat.events.lines[1].message,
+              "_isSpecial_+Ben+hero_aldric+message.specialgachagrade4");
+    EXPECT_EQ(anaChat.events.lines[1].sender, ben.Identity());
+  }
+
+  // Coming back: a new connection is handed the recent lines first, oldest first.
+  GameChat again(port, ben.token);
+  ASSERT_TRUE(again.Join(ben.Identity(), kAppId, 5));
+  ASSERT_TRUE(ServiceUntil({again.client.get()}, [&] { return again.events.lines.size() == 2; }));
+  EXPECT_EQ(again.events.lines[0].message, "hello from " + ben.Identity());
+  EXPECT_EQ(again.events.lines[1].sender, ben.Identity());
+  EXPECT_EQ(again.events.subscribed, std::vector<std::string>{kChannel});
+  again.client.reset();
+
+  // Without a session, or with a forged one, there is no upgrade at all.
+  RawChat none(port, "");
+  EXPECT_EQ(none.handshake(), websocket::error::upgrade_declined);
+  EXPECT_EQ(none.status(), 401u);
+  RawChat forged(port, ana.token + "x");
+  EXPECT_EQ(forged.status(), 401u);
+  GameChat forgedGame(port, "forged-token");
+  EXPECT_FALSE(forgedGame.Join(ana.Identity()));
+  EXPECT_EQ(forgedGame.events.disconnected, 1);
+  EXPECT_EQ(forgedGame.client->state(), ChatClient::State::Disconnected);
+
+  // One line as each connection opens and one as it closes, and never a token or a line.
+  ASSERT_TRUE(ServiceUntil({}, [&] {
+    return server.output().find("chat 3 closed") != std::string::npos;
+  })) << server.output();
+  const std::string log = server.output();
+  EXPECT_NE(log.find("chat 1 open"), std::string::npos) << log;
+  EXPECT_NE(log.find("chat 1 closed"), std::string::npos) << log;
+  EXPECT_EQ(log.find(ana.token), std::string::npos);
+  EXPECT_EQ(log.find("hello from"), std::string::npos);
+  EXPECT_EQ(log.find("hero_aldric"), std::string::npos);
+  EXPECT_NE(log.find("GET /chat 401"), std::string::npos) << log;
+
+  ServerProgram help(folder.Path() / "help");
+  std::filesystem::create_directories(folder.Path() / "help");
+  EXPECT_EQ(help.Run({"--help"}), 0);
+  EXPECT_NE(help.output().find("--chat-app-id"), std::string::npos) << help.output();
+}
+
+// ---- the in-process server ----------------------------------------------------------
+
+class ChatWebSocketTest : public ::testing::Test {
+ protected:
+  uint16_t Serve(HttpServer::Options options = {}) {
+    server_ = std::make_unique<HttpServer>(core_, options, &log_);
+    server_->Start();
+    return server_->port();
+  }
+
+  Player Login(const std::string& device, const std::string& nickname) {
+    return FromLogin(core_.Handle("/login", LoginBody(device, nickname), ""), nickname);
+  }
+
+  std::string Log() {
+    server_.reset();  // every connection closes, and says so
+    return log_.str();
+  }
+
+  TempFolder folder_;
+  BackendCore core_{std::make_unique<backend::SqliteBackendStorage>(folder_ / "b.db")};
+  std::ostringstream log_;
+  std::unique_ptr<HttpServer> server_;
+};
+
+TEST_F(ChatWebSocketTest, AWrongAppIdOrSomeoneElsesIdentityIsRefusedThenClosed) {
+  HttpServer::Options options;
+  options.chat_app_id = "our-own-chat";
+  const uint16_t port = Serve(options);
+  const Player ana = Login("ana-device", "Ana");
+  const Player ben = Login("ben-device", "Ben");
+
+  GameChat wrongApp(port, ana.token);
+  EXPECT_FALSE(wrongApp.Join(ana.Identity(), kAppId));
+  EXPECT_EQ(wrongApp.events.disconnected, 1);
+  EXPECT_EQ(wrongApp.events.connected, 0);
+  GameChat rightApp(port, ana.token);
+  EXPECT_TRUE(rightApp.Join(ana.Identity(), "our-own-chat"));
+
+  for (const std::string& identity :
+       {ben.Identity(), ana.openId + ",Ben,7", ana.openId + ",Ana,-3", std::string("x")}) {
+    RawChat raw(port, ana.token);
+    ASSERT_FALSE(raw.handshake()) << raw.handshake().message();
+    raw.Send(json{{"type", "connect"},
+                  {"app_id", "our-own-chat"},
+                  {"app_version", "1.0"},
+                  {"user_id", identity}});
+    const std::optional<json> refusal = raw.Read();
+    ASSERT_TRUE(refusal) << identity;
+    EXPECT_EQ(refusal->value("type", ""), "error") << *refusal;
+    EXPECT_EQ(refusal->value("request", ""), "connect");
+    EXPECT_FALSE(raw.Read());
+    EXPECT_EQ(raw.error(), websocket::error::closed);
+    EXPECT_EQ(raw.close_reason().code, websocket::close_code::policy_error);
+  }
+
+  // Elsewhere than /chat there is no WebSocket, whatever the session.
+  RawChat elsewhere(port, ana.token, "/login");
+  EXPECT_EQ(elsewhere.status(), 404u);
+  const std::string log = Log();
+  EXPECT_EQ(log.find(ana.token), std::string::npos);
+  EXPECT_NE(log.find("(refused)"), std::string::npos) << log;
+}
+
+TEST_F(ChatWebSocketTest, GarbageAndOversizedFramesGetAnErrorOrACloseAndServingGoesOn) {
+  HttpServer::Options options;
+  options.chat_frame_limit = 1024;
+  const uint16_t port = Serve(options);
+  const Player ana = Login("ana-device", "Ana");
+
+  RawChat raw(port, ana.token);
+  ASSERT_FALSE(raw.handshake());
+  struct Case {
+    std::string frame;
+    bool binary;
+    std::string request;
+  };
+  const Case cases[] = {
+      {"not json", false, "frame"},
+      {"[1, 2]", false, "frame"},
+      {R"({"kind": "connect"})", false, "frame"},
+      {R"({"type": "dance"})", false, "dance"},
+      {R"({"type": "publish", "channel": "Channel 001", "message": "hi"})", false, "publish"},
+      {R"({"type": "connect"})", true, "frame"},
+      {R"({"type": "connect", "app_id": 5})", false, "connect"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_FALSE(raw.Send(c.frame, c.binary));
+    const std::optional<json> answer = raw.Read();
+    ASSERT_TRUE(answer) << c.frame << ": " << raw.error().message();
+    EXPECT_EQ(answer->value("type", ""), "error") << c.frame;
+    EXPECT_EQ(answer->value("request", ""), c.request) << c.frame;
+  }
+
+  // Once let in, malformed requests are answered and the connection stays.
+  RawChat member(port, ana.token);
+  ASSERT_TRUE(member.Join(ana.Identity()));
+  for (const json& frame : {json{{"type", "subscribe"}, {"channel", "Channel 002"}, {"history", 1}},
+                            json{{"type", "subscribe"}, {"channel", kChannel}},
+                            json{{"type", "publish"}, {"channel", kChannel}, {"message", ""}},
+                            json{{"type", "connect"},
+                                 {"app_id", kAppId},
+                                 {"app_version", "1.0"},
+                                 {"user_id", ana.Identity()}}}) {
+    member.Send(frame);
+    const std::optional<json> answer = member.Read();
+    ASSERT_TRUE(answer) << frame;
+    EXPECT_EQ(answer->value("type", ""), "error") << frame;
+    EXPECT_EQ(answer->value("request", ""), frame["type"]) << *answer;
+  }
+  member.Send(json{{"type", "publish"}, {"channel", kChannel}, {"message", "still here"}});
+  const std::optional<json> echoed = member.ReadType("messages");
+  ASSERT_TRUE(echoed);
+  EXPECT_EQ((*echoed)["lines"][0]["message"], "still here");
+  EXPECT_EQ((*echoed)["lines"][0]["sender"], ana.Identity());
+
+  // A frame beyond the limit ends that connection, and only that one.
+  member.Send(
+      json{{"type", "publish"}, {"channel", kChannel}, {"message", std::string(2000, 'x')}});
+  EXPECT_FALSE(member.ReadType("never"));
+  EXPECT_EQ(member.close_reason().code, websocket::close_code::too_big);
+
+  RawChat next(port, ana.token);
+  ASSERT_TRUE(next.Join(ana.Identity()));
+  backend::HttpBackendClient http(Loopback(port));
+  EXPECT_EQ(http.Call("/time", json::object(), ana.token).status, 200);
+  EXPECT_NE(Log().find("(frame too large)"), std::string::npos);
+}
+
+TEST_F(ChatWebSocketTest, APublishMayBringTheSendersStageWhichMustBeAWholeNumberInRange) {
+  const uint16_t port = Serve();
+  const Player ana = Login("ana-device", "Ana");
+  RawChat member(port, ana.token);
+  ASSERT_TRUE(member.Join(ana.Identity()));  // at stage 7
+  const std::string prefix = ana.openId + ",Ana,";
+  struct Case {
+    json stage;          // null: no "stage" field
+    std::string sender;  // empty: refused
+  };
+  const Case cases[] = {
+      {nullptr, prefix + "7"},
+      {431, prefix + "431"},
+      {nullptr, prefix + "431"},
+      {1000000, prefix + "1000000"},
+      {1000001, ""},
+      {-5, ""},
+      {3.5, ""},
+      {"12", ""},
+      {true, ""},
+      {json::array({12}), ""},
+      {18446744073709551615u, ""},
+      {0, prefix + "0"},
+  };
+  for (const Case& c : cases) {
+    json frame = {{"type", "publish"}, {"channel", kChannel}, {"message", "hi"}};
+    if (!c.stage.is_null()) frame["stage"] = c.stage;
+    ASSERT_FALSE(member.Send(frame));
+    const std::optional<json> answer = member.Read();
+    ASSERT_TRUE(answer) << frame;
+    if (c.sender.empty()) {
+      EXPECT_EQ(answer->value("type", ""), "error") << frame;
+      EXPECT_EQ(answer->value("request", ""), "publish") << *answer;
+    } else {
+      ASSERT_EQ(answer->value("type", ""), "messages") << *answer;
+      EXPECT_EQ((*answer)["lines"][0]["sender"], c.sender) << frame;
+    }
+  }
+}
+
+TEST_F(ChatWebSocketTest, AClientThatStopsReadingIsDroppedAndDelaysNoOneElse) {
+  HttpServer::Options options;
+  options.chat_queue_limit = 64;
+  const uint16_t port = Serve(options);
+  const Player ana = Login("ana-device", "Ana");
+  const Player ben = Login("ben-device", "Ben");
+
+  RawChat stalled(port, ben.token, "/chat", 4096);
+  ASSERT_TRUE(stalled.Join(ben.Identity()));
+  GameChat reader(port, ben.token);
+  ASSERT_TRUE(reader.Join(ben.Identity(), kAppId, 0));
+
+  // Lines as long as they may be, until far more than any socket buffer holds went out.
+  ChatService::Joined publisher = core_.chat().Join(ana.token, ana.Identity());
+  ASSERT_TRUE(publisher.member);
+  std::string text;
+  for (int i = 0; i < 55; ++i) text += "가";
+  // In bursts the reader keeps up with, while the other one's queue only grows.
+  constexpr int kLines = 3200;  // whole bursts
+  constexpr int kBurst = 32;
+  for (int i = 0; i < kLines;) {
+    for (const int end = i + kBurst; i < end; ++i) {
+      ASSERT_EQ(publisher.member->Publish(kChannel, text + std::to_string(i)), std::nullopt);
+    }
+    ASSERT_TRUE(ServiceUntil({reader.client.get()},
+                             [&] { return reader.events.lines.size() == size_t(i); }))
+        << reader.events.lines.size() << " of " << i;
+  }
+  EXPECT_EQ(reader.events.lines.back().message, text + std::to_string(kLines - 1));
+  EXPECT_EQ(reader.events.disconnected, 0);
+
+  // The one that never read was let go; a newcomer is served as before.
+  GameChat newcomer(port, ana.token);
+  EXPECT_TRUE(newcomer.Join(ana.Identity(), kAppId, 1));
+  newcomer.client.reset();
+  reader.client.reset();
+  EXPECT_NE(Log().find("(queue overflow)"), std::string::npos) << log_.str();
+}
+
+TEST_F(ChatWebSocketTest, EveryWayTheServerFailsBecomesADisconnectionAndNothingHangs) {
+  WebSocketChatClient::Timeouts quick;
+  quick.connect = 300ms;
+  quick.idle = 600ms;
+  const Player ana = Login("ana-device", "Ana");
+
+  // Nobody listening.
+  uint16_t closedPort = 0;
+  {
+    asio::io_context ioc;
+    tcp::acceptor probe(ioc, {asio::ip::make_address("127.0.0.1"), 0});
+    closedPort = probe.local_endpoint().port();
+  }
+  GameChat unreachable(closedPort, ana.token, quick);
+  EXPECT_FALSE(unreachable.Join(ana.Identity()));
+  EXPECT_EQ(unreachable.events.disconnected, 1);
+
+  // Something that accepts and then never says a word: the upgrade times out, and a client
+  // destroyed in the middle of it goes at once.
+  asio::io_context silentContext;
+  tcp::acceptor silent(silentContext, {asio::ip::make_address("127.0.0.1"), 0});
+  const uint16_t silentPort = silent.local_endpoint().port();
+  GameChat mute(silentPort, ana.token, quick);
+  EXPECT_FALSE(mute.Join(ana.Identity()));
+  EXPECT_EQ(mute.events.disconnected, 1);
+  auto abandoned = std::make_unique<WebSocketChatClient>(Loopback(silentPort), ana.token);
+  abandoned->Connect(kAppId, "1.0", ana.Identity());
+  std::this_thread::sleep_for(50ms);
+  const auto before = std::chrono::steady_clock::now();
+  abandoned.reset();
+  EXPECT_LT(std::chrono::steady_clock::now() - before, 5s);
+
+  // A server that goes away under a joined client.
+  const uint16_t port = Serve();
+  GameChat joined(port, ana.token, quick);
+  ASSERT_TRUE(joined.Join(ana.Identity()));
+  server_.reset();
+  ASSERT_TRUE(ServiceUntil({joined.client.get()}, [&] { return joined.events.disconnected == 1; }));
+  EXPECT_EQ(joined.client->state(), ChatClient::State::Disconnected);
+  // Nothing can be sent now; asking is no error, and nothing more is raised.
+  joined.client->Publish(kChannel, "anyone?", 7);
+  joined.client->Subscribe(kChannel, 5);
+  joined.client->Service();
+  EXPECT_EQ(joined.events.disconnected, 1);
+  EXPECT_TRUE(joined.events.unsubscribed.empty());
+}
+
+}  // namespace
+}  // namespace vanguard

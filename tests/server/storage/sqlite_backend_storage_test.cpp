@@ -1,0 +1,305 @@
+#include "server/storage/sqlite_backend_storage.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <unistd.h>
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <thread>
+
+namespace vanguard::backend {
+namespace {
+
+namespace fs = std::filesystem;
+
+class BackendSqliteStorageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    folder_ = fs::temp_directory_path() /
+              ("vanguard-storage-" + std::to_string(::getpid()) + "-" + info->name());
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    file_ = folder_ / "backend.sqlite";
+    storage_ = std::make_unique<SqliteBackendStorage>(file_);
+  }
+  void TearDown() override {
+    storage_.reset();
+    fs::remove_all(folder_);
+  }
+
+  std::string NewAccount(const std::string& device, const std::string& nickname = "Player") {
+    return storage_->LoginDevice(device, "id-" + device, nickname, "English", 100).open_id;
+  }
+
+  fs::path folder_;
+  fs::path file_;
+  std::unique_ptr<SqliteBackendStorage> storage_;
+};
+
+TEST_F(BackendSqliteStorageTest, EverythingSurvivesReopeningTheFile) {
+  const std::string ana = NewAccount("device-a", "Ana");
+  const std::string ben = NewAccount("device-b", "Ben");
+  storage_->AddSession("token-a", ana, 5000, 100);
+  storage_->RecordScore("stage", ana, 42, R"({"partyMembers":[]})", 100);
+  storage_->RecordScore("stage", ben, 50, "", 100);
+  ASSERT_TRUE(storage_->AddCoupon({"WELCOME", "gem", 30, 2, 9000}, 100));
+  ASSERT_EQ(storage_->RedeemCoupon("WELCOME", ana, 200).outcome, CouponOutcome::kRedeemed);
+  const auto used_uid = storage_->SendMail(ana, "first", "gold", 10, 9000);
+  const auto kept_uid = storage_->SendMail(ana, "second", "gem", 5, 9000);
+  ASSERT_TRUE(used_uid && kept_uid);
+  ASSERT_EQ(storage_->UseMail(ana, *used_uid, 300), MailUseOutcome::kUsed);
+  storage_->SaveValue(ana, "slot", "saved text");
+
+  storage_ = std::make_unique<SqliteBackendStorage>(file_);
+
+  EXPECT_EQ(storage_->LoginDevice("device-a", "another-id", "Ana", "Korean", 400).open_id, ana);
+  EXPECT_EQ(storage_->FindAccount(ana)->language, "Korean");
+  EXPECT_EQ(storage_->SessionAccount("token-a", 400), ana);
+  EXPECT_EQ(storage_->RankOf("stage", ana), 2);
+  const auto top = storage_->TopScores("stage", 10);
+  ASSERT_EQ(top.size(), 2u);
+  EXPECT_EQ(top[0].nickname, "Ben");
+  EXPECT_EQ(top[1].data, R"({"partyMembers":[]})");
+  EXPECT_EQ(storage_->RedeemCoupon("WELCOME", ana, 500).outcome, CouponOutcome::kAlreadyUsed);
+  EXPECT_EQ(storage_->RedeemCoupon("WELCOME", ben, 500).outcome, CouponOutcome::kRedeemed);
+  const auto mail = storage_->ListMail(ana, 500);
+  ASSERT_EQ(mail.size(), 1u);
+  EXPECT_EQ(mail[0].uid, *kept_uid);
+  EXPECT_EQ(storage_->UseMail(ana, *used_uid, 500), MailUseOutcome::kAlreadyUsed);
+  EXPECT_EQ(storage_->LoadValue(ana, "slot"), "saved text");
+}
+
+// Text that would change a statement if it were pasted into SQL, plus text that tends to
+// be mangled by careless handling (quotes, LIKE wildcards, a NUL byte, Hangul).
+TEST_F(BackendSqliteStorageTest, TextWithSqlMetacharactersIsStoredVerbatim) {
+  const std::string texts[] = {
+      "'; DROP TABLE accounts; --",
+      "Robert'); DELETE FROM coupons WHERE ('1'='1",
+      "\" OR 1=1 --",
+      "50% off_now\\",
+      std::string("nul\0inside", 10),
+      "용사의 길",
+  };
+  const std::string keeper = NewAccount("keeper", "Keeper");
+  ASSERT_TRUE(storage_->AddCoupon({"KEEP", "gold", 1, std::nullopt, std::nullopt}, 0));
+  int index = 0;
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(index);
+    const std::string device = text + std::to_string(index++);
+    const Account account = storage_->LoginDevice(device, text + "#id", text, text, 0);
+    EXPECT_EQ(account.open_id, text + "#id");
+    EXPECT_EQ(storage_->FindAccount(account.open_id)->nickname, text);
+    EXPECT_EQ(storage_->FindAccount(account.open_id)->language, text);
+    EXPECT_EQ(storage_->LoginDevice(device, "other", "x", "y", 0).open_id, account.open_id);
+
+    storage_->RecordScore(text, account.open_id, 7, text, 0);
+    const auto top = storage_->TopScores(text, 5);
+    ASSERT_EQ(top.size(), 1u);
+    EXPECT_EQ(top[0].data, text);
+    EXPECT_EQ(storage_->RankOf(text, account.open_id), 1);
+
+    ASSERT_TRUE(storage_->AddCoupon({text, text, 3, std::nullopt, std::nullopt}, 0));
+    const auto redemption = storage_->RedeemCoupon(text, account.open_id, 0);
+    EXPECT_EQ(redemption.outcome, CouponOutcome::kRedeemed);
+    EXPECT_EQ(redemption.item_code, text);
+
+    ASSERT_TRUE(storage_->SendMail(account.open_id, text, text, 1, 100));
+    const auto mail = storage_->ListMail(account.open_id, 0);
+    ASSERT_EQ(mail.size(), 1u);
+    EXPECT_EQ(mail[0].message, text);
+    EXPECT_EQ(mail[0].item_code, text);
+
+    storage_->SaveValue(account.open_id, text, text);
+    EXPECT_EQ(storage_->LoadValue(account.open_id, text), text);
+  }
+  EXPECT_EQ(storage_->FindAccount(keeper)->nickname, "Keeper");
+  EXPECT_EQ(storage_->RedeemCoupon("KEEP", keeper, 0).outcome, CouponOutcome::kRedeemed);
+  EXPECT_EQ(storage_->RedeemCoupon("keep", keeper, 0).outcome, CouponOutcome::kUnknown);
+}
+
+// The per-score counts behind the own rank are kept apart from the records; every way a
+// record changes (new, higher, lower, unchanged, another table) must leave them agreeing
+// with a plain count over the records.
+TEST_F(BackendSqliteStorageTest, OwnRankAgreesWithCountingHigherScores) {
+  std::mt19937 random(7);
+  std::vector<std::string> players;
+  for (int i = 0; i < 60; ++i) players.push_back(NewAccount("device-" + std::to_string(i)));
+  std::map<std::string, std::map<std::string, int>> scores;  // table -> player -> score
+  for (int round = 0; round < 400; ++round) {
+    const std::string table = round % 3 == 0 ? "weekly" : "total";
+    const std::string& player = players[random() % players.size()];
+    const int score = static_cast<int>(random() % 25);
+    storage_->RecordScore(table, player, score, "", round);
+    scores[table][player] = score;
+  }
+  for (const auto& [table, by_player] : scores) {
+    for (const std::string& player : players) {
+      SCOPED_TRACE(table + " " + player);
+      const auto found = by_player.find(player);
+      if (found == by_player.end()) {
+        EXPECT_EQ(storage_->RankOf(table, player), std::nullopt);
+        continue;
+      }
+      const auto higher = std::count_if(by_player.begin(), by_player.end(), [&](const auto& entry) {
+        return entry.second > found->second;
+      });
+      EXPECT_EQ(storage_->RankOf(table, player), 1 + higher);
+    }
+  }
+  EXPECT_EQ(storage_->RankingTables(), (std::vector<std::string>{"total", "weekly"}));
+}
+
+TEST_F(BackendSqliteStorageTest, TopScoresOrderTiesByWhoReachedTheScoreFirst) {
+  const std::string early = NewAccount("early");
+  const std::string late = NewAccount("late");
+  const std::string best = NewAccount("best");
+  storage_->RecordScore("total", early, 10, "", 1);
+  storage_->RecordScore("total", late, 10, "", 2);
+  storage_->RecordScore("total", best, 12, "", 3);
+  // Reporting the same score again later keeps the early player ahead.
+  storage_->RecordScore("total", early, 10, "again", 4);
+  auto top = storage_->TopScores("total", 10);
+  ASSERT_EQ(top.size(), 3u);
+  EXPECT_EQ(top[0].open_id, best);
+  EXPECT_EQ(top[1].open_id, early);
+  EXPECT_EQ(top[1].data, "again");
+  EXPECT_EQ(top[2].open_id, late);
+  EXPECT_EQ(top[0].rank, 1);
+  EXPECT_EQ(top[1].rank, 2);
+  EXPECT_EQ(top[2].rank, 2);
+  EXPECT_EQ(storage_->TopScores("total", 2).size(), 2u);
+  EXPECT_TRUE(storage_->TopScores("other", 10).empty());
+}
+
+TEST_F(BackendSqliteStorageTest, CouponRedeemsOncePerAccountWithinItsLimitAndExpiry) {
+  const std::string a = NewAccount("a");
+  const std::string b = NewAccount("b");
+  const std::string c = NewAccount("c");
+  ASSERT_TRUE(storage_->AddCoupon({"TWO", "gem", 5, 2, std::nullopt}, 0));
+  EXPECT_FALSE(storage_->AddCoupon({"TWO", "gold", 999, std::nullopt, std::nullopt}, 0));
+  ASSERT_TRUE(storage_->AddCoupon({"SOON", "gold", 1, std::nullopt, 1000}, 0));
+
+  const auto first = storage_->RedeemCoupon("TWO", a, 10);
+  EXPECT_EQ(first.outcome, CouponOutcome::kRedeemed);
+  EXPECT_EQ(first.item_code, "gem");  // the second AddCoupon changed nothing
+  EXPECT_EQ(first.item_count, 5);
+  EXPECT_EQ(storage_->RedeemCoupon("TWO", a, 11).outcome, CouponOutcome::kAlreadyUsed);
+  EXPECT_EQ(storage_->RedeemCoupon("TWO", b, 12).outcome, CouponOutcome::kRedeemed);
+  EXPECT_EQ(storage_->RedeemCoupon("TWO", c, 13).outcome, CouponOutcome::kUsedUp);
+
+  EXPECT_EQ(storage_->RedeemCoupon("SOON", a, 999).outcome, CouponOutcome::kRedeemed);
+  EXPECT_EQ(storage_->RedeemCoupon("SOON", b, 1000).outcome, CouponOutcome::kExpired);
+  EXPECT_EQ(storage_->RedeemCoupon("NONE", a, 0).outcome, CouponOutcome::kUnknown);
+}
+
+TEST_F(BackendSqliteStorageTest, MailIsListedUntilUsedOrExpiredAndUsedOnlyByItsOwner) {
+  const std::string a = NewAccount("a");
+  const std::string b = NewAccount("b");
+  const auto short_lived = storage_->SendMail(a, "short", "gold", 1, 50);
+  const auto long_lived = storage_->SendMail(a, "long", "gem", 2, 500);
+  ASSERT_TRUE(short_lived && long_lived);
+  EXPECT_EQ(storage_->SendMail("nobody", "lost", "gold", 1, 500), std::nullopt);
+  EXPECT_EQ(storage_->SendMailToAll("everyone", "pcoupon", 3, 500), 2);
+
+  EXPECT_EQ(storage_->CountMail(a, 49), 3);
+  EXPECT_EQ(storage_->CountMail(a, 50), 2);
+  const auto listed = storage_->ListMail(a, 50);
+  ASSERT_EQ(listed.size(), 2u);
+  EXPECT_EQ(listed[0].message, "long");
+  EXPECT_EQ(listed[0].expires_at, 500);
+  EXPECT_EQ(listed[1].message, "everyone");
+
+  EXPECT_EQ(storage_->UseMail(a, *short_lived, 50), MailUseOutcome::kExpired);
+  EXPECT_EQ(storage_->UseMail(b, *long_lived, 60), MailUseOutcome::kUnknown);
+  EXPECT_EQ(storage_->UseMail(a, "not-a-number", 60), MailUseOutcome::kUnknown);
+  EXPECT_EQ(storage_->UseMail(a, *long_lived + " ", 60), MailUseOutcome::kUnknown);
+  EXPECT_EQ(storage_->UseMail(a, *long_lived, 60), MailUseOutcome::kUsed);
+  EXPECT_EQ(storage_->UseMail(a, *long_lived, 61), MailUseOutcome::kAlreadyUsed);
+  EXPECT_EQ(storage_->CountMail(a, 61), 1);
+  EXPECT_EQ(storage_->CountMail(b, 61), 1);
+}
+
+TEST_F(BackendSqliteStorageTest, ANewDeviceNeverTakesOverAnotherAccount) {
+  const std::string a = NewAccount("a", "Ana");
+  EXPECT_THROW(storage_->LoginDevice("b", a, "Intruder", "English", 0), StorageError);
+  EXPECT_EQ(storage_->FindAccount(a)->nickname, "Ana");
+  EXPECT_EQ(storage_->LoginDevice("a", "unused", "Ana", "English", 0).open_id, a);
+  EXPECT_EQ(storage_->LoginDevice("b", "id-b", "Ben", "English", 0).open_id, "id-b");
+}
+
+TEST_F(BackendSqliteStorageTest, SessionsEndAtTheirExpiry) {
+  const std::string a = NewAccount("a");
+  storage_->AddSession("old", a, 100, 0);
+  storage_->AddSession("other", a, 400, 0);
+  EXPECT_EQ(storage_->SessionAccount("old", 99), a);
+  EXPECT_EQ(storage_->SessionAccount("old", 100), std::nullopt);
+  storage_->AddSession("new", a, 300, 150);
+  EXPECT_EQ(storage_->SessionAccount("new", 299), a);
+  EXPECT_EQ(storage_->SessionAccount("other", 299), a);         // a new login ends no live session
+  EXPECT_EQ(storage_->SessionAccount("old", 0), std::nullopt);  // expired ones are dropped
+  EXPECT_EQ(storage_->SessionAccount("unknown", 0), std::nullopt);
+}
+
+TEST_F(BackendSqliteStorageTest, TheServedTimeOnlyRisesAndOutlivesTheFile) {
+  EXPECT_EQ(storage_->RaiseServedTime(1'700'000'000), 1'700'000'000);
+  EXPECT_EQ(storage_->RaiseServedTime(1'700'000'050), 1'700'000'050);
+  EXPECT_EQ(storage_->RaiseServedTime(1'699'913'600), 1'700'000'050);  // a day back: kept
+  storage_ = std::make_unique<SqliteBackendStorage>(file_);
+  EXPECT_EQ(storage_->RaiseServedTime(0), 1'700'000'050);
+  EXPECT_EQ(storage_->RaiseServedTime(1'700'000'051), 1'700'000'051);
+}
+
+// Many threads through one storage, and a second connection to the same file as the
+// admin commands have beside a running server: a limited coupon is never over-redeemed.
+TEST_F(BackendSqliteStorageTest, ConcurrentRedemptionsNeverExceedTheLimit) {
+  std::vector<std::string> players;
+  for (int i = 0; i < 40; ++i) players.push_back(NewAccount("device-" + std::to_string(i)));
+  SqliteBackendStorage second(file_);
+  ASSERT_TRUE(second.AddCoupon({"RUSH", "gem", 1, 15, std::nullopt}, 0));
+  std::atomic<int> redeemed{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      BackendStorage& storage = t % 2 == 0 ? static_cast<BackendStorage&>(*storage_) : second;
+      for (int i = t; i < 40; i += 4) {
+        if (storage.RedeemCoupon("RUSH", players[i], 0).outcome == CouponOutcome::kRedeemed) {
+          ++redeemed;
+        }
+        storage.RecordScore("total", players[i], i, "", 0);
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(redeemed.load(), 15);
+  EXPECT_EQ(storage_->RankOf("total", players[39]), 1);
+  EXPECT_EQ(second.RankOf("total", players[0]), 40);
+}
+
+TEST_F(BackendSqliteStorageTest, RefusesFilesItCannotUse) {
+  const fs::path junk = folder_ / "junk.sqlite";
+  std::ofstream(junk) << "this is not a database, just some text that is long enough to read";
+  EXPECT_THROW(SqliteBackendStorage{junk}, StorageError);
+
+  const fs::path newer = folder_ / "newer.sqlite";
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(newer.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "PRAGMA user_version=2", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+  try {
+    SqliteBackendStorage storage(newer);
+    ADD_FAILURE() << "a database of a newer schema was opened";
+  } catch (const StorageError& error) {
+    EXPECT_NE(std::string(error.what()).find("newer"), std::string::npos) << error.what();
+  }
+
+  EXPECT_THROW(SqliteBackendStorage{folder_ / "missing-folder" / "backend.sqlite"}, StorageError);
+}
+
+}  // namespace
+}  // namespace vanguard::backend
