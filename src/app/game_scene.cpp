@@ -23,8 +23,16 @@
 #include "presentation/sound_master.h"
 #include "presentation/sprite_master.h"
 #include "progress/passive_master.h"
+#include "screens/collection/ui_character_gacha.h"
+#include "screens/collection/ui_character_info.h"
+#include "screens/collection/ui_treasure.h"
 #include "screens/common/ui_toast_message.h"
 #include "screens/play/ui_main.h"
+#include "screens/shop/ui_setting_popup.h"
+#include "screens/shop/ui_shop.h"
+#include "screens/social/ui_chat.h"
+#include "screens/social/ui_post.h"
+#include "screens/social/ui_ranking.h"
 
 namespace vanguard {
 namespace {
@@ -179,6 +187,20 @@ GameObject& GameScene::BuildDamageTextTemplate(GameObject& holder, Camera& camer
 
 namespace {
 
+// The screens the main screen opens from the other folders, in the order they are drawn.
+void BuildOtherScreens(UIMain& main, GameObject& root) {
+  UICharacterInfo::Create(root);
+  UITreasure::Create(root);
+  UIShop& shop = UIShop::Create(root);
+  shop.characterGacha =
+      &UICharacterGacha::Create(*shop.tabViews[static_cast<int>(UIShop::TabType::Character)]);
+  shop.characterGacha->Initialize();
+  UISettingPopup::Create(root);
+  main.chat = &UIChat::Create(root);
+  main.post = &UIPost::Create(root);
+  main.ranking = &UIRanking::Create(root);
+}
+
 void BuildBackdrop() {
   GameObject& backdrop = GameObject::Create("Backdrop");
   for (const BackdropLayer& layer : kBackdrop) {
@@ -268,7 +290,7 @@ void GameScene::Build(Scene& /*scene*/) {
   stage.camera = &characterCamera;
   stage.characterParents = anchors;
   stageObject.SetActive(true);
-  UIMain::Create();
+  UIMain::Create(BuildOtherScreens);
 
   GameObject::Create("GameMaster").AddComponent<GameMaster>();
 }

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "screens/common/screen_names.h"
+
 namespace vanguard {
 
 class Camera;
@@ -13,11 +15,11 @@ class SceneManager;
 
 // The builder of the "Game" scene: the battle (stage controller, party and monster
 // anchors, health bar, blind, camera, backdrop, pools) with the services the battle
-// speaks to (passive registry, model templates, toasts, sound). It sits above the battle
-// because it also lays out the screens' services.
+// speaks to (passive registry, model templates, toasts, sound), and the main screen with
+// every screen it opens. It is the one place that knows the screens of every folder.
 class GameScene final {
  public:
-  static constexpr std::string_view sceneName = "Game";
+  static constexpr std::string_view sceneName = ScreenNames::gameScene;
   // Drawing layer of the heroes (anchor 0 carries it) and of the monsters.
   static constexpr int characterLayer = 8;
   static constexpr int monsterLayer = 9;

@@ -26,6 +26,7 @@
 #include "screens/collection/ui_character_gacha_cell.h"
 #include "screens/collection/ui_character_info.h"
 #include "screens/collection/ui_character_info_cell.h"
+#include "screens/common/screen_names.h"
 #include "screens/common/screen_openers.h"
 #include "screens/common/ui_alert_popup.h"
 #include "screens/play/boss_reward_popup.h"
@@ -97,7 +98,7 @@ bool ScreenShowcase::Open(std::string_view name) {
     return Tap(hub, "ButtonAttendance");
   } else if (name == "reset" || name == "resetstages") {
     // Opened directly: the main screen's button only opens it from stage 10 on.
-    if (!ScreenOpeners::Open(UIMain::resetScreen)) return false;
+    if (!ScreenOpeners::Open(ScreenNames::resetScreen)) return false;
     if (name == "resetstages") {
       // The restart stages listed, those not yet earned among them.
       auto* reset = hub.GetComponentInChildren<UIStageReset>(true);

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "battle/battle_geometry.h"
+#include "battle/battle_sound.h"
 #include "battle/character_attack_state.h"
 #include "battle/character_idle_state.h"
 #include "battle/character_knockback_state.h"
@@ -19,7 +20,6 @@
 #include "engine/game_object.h"
 #include "engine/random.h"
 #include "engine/text_format.h"
-#include "presentation/sound_master.h"
 #include "progress/character_info.h"
 #include "progress/passive_master.h"
 #include "progress/server_time.h"
@@ -159,7 +159,7 @@ float Character::PlanarDistanceToTarget() const {
 }
 
 void Character::PlaySound(SoundType type, float volume) {
-  if (SoundMaster::instance != nullptr) SoundMaster::instance->PlaySFX(type, volume);
+  BattleSound::Effect(type, volume);
 }
 
 bool Character::HasReadyTarget() const {

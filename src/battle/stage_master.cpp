@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "battle/battle_sound.h"
 #include "battle/battle_toasts.h"
 #include "battle/boss_reward_sink.h"
 #include "battle/character.h"
@@ -27,7 +28,6 @@
 #include "engine/resources.h"
 #include "engine/time.h"
 #include "engine/ui/image.h"
-#include "presentation/sound_master.h"
 #include "progress/character_info.h"
 #include "progress/passive_master.h"
 #include "progress/server_time.h"
@@ -136,7 +136,7 @@ const StageData& StageMaster::GetCurrentData(int32_t stage) {
 
 void StageMaster::StartStage(int32_t stage) {
   currentStageData = &GetCurrentData(stage);
-  SoundMaster::Instance().PlayBGM(currentStageData->bgm);
+  BattleSound::Music(currentStageData->bgm);
   currentKillCount = 0;
   StageMonsterKillCountUpdated.Invoke(0);
   stageNumber = stage;
@@ -174,7 +174,7 @@ void StageMaster::MonsterDied(Monster* monster) {
       if (user.ResetCount() > 0) RankingReporter::Report(user.LastClearedStage());
     }
     currentStageData = &GetCurrentData(stageNumber);
-    SoundMaster::Instance().PlayBGM(currentStageData->bgm);
+    BattleSound::Music(currentStageData->bgm);
     user.AddQuestCount(QuestType::KillBoss, 1);
     user.AddQuestCount(QuestType::StageIn, 0);
     StageMonsterKillCountUpdated.Invoke(0);
@@ -356,7 +356,7 @@ void StageMaster::GenerateBossMonster() {
   StageStarted.Invoke(true, &monster);
   BattleToasts::Show(BattleToasts::ColorType::Red, Localize("message.appearboss"));
   RepositioningCharacters();
-  SoundMaster::Instance().PlaySFX(SoundType::boss, 1.0f);
+  BattleSound::Effect(SoundType::boss, 1.0f);
 }
 
 // ---- party --------------------------------------------------------------------------

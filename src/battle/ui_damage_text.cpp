@@ -14,7 +14,6 @@
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
-#include "presentation/sprite_master.h"
 
 namespace vanguard {
 namespace {
@@ -53,7 +52,7 @@ void UIDamageText::Play(std::string_view face, Vector3 position, std::string_vie
                         Color color, bool isCritical) {
   Begin(position, message, color, isCritical);
   if (imageFace != nullptr) {
-    SpriteMaster::SetImageSprite(*imageFace, std::string(face), faceSize);
+    imageFace->SetSpriteAtSize(std::string(face), faceSize);
     imageFace->gameObject().SetActive(true);
   }
   Animate(1.3f, 100.0f, 80.0f, 0.5f, false);

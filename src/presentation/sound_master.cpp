@@ -25,15 +25,21 @@ SoundMaster::SoundMaster()
       bgmVolume(Platform::Preferences().GetFloat(SaveKeys::bgmVolume, 1.0f)),
       sfxVolume(Platform::Preferences().GetFloat(SaveKeys::sfxVolume, 0.3f)) {
   instance = this;
+  BattleSound::Register(this);
 }
 
 SoundMaster::~SoundMaster() {
-  if (instance == this) instance = nullptr;
+  Forget();
 }
 
 void SoundMaster::OnDestroy() {
-  if (instance == this) instance = nullptr;
+  Forget();
   SingletonComponent<SoundMaster>::OnDestroy();
+}
+
+void SoundMaster::Forget() {
+  if (instance == this) instance = nullptr;
+  if (BattleSound::Registered() == this) BattleSound::Register(nullptr);
 }
 
 AudioClip* SoundMaster::LoadClip(SoundType type) {

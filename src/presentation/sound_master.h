@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "battle/battle_sound.h"
 #include "definitions/enums.h"
 #include "engine/singleton_component.h"
 
@@ -19,7 +20,9 @@ class AudioPlayer;
 //
 // Effects never cut each other off: each one gets a player that is not playing, and the
 // list of players grows to the largest number of effects ever heard at once.
-class SoundMaster final : public SingletonComponent<SoundMaster> {
+//
+// While it lives it is also the battle's sound.
+class SoundMaster final : public SingletonComponent<SoundMaster>, public BattleSound {
  public:
   static constexpr std::string_view objectName = "SoundMaster";
 
@@ -41,9 +44,9 @@ class SoundMaster final : public SingletonComponent<SoundMaster> {
   SoundType currentBGM = SoundType::nothing;
 
   // Switches the looping music; the music already set is not restarted.
-  void PlayBGM(SoundType type);
+  void PlayBGM(SoundType type) override;
   // Plays an effect once at sfxVolume × volume; `nothing` plays nothing.
-  void PlaySFX(SoundType type, float volume = 1.0f);
+  void PlaySFX(SoundType type, float volume = 1.0f) override;
 
   AudioPlayer& GetBGMAudioSource();
   AudioPlayer& GetSFXAudioSource();
@@ -64,6 +67,9 @@ class SoundMaster final : public SingletonComponent<SoundMaster> {
 
  protected:
   void OnDestroy() override;
+
+ private:
+  void Forget();
 };
 
 }  // namespace vanguard

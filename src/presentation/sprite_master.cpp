@@ -6,7 +6,6 @@
 
 #include "engine/debug_log.h"
 #include "engine/game_object.h"
-#include "engine/rect_transform.h"
 #include "engine/ui/image.h"
 
 namespace vanguard {
@@ -199,14 +198,7 @@ const std::string& SpriteMaster::GetTreasureBackgroundGradeSprites(int32_t grade
 }
 
 void SpriteMaster::SetImageSprite(Image& image, const std::string& sprite, float size) {
-  image.SetSprite(sprite);
-  // The same lookup as the native size, so that both agree on the sprite's rectangle.
-  const std::optional<Vector2> native = Image::SpriteSize(sprite);
-  if (!native || !image.SetNativeSize()) return;
-  const float longer = std::max(native->x, native->y);
-  if (longer <= 0.0f) return;
-  RectTransform& rect = *image.rectTransform();
-  rect.SetSizeDelta(rect.sizeDelta() * (size / longer));
+  image.SetSpriteAtSize(sprite, size);
 }
 
 void SpriteMaster::SetImageSprite(Image& image, CostType type, float size) const {

@@ -13,6 +13,7 @@
 #include "progress/character_info.h"
 #include "progress/user_data.h"
 #include "screens/collection/ui_character_info.h"
+#include "screens/common/screen_names.h"
 #include "screens/common/screen_openers.h"
 #include "screens/play/ui_main.h"
 #include "support/rendered_game.h"
@@ -48,7 +49,7 @@ TEST(UICharacterInfoRenderTest, TheListAndPartyDrawWithTheirGlyphsAndNoRawKeys) 
     GameObject& main = UIMain::Instance()->gameObject();
     UICharacterInfo* screen = main.GetComponentInChildren<UICharacterInfo>(true);
     if (screen == nullptr) screen = &UICharacterInfo::Create(main);
-    ASSERT_TRUE(ScreenOpeners::Open(UIMain::characterInfoScreen));
+    ASSERT_TRUE(ScreenOpeners::Open(ScreenNames::characterInfoScreen));
     world.Step(10);
 
     const std::vector<std::string> texts =

@@ -12,6 +12,7 @@
 #include "progress/treasure_info.h"
 #include "progress/user_data.h"
 #include "screens/collection/ui_treasure.h"
+#include "screens/common/screen_names.h"
 #include "screens/common/screen_openers.h"
 #include "screens/play/ui_main.h"
 #include "support/rendered_game.h"
@@ -41,7 +42,7 @@ TEST(UITreasureRenderTest, EveryTabDrawsWithItsGlyphsAndNoRawKeys) {
       GameObject& main = UIMain::Instance()->gameObject();
       UITreasure* screen = main.GetComponentInChildren<UITreasure>(true);
       if (screen == nullptr) screen = &UITreasure::Create(main);
-      ASSERT_TRUE(ScreenOpeners::Open(UIMain::treasureScreen));
+      ASSERT_TRUE(ScreenOpeners::Open(ScreenNames::treasureScreen));
       screen->ChangeTab(tab);
       world.Step(10);
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,8 @@
 #include "battle/model_template_factory.h"
 #include "battle/monster.h"
 #include "definitions/game_definitions.h"
+#include "engine/audio_clip.h"
+#include "engine/audio_output.h"
 #include "engine/debug_log.h"
 #include "engine/game_object.h"
 #include "engine/localization.h"
@@ -20,6 +23,7 @@
 #include "engine/time_span.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
+#include "presentation/sound_master.h"
 #include "progress/passive_master.h"
 #include "progress/user_data.h"
 #include "screens/common/ui_toast_message.h"
@@ -315,6 +319,60 @@ TEST_F(StageFlowTest, GameSpeedIsOnePlusTheBonusPlusTheBuffWhileItCounts) {
     PassiveMaster::instance->AddPassive("t_speed", PassiveType::GameSpeed, c.bonus);
     EXPECT_FLOAT_EQ(Time::timeScale(), c.scale);
   }
+}
+
+// Every clip the scene starts, in order, with the music marked.
+class RecordingOutput final : public AudioOutput {
+ public:
+  Voice Start(const AudioClip& clip, float /*volume*/, bool loop) override {
+    started.push_back(clip.name() + (loop ? " (loop)" : ""));
+    return next++;
+  }
+  void Stop(Voice /*voice*/) override {}
+  void SetVolume(Voice /*voice*/, float /*volume*/) override {}
+  bool Heard(const std::string& name) const {
+    return std::find(started.begin(), started.end(), name) != started.end();
+  }
+
+  std::vector<std::string> started;
+  Voice next = 0;
+};
+
+class StageSoundTest : public GameSceneTest {
+ protected:
+  void SetUp() override {
+    previous_ = AudioOutput::Register(&output);
+    GameSceneTest::SetUp();
+  }
+  // The scene goes first: its players stop their voices on the way out.
+  void TearDown() override {
+    GameSceneTest::TearDown();
+    AudioOutput::Register(previous_);
+  }
+
+  RecordingOutput output;
+
+ private:
+  AudioOutput* previous_ = nullptr;
+};
+
+// The battle sits below the sound service: its music and its boss call reach the
+// scene's sound service all the same, and a new band switches the music.
+TEST_F(StageSoundTest, TheBandsMusicAndTheBossCallAreHeardThroughTheSoundService) {
+  user().SetLastPlayingStage(19);
+  StartGame();
+  ASSERT_EQ(stage().currentStageData->bgm, SoundType::stagebgm);
+  EXPECT_EQ(SoundMaster::Instance().currentBGM, SoundType::stagebgm);
+  EXPECT_TRUE(output.Heard("stagebgm (loop)"));
+  EXPECT_FALSE(output.Heard("boss"));
+
+  stage().TryBoss();
+  ASSERT_TRUE(WaitForPlacement(true, 1.0f));
+  EXPECT_TRUE(output.Heard("boss"));
+  ASSERT_TRUE(KillCurrentMonster());
+  ASSERT_EQ(stage().stageNumber, 20);
+  EXPECT_EQ(SoundMaster::Instance().currentBGM, SoundType::stage20);
+  EXPECT_TRUE(output.Heard("stage20 (loop)"));
 }
 
 TEST_F(StageFlowTest, BandLookupKeepsTheLastFoundBandAndFallsBackToTheLastOne) {

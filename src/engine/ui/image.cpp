@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "engine/debug_log.h"
 #include "engine/game_object.h"
@@ -47,6 +48,17 @@ bool Image::SetNativeSize() {
   rect->SetAnchorMax(rect->anchorMin());
   rect->SetSizeDelta(*size);
   return true;
+}
+
+void Image::SetSpriteAtSize(std::string sprite, float size) {
+  SetSprite(std::move(sprite));
+  // The same lookup as the native size, so that both agree on the sprite's rectangle.
+  const std::optional<Vector2> native = SpriteSize(sprite_);
+  if (!native || !SetNativeSize()) return;
+  const float longer = std::max(native->x, native->y);
+  if (longer <= 0.0f) return;
+  RectTransform& rect = *rectTransform();
+  rect.SetSizeDelta(rect.sizeDelta() * (size / longer));
 }
 
 }  // namespace vanguard

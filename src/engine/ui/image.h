@@ -60,6 +60,9 @@ class Image final : public Graphic {
   // changes, for an image without a sprite, a sprite the lookup does not know, or an
   // object without a placement.
   bool SetNativeSize();
+  // Puts the sprite on and sizes the element so that its longer side is `size`, keeping
+  // the sprite's proportions (its native size, scaled).
+  void SetSpriteAtSize(std::string sprite, float size);
 
   std::unique_ptr<Component> Clone() const override { return std::make_unique<Image>(*this); }
 

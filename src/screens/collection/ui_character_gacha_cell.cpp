@@ -15,7 +15,6 @@
 #include "screens/common/collection_widgets.h"
 #include "screens/common/screen_layout.h"
 #include "screens/common/ui_alert_popup.h"
-#include "screens/play/ui_main.h"
 
 namespace vanguard {
 namespace {
@@ -108,12 +107,12 @@ void UICharacterGachaCell::OnClickGacha() {
 
 void UICharacterGachaCell::OnClickInfo() {
   SoundMaster::Instance().PlaySFX(SoundType::button, 1.0f);
-  UIMain* main = UIMain::Instance();
-  if (main == nullptr || main->alertPopup == nullptr) {
+  UIAlertPopup* alert = UIAlertPopup::Current();
+  if (alert == nullptr) {
     Debug::LogWarning("summon info: no alert popup in this scene");
     return;
   }
-  main->alertPopup->Show(Localize("gacha.desc.title"), Localize(data->descKey), false);
+  alert->Show(Localize("gacha.desc.title"), Localize(data->descKey), false);
 }
 
 }  // namespace vanguard

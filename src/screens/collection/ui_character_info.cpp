@@ -25,8 +25,8 @@
 #include "screens/common/collection_widgets.h"
 #include "screens/common/escape_action.h"
 #include "screens/common/screen_layout.h"
+#include "screens/common/screen_names.h"
 #include "screens/common/screen_openers.h"
-#include "screens/play/ui_main.h"
 
 namespace vanguard {
 namespace {
@@ -91,7 +91,8 @@ UICharacterInfo& UICharacterInfo::Create(GameObject& parent) {
   // Over the list, so that it opens on top of it.
   screen.details = &UICharacterDetails::Create(parent);
   screen.Initialize();
-  ScreenOpeners::Register(std::string(UIMain::characterInfoScreen), [&screen] { screen.Show(); });
+  ScreenOpeners::Register(std::string(ScreenNames::characterInfoScreen),
+                          [&screen] { screen.Show(); });
   return screen;
 }
 
@@ -220,7 +221,7 @@ void UICharacterInfo::OnDisable() {
 }
 
 void UICharacterInfo::OnDestroy() {
-  ScreenOpeners::Unregister(UIMain::characterInfoScreen);
+  ScreenOpeners::Unregister(ScreenNames::characterInfoScreen);
 }
 
 }  // namespace vanguard

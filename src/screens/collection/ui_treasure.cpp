@@ -25,8 +25,8 @@
 #include "screens/common/collection_widgets.h"
 #include "screens/common/escape_action.h"
 #include "screens/common/screen_layout.h"
+#include "screens/common/screen_names.h"
 #include "screens/common/screen_openers.h"
-#include "screens/play/ui_main.h"
 
 namespace vanguard {
 namespace {
@@ -207,7 +207,7 @@ UITreasure& UITreasure::Create(GameObject& parent) {
   screen.scrollView->SetContent(&contentRect);
   screen.gridContent_ = &content;
 
-  ScreenOpeners::Register(std::string(UIMain::treasureScreen),
+  ScreenOpeners::Register(std::string(ScreenNames::treasureScreen),
                           [&screen] { screen.gameObject().SetActive(true); });
   return screen;
 }
@@ -426,7 +426,7 @@ void UITreasure::OnDisable() {
 }
 
 void UITreasure::OnDestroy() {
-  ScreenOpeners::Unregister(UIMain::treasureScreen);
+  ScreenOpeners::Unregister(ScreenNames::treasureScreen);
 }
 
 }  // namespace vanguard

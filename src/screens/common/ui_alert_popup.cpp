@@ -64,7 +64,12 @@ UIAlertPopup& UIAlertPopup::Create(GameObject& parent) {
       cancel.button->onClick.Subscribe([&popup] { popup.OnClickCancelButton(); });
 
   root.SetActive(false);
+  current_ = &popup;
   return popup;
+}
+
+UIAlertPopup::~UIAlertPopup() {
+  if (current_ == this) current_ = nullptr;
 }
 
 void UIAlertPopup::Show(std::string title, std::string message, bool useTwoButton,

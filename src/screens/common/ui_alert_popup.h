@@ -19,6 +19,12 @@ class UIAlertPopup final : public Component {
   // element filling one) and answers its component.
   static UIAlertPopup& Create(GameObject& parent);
 
+  // The alert of the scene that is up (the main screen's, or the title screen's), where the
+  // screens built on the main screen show theirs; set on creation, cleared when it goes.
+  static UIAlertPopup* Current() { return current_; }
+
+  ~UIAlertPopup() override;
+
   // `title` and `message` are shown as given (the caller localizes them); the keys name
   // the button captions, "ui.okay" and "ui.cancel" when empty.
   void Show(std::string title, std::string message, bool useTwoButton,
@@ -39,6 +45,8 @@ class UIAlertPopup final : public Component {
 
  private:
   void Answer(bool okay);
+
+  static inline UIAlertPopup* current_ = nullptr;
 
   Subscription okayClicked_;
   Subscription cancelClicked_;

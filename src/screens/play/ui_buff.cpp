@@ -13,8 +13,8 @@
 #include "progress/passive_master.h"
 #include "screens/common/escape_action.h"
 #include "screens/common/screen_layout.h"
+#include "screens/common/screen_names.h"
 #include "screens/common/screen_openers.h"
-#include "screens/play/ui_main.h"
 
 namespace vanguard {
 namespace {
@@ -72,7 +72,7 @@ UIBuff& UIBuff::Create(GameObject& parent) {
   root.SetActive(false);
   ScreenLayout::AddPanel(root, Color(0.0f, 0.0f, 0.0f, 0.6f), true);
   UIBuff& popup = root.AddComponent<UIBuff>();
-  ScreenOpeners::Register(std::string(UIMain::buffScreen), [&popup] { popup.Show(); });
+  ScreenOpeners::Register(std::string(ScreenNames::buffScreen), [&popup] { popup.Show(); });
 
   GameObject& box = ScreenLayout::CreateElement("Box", root, {0.0f, 0.0f}, boxSize);
   ScreenLayout::AddPanel(box, ScreenLayout::boxColor, true);
@@ -171,7 +171,7 @@ void UIBuff::OnDisable() {
 
 // The opener points at this screen, so it goes with the screen, shown or never shown.
 UIBuff::~UIBuff() {
-  ScreenOpeners::Unregister(UIMain::buffScreen);
+  ScreenOpeners::Unregister(ScreenNames::buffScreen);
 }
 
 }  // namespace vanguard

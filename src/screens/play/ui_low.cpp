@@ -17,6 +17,7 @@
 #include "progress/user_data.h"
 #include "screens/common/escape_action.h"
 #include "screens/common/screen_layout.h"
+#include "screens/common/screen_names.h"
 #include "screens/common/screen_openers.h"
 #include "screens/play/ui_buff_button.h"
 #include "screens/play/ui_buff_buttons.h"
@@ -53,7 +54,7 @@ UILow& UILow::Create(GameObject& parent, Camera* gameCamera, Camera* uiCamera, U
   ScreenLayout::AddPanel(root, Color::black(), true);
   UILow& panel = root.AddComponent<UILow>();
   panel.uiMain = uiMain;
-  ScreenOpeners::Register(std::string(UIMain::lowScreen), [&root] { root.SetActive(true); });
+  ScreenOpeners::Register(std::string(ScreenNames::lowScreen), [&root] { root.SetActive(true); });
   panel.gameCamera = gameCamera;
   panel.uiCamera = uiCamera;
 
@@ -206,7 +207,7 @@ void UILow::OnDisable() {
 
 // The opener points at this screen, so it goes with the screen, shown or never shown.
 UILow::~UILow() {
-  ScreenOpeners::Unregister(UIMain::lowScreen);
+  ScreenOpeners::Unregister(ScreenNames::lowScreen);
 }
 
 Routine UILow::UpdateStageRoutine() {

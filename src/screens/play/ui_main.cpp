@@ -30,9 +30,8 @@
 #include "progress/character_info.h"
 #include "progress/toasts.h"
 #include "progress/user_data.h"
-#include "screens/collection/ui_character_info.h"
-#include "screens/collection/ui_treasure.h"
 #include "screens/common/screen_layout.h"
+#include "screens/common/screen_names.h"
 #include "screens/common/screen_openers.h"
 #include "screens/common/ui_alert_popup.h"
 #include "screens/common/ui_toast_message.h"
@@ -47,11 +46,6 @@
 #include "screens/play/ui_quest.h"
 #include "screens/play/ui_stage_boss_reward.h"
 #include "screens/play/ui_stage_reset.h"
-#include "screens/shop/ui_setting_popup.h"
-#include "screens/shop/ui_shop.h"
-#include "screens/social/ui_chat.h"
-#include "screens/social/ui_post.h"
-#include "screens/social/ui_ranking.h"
 
 namespace vanguard {
 namespace {
@@ -92,7 +86,7 @@ Button& CreateButton(GameObject& parent, std::string name, Vector2 position, Vec
 
 }  // namespace
 
-UIMain& UIMain::Create() {
+UIMain& UIMain::Create(const OtherScreens& otherScreens) {
   Canvas& canvas = ScreenLayout::CreateCanvas("UIMain", sortingOrder);
   GameObject& root = canvas.gameObject();
   // Filled in before it wakes: creation already shows the level-up target.
@@ -230,14 +224,8 @@ UIMain& UIMain::Create() {
   offline.startLastPlayingClock = [&main] { main.PlayLastPlayingTimeRoutine(); };
   // Hiding the panel is what puts the cameras and the frame rate back.
   offline.closeLowerPanel = [&low] { low.gameObject().SetActive(false); };
-  // The collection screens and the shop, each opened by its button through the openers.
-  UICharacterInfo::Create(root);
-  UITreasure::Create(root);
-  UIShop::Create(root);
-  UISettingPopup::Create(root);
-  main.chat = &UIChat::Create(root);
-  main.post = &UIPost::Create(root);
-  main.ranking = &UIRanking::Create(root);
+  // The collection, shop and social screens, each opened by its button through the openers.
+  if (otherScreens) otherScreens(main, root);
   // The alert covers every other popup of the screen.
   main.alertPopup = &UIAlertPopup::Create(root);
   main.offline = &offline;
@@ -259,8 +247,7 @@ void UIMain::Awake() {
   UpdateLevelUpButton();
   // Player text: the label shows it as it stands, never as markup.
   if (textNickname != nullptr) textNickname->SetText(ServerMaster::Instance().nickname);
-  // The popup collects lines from the start, so it listens before the chat connects.
-  if (chat != nullptr) chat->Initialize();
+  // The chat popup collects lines from its creation on, so it listens before this connects.
   ChatMaster::Instance().Initialize();
   InitializeBuffs();
 }
@@ -514,7 +501,7 @@ void UIMain::OpenScreen(std::string_view name) {
 
 void UIMain::OnClickBuff() {
   if (buffSummary == nullptr) {
-    OpenScreen(buffScreen);
+    OpenScreen(ScreenNames::buffScreen);
     return;
   }
   SoundMaster::Instance().PlaySFX(SoundType::button, 1.0f);
@@ -522,12 +509,12 @@ void UIMain::OnClickBuff() {
 }
 
 void UIMain::OnClickChat() {
-  OpenScreen(chatScreen);
+  OpenScreen(ScreenNames::chatScreen);
 }
 
 void UIMain::OnClickAttendance() {
   if (attendance == nullptr) {
-    OpenScreen(attendanceScreen);
+    OpenScreen(ScreenNames::attendanceScreen);
     return;
   }
   SoundMaster::Instance().PlaySFX(SoundType::button, 1.0f);
@@ -535,28 +522,28 @@ void UIMain::OnClickAttendance() {
 }
 
 void UIMain::OnClickCharacterInfo() {
-  OpenScreen(characterInfoScreen);
+  OpenScreen(ScreenNames::characterInfoScreen);
 }
 
 void UIMain::OnClickSetting() {
-  OpenScreen(settingScreen);
+  OpenScreen(ScreenNames::settingScreen);
 }
 
 void UIMain::OnClickShop() {
-  OpenScreen(shopScreen);
+  OpenScreen(ScreenNames::shopScreen);
 }
 
 void UIMain::OnClickTresure() {
-  OpenScreen(treasureScreen);
+  OpenScreen(ScreenNames::treasureScreen);
 }
 
 void UIMain::OnClickLow() {
-  OpenScreen(lowScreen);
+  OpenScreen(ScreenNames::lowScreen);
 }
 
 void UIMain::OnClickPost() {
   if (post == nullptr) {
-    OpenScreen(postScreen);
+    OpenScreen(ScreenNames::postScreen);
     return;
   }
   SoundMaster::Instance().PlaySFX(SoundType::button, 1.0f);
@@ -566,13 +553,14 @@ void UIMain::OnClickPost() {
       Toasts::Normal(Localize("message.networkerror"));
       return;
     }
-    if (instance != nullptr && instance->post != nullptr) instance->post->Show();
+    if (instance != nullptr && instance->post != nullptr)
+      ScreenOpeners::Open(ScreenNames::postScreen);
   });
 }
 
 void UIMain::OnClickRanking() {
   if (ranking == nullptr) {
-    OpenScreen(rankingScreen);
+    OpenScreen(ScreenNames::rankingScreen);
     return;
   }
   SoundMaster::Instance().PlaySFX(SoundType::button, 1.0f);
@@ -582,7 +570,9 @@ void UIMain::OnClickRanking() {
         Toasts::Normal(Localize("message.networkerror"));
         return;
       }
-      if (instance != nullptr && instance->ranking != nullptr) instance->ranking->Show();
+      if (instance != nullptr && instance->ranking != nullptr) {
+        ScreenOpeners::Open(ScreenNames::rankingScreen);
+      }
     });
   };
   ServerMaster& master = ServerMaster::Instance();
@@ -597,7 +587,7 @@ void UIMain::OnClickRanking() {
 void UIMain::OnClickResetButton() {
   const StageMaster* stage = StageMaster::instance;
   if (stage != nullptr && stage->stageNumber >= UserData::canResetStageNumber) {
-    OpenScreen(resetScreen);
+    OpenScreen(ScreenNames::resetScreen);
     return;
   }
   SoundMaster::Instance().PlaySFX(SoundType::button, 1.0f);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,22 +42,9 @@ struct CharacterInfo;
 //
 // It builds the screens that live on it (quest panel, buff summary, attendance, rebirth,
 // boss reward, offline earnings, last-played clock). The buff buttons plug in through
-// their interface, every other screen through ScreenOpeners under the names below.
+// their interface, every other screen through ScreenOpeners under its ScreenNames name.
 class UIMain final : public Component, public BossRewardSink {
  public:
-  // Names the navigation buttons open through ScreenOpeners.
-  static constexpr std::string_view buffScreen = "buff";
-  static constexpr std::string_view chatScreen = "chat";
-  static constexpr std::string_view attendanceScreen = "attendance";
-  static constexpr std::string_view characterInfoScreen = "characterInfo";
-  static constexpr std::string_view settingScreen = "setting";
-  static constexpr std::string_view shopScreen = "shop";
-  static constexpr std::string_view treasureScreen = "treasure";
-  static constexpr std::string_view lowScreen = "low";
-  static constexpr std::string_view postScreen = "post";
-  static constexpr std::string_view rankingScreen = "ranking";
-  static constexpr std::string_view resetScreen = "reset";
-
   // The hold: the first repeat comes after both waits, then one per repeat wait.
   static constexpr float levelUpHoldSeconds = 0.5f;
   static constexpr float levelUpRepeatSeconds = 0.1f;
@@ -69,9 +57,15 @@ class UIMain final : public Component, public BossRewardSink {
   static inline UIMain* instance = nullptr;
   static UIMain* Instance() { return instance; }
 
-  // Builds the screen on its own canvas as a root of the active scene and answers its
-  // component, which is then `instance`.
-  static UIMain& Create();
+  // The screens of the other screen folders (hero list, treasures, shop, settings, chat,
+  // mailbox, ranking). Only the scene builder knows them all; it makes them under `root`
+  // while the main screen is built, after the screen's own popups and before its alert,
+  // which covers every one of them.
+  using OtherScreens = std::function<void(UIMain& main, GameObject& root)>;
+
+  // Builds the screen on its own canvas as a root of the active scene, with the other
+  // screens, and answers its component, which is then `instance`.
+  static UIMain& Create(const OtherScreens& otherScreens);
 
   UIMain();
   ~UIMain() override;

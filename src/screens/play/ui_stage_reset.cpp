@@ -27,6 +27,7 @@
 #include "screens/common/escape_action.h"
 #include "screens/common/message_master.h"
 #include "screens/common/screen_layout.h"
+#include "screens/common/screen_names.h"
 #include "screens/common/screen_openers.h"
 #include "screens/play/ui_main.h"
 
@@ -113,7 +114,7 @@ UIStageReset& UIStageReset::Create(GameObject& parent) {
   popup.adResetClicked_ = adReset.onClick.Subscribe([&popup] { popup.OnClickADResetButton(); });
   popup.closeClicked_ = close.onClick.Subscribe([&popup] { popup.OnClickCloseButton(); });
 
-  ScreenOpeners::Register(std::string(UIMain::resetScreen), [&popup] { popup.Show(); });
+  ScreenOpeners::Register(std::string(ScreenNames::resetScreen), [&popup] { popup.Show(); });
   root.SetActive(false);
   return popup;
 }
@@ -243,7 +244,7 @@ void UIStageReset::OnDisable() {
 }
 
 void UIStageReset::OnDestroy() {
-  ScreenOpeners::Unregister(UIMain::resetScreen);
+  ScreenOpeners::Unregister(ScreenNames::resetScreen);
 }
 
 int32_t UIStageReset::DailyResetLimit() const {

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "app/game_scene.h"
 #include "definitions/enums.h"
 #include "engine/device.h"
 #include "engine/game_object.h"
@@ -22,6 +21,7 @@
 #include "progress/save_keys.h"
 #include "screens/common/local_notification.h"
 #include "screens/common/screen_layout.h"
+#include "screens/common/screen_names.h"
 #include "screens/common/ui_alert_popup.h"
 #include "screens/shop/ui_nickname_popup.h"
 
@@ -95,7 +95,7 @@ void UILogo::AccessServer() {
         if (alive.expired()) return;
         indicator->SetActive(false);
         if (success) {
-          World::Current()->sceneManager().LoadScene(GameScene::sceneName);
+          World::Current()->sceneManager().LoadScene(ScreenNames::gameScene);
         } else {
           alertPopup->Show(std::string(errorTitle), message, false);
         }

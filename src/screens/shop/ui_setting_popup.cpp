@@ -19,8 +19,8 @@
 #include "progress/toasts.h"
 #include "screens/common/escape_action.h"
 #include "screens/common/screen_layout.h"
+#include "screens/common/screen_names.h"
 #include "screens/common/screen_openers.h"
-#include "screens/play/ui_main.h"
 
 namespace vanguard {
 namespace {
@@ -155,7 +155,7 @@ UISettingPopup& UISettingPopup::Create(GameObject& parent) {
   coupon.SetActive(false);
   popup.objectCouponView = &coupon;
 
-  ScreenOpeners::Register(std::string(UIMain::settingScreen), [&popup] { popup.Show(); });
+  ScreenOpeners::Register(std::string(ScreenNames::settingScreen), [&popup] { popup.Show(); });
   return popup;
 }
 
@@ -182,7 +182,7 @@ void UISettingPopup::OnDisable() {
 }
 
 void UISettingPopup::OnDestroy() {
-  ScreenOpeners::Unregister(UIMain::settingScreen);
+  ScreenOpeners::Unregister(ScreenNames::settingScreen);
 }
 
 bool UISettingPopup::BackButtonClicked() {

@@ -14,11 +14,10 @@
 #include "presentation/sound_master.h"
 #include "presentation/sprite_master.h"
 #include "progress/user_data.h"
-#include "screens/collection/ui_character_gacha.h"
 #include "screens/common/escape_action.h"
 #include "screens/common/screen_layout.h"
+#include "screens/common/screen_names.h"
 #include "screens/common/screen_openers.h"
-#include "screens/play/ui_main.h"
 #include "screens/shop/ui_store_ad_gem.h"
 
 namespace vanguard {
@@ -119,11 +118,7 @@ UIShop& UIShop::Create(GameObject& parent) {
   shop.textAD = &ScreenLayout::AddLabel(notice, 24, kNotice);
   shop.textAD->SetText(Localize("store.adnotice"));
 
-  shop.characterGacha =
-      &UICharacterGacha::Create(*shop.tabViews[static_cast<int>(TabType::Character)]);
-  shop.characterGacha->Initialize();
-
-  ScreenOpeners::Register(std::string(UIMain::shopScreen), [&shop] { shop.Show(); });
+  ScreenOpeners::Register(std::string(ScreenNames::shopScreen), [&shop] { shop.Show(); });
   return shop;
 }
 
@@ -164,7 +159,7 @@ void UIShop::OnDisable() {
 }
 
 void UIShop::OnDestroy() {
-  ScreenOpeners::Unregister(UIMain::shopScreen);
+  ScreenOpeners::Unregister(ScreenNames::shopScreen);
 }
 
 void UIShop::GoldChanged(int32_t /*value*/) {

@@ -17,7 +17,8 @@ class UIStoreADGem;
 
 // The shop: a full-screen popup with the free-amethyst slot on its main tab and the summon
 // offers on its hero tab, under a strip of the player's six currencies that follows every
-// change while the shop is open.
+// change while the shop is open. The summons are a collection screen: the scene builder
+// puts them on the hero tab (`characterGacha`).
 class UIShop final : public Component {
  public:
   enum class TabType : int32_t { MainShop = 0, Character = 1 };

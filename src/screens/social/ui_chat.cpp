@@ -19,8 +19,8 @@
 #include "presentation/sound_master.h"
 #include "screens/common/escape_action.h"
 #include "screens/common/screen_layout.h"
+#include "screens/common/screen_names.h"
 #include "screens/common/screen_openers.h"
-#include "screens/play/ui_main.h"
 #include "screens/social/ui_chat_cell.h"
 
 namespace vanguard {
@@ -118,7 +118,9 @@ UIChat& UIChat::Create(GameObject& parent) {
   send.SetInteractable(false);
   popup.buttonSend = &send;
 
-  ScreenOpeners::Register(std::string(UIMain::chatScreen), [&popup] { popup.Show(); });
+  // Lines are collected from here on, open or not, before the main screen connects the chat.
+  popup.Initialize();
+  ScreenOpeners::Register(std::string(ScreenNames::chatScreen), [&popup] { popup.Show(); });
   return popup;
 }
 
@@ -175,7 +177,7 @@ void UIChat::OnDisable() {
 }
 
 void UIChat::OnDestroy() {
-  ScreenOpeners::Unregister(UIMain::chatScreen);
+  ScreenOpeners::Unregister(ScreenNames::chatScreen);
 }
 
 void UIChat::UpdateCells() {

@@ -22,11 +22,11 @@ class UIChatCell;
 class UIChat final : public Component {
  public:
   // Builds the popup, hidden, as a full-screen child of `parent` (the main screen's
-  // canvas) with one row per kept line, registers it as the main screen's chat screen
-  // while it lives and answers its component.
+  // canvas) with one row per kept line, starts collecting lines, registers it as the main
+  // screen's chat screen while it lives and answers its component.
   static UIChat& Create(GameObject& parent);
 
-  // Starts collecting lines; the main screen calls it before it connects the chat.
+  // Starts collecting lines; creation calls it, before the main screen connects the chat.
   void Initialize();
   void NewChatUpdated(const ChatData& data);
   void Show();

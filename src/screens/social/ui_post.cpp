@@ -1,5 +1,7 @@
 #include "screens/social/ui_post.h"
 
+#include <string>
+
 #include "engine/game_object.h"
 #include "engine/localization.h"
 #include "engine/rect_transform.h"
@@ -12,6 +14,8 @@
 #include "screens/common/collection_widgets.h"
 #include "screens/common/escape_action.h"
 #include "screens/common/screen_layout.h"
+#include "screens/common/screen_names.h"
+#include "screens/common/screen_openers.h"
 #include "screens/common/scroll_list.h"
 #include "screens/social/ui_post_cell.h"
 
@@ -49,6 +53,7 @@ UIPost& UIPost::Create(GameObject& parent) {
       &CollectionWidgets::CreateLabel(popup.scrollView->gameObject(), "TextEmpty", {0.0f, 0.0f},
                                       {600.0f, 80.0f}, 30, Color(0.72f, 0.74f, 0.8f, 1.0f));
   popup.textEmpty->SetText(Localize("ui.post.empty"));
+  ScreenOpeners::Register(std::string(ScreenNames::postScreen), [&popup] { popup.Show(); });
   return popup;
 }
 
@@ -92,6 +97,10 @@ void UIPost::OnEnable() {
 void UIPost::OnDisable() {
   if (EscapeAction::HasInstance())
     EscapeAction::Instance().RemoveEscapeAction({this, &UIPost::BackButtonClicked});
+}
+
+void UIPost::OnDestroy() {
+  ScreenOpeners::Unregister(ScreenNames::postScreen);
 }
 
 }  // namespace vanguard

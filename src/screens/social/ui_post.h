@@ -17,7 +17,9 @@ class UIPostCell;
 // more items come than ever before and are reused, never destroyed.
 class UIPost final : public Component {
  public:
-  // Builds the popup, hidden, as a full-screen child of `parent`.
+  // Builds the popup, hidden, as a full-screen child of `parent`, registers it as the
+  // "post" screen while it lives (the main screen opens it once the items are fetched)
+  // and answers its component.
   static UIPost& Create(GameObject& parent);
 
   // Fills the rows from the cache as it is now, then shows the popup.
@@ -33,6 +35,7 @@ class UIPost final : public Component {
  protected:
   void OnEnable() override;
   void OnDisable() override;
+  void OnDestroy() override;
 
  private:
   // Grows the rows (the row factory stands in for a template object) and fits the

@@ -1,6 +1,7 @@
 #include "screens/social/ui_ranking.h"
 
 #include <cstddef>
+#include <string>
 
 #include "engine/game_object.h"
 #include "engine/localization.h"
@@ -15,6 +16,8 @@
 #include "screens/common/collection_widgets.h"
 #include "screens/common/escape_action.h"
 #include "screens/common/screen_layout.h"
+#include "screens/common/screen_names.h"
+#include "screens/common/screen_openers.h"
 #include "screens/common/scroll_list.h"
 #include "screens/social/ui_ranking_cell.h"
 
@@ -58,6 +61,7 @@ UIRanking& UIRanking::Create(GameObject& parent) {
   }
   ScrollList::Fit(list, screen.cells.size(), kPitch);
   screen.myCell = &UIRankingCell::Create(box, {0.0f, kOwnRowY}, kOwnRow);
+  ScreenOpeners::Register(std::string(ScreenNames::rankingScreen), [&screen] { screen.Show(); });
   return screen;
 }
 
@@ -104,6 +108,10 @@ void UIRanking::OnEnable() {
 void UIRanking::OnDisable() {
   if (EscapeAction::HasInstance())
     EscapeAction::Instance().RemoveEscapeAction({this, &UIRanking::BackButtonClicked});
+}
+
+void UIRanking::OnDestroy() {
+  ScreenOpeners::Unregister(ScreenNames::rankingScreen);
 }
 
 }  // namespace vanguard

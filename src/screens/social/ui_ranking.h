@@ -19,7 +19,9 @@ class UIRanking final : public Component {
   // Enough rows for a whole fetch.
   static constexpr int32_t rowCount = ServerMaster::totalRankerCount;
 
-  // Builds the screen, hidden, as a full-screen child of `parent`.
+  // Builds the screen, hidden, as a full-screen child of `parent`, registers it as the
+  // "ranking" screen while it lives (the main screen opens it once the table is fetched)
+  // and answers its component.
   static UIRanking& Create(GameObject& parent);
 
   void Show();
@@ -35,6 +37,7 @@ class UIRanking final : public Component {
  protected:
   void OnEnable() override;
   void OnDisable() override;
+  void OnDestroy() override;
 
  private:
   void RefreshRows();

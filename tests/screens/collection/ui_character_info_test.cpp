@@ -25,6 +25,7 @@
 #include "screens/collection/ui_character_details.h"
 #include "screens/collection/ui_character_info_cell.h"
 #include "screens/collection/ui_character_party_slot.h"
+#include "screens/common/screen_names.h"
 #include "screens/common/screen_openers.h"
 #include "screens/common/ui_toast_message.h"
 #include "screens/play/ui_main.h"
@@ -59,7 +60,7 @@ class UICharacterInfoTest : public GameSceneTest {
     return *user().Characters().front();
   }
 
-  void Open() { ASSERT_TRUE(ScreenOpeners::Open(UIMain::characterInfoScreen)); }
+  void Open() { ASSERT_TRUE(ScreenOpeners::Open(ScreenNames::characterInfoScreen)); }
 
   UICharacterInfoCell& Cell(int32_t id) {
     for (UICharacterInfoCell* cell : screen->cells) {

@@ -33,6 +33,7 @@
 #include "progress/treasure_info.h"
 #include "screens/collection/ui_treasure_cell.h"
 #include "screens/common/escape_action.h"
+#include "screens/common/screen_names.h"
 #include "screens/common/screen_openers.h"
 #include "screens/common/ui_toast_message.h"
 #include "screens/play/ui_main.h"
@@ -76,7 +77,7 @@ class UITreasureTest : public GameSceneTest {
   // Shapes the world before the scene is built.
   virtual void BeforeStart() {}
 
-  void Open() { ASSERT_TRUE(ScreenOpeners::Open(UIMain::treasureScreen)); }
+  void Open() { ASSERT_TRUE(ScreenOpeners::Open(ScreenNames::treasureScreen)); }
   bool Click(GameObject* object) {
     return EventSystem::Current().Click(*object->GetComponent<Button>());
   }

@@ -17,6 +17,7 @@
 #include "progress/passive_master.h"
 #include "screens/common/escape_action.h"
 #include "screens/common/screen_layout.h"
+#include "screens/common/screen_names.h"
 #include "screens/common/screen_openers.h"
 #include "screens/play/ui_main.h"
 #include "support/test_world.h"
@@ -65,7 +66,7 @@ TEST_F(UIBuffTest, ShowsEveryTotalAsItWasWhenOpened) {
   passives.AddPassive("b", static_cast<PassiveType>(49), 30.0f);
   passives.AddPassive("c", static_cast<PassiveType>(78), 4.0f);
 
-  ASSERT_TRUE(ScreenOpeners::Open(UIMain::buffScreen));
+  ASSERT_TRUE(ScreenOpeners::Open(ScreenNames::buffScreen));
   ASSERT_TRUE(popup->gameObject().activeSelf());
   for (int32_t row = 0; row < UIBuff::rowCount; ++row) {
     for (int32_t column = 0; column < UIBuff::columnCount; ++column) {
@@ -86,7 +87,7 @@ TEST_F(UIBuffTest, ShowsEveryTotalAsItWasWhenOpened) {
   EXPECT_FALSE(popup->gameObject().activeSelf());
   EXPECT_TRUE(EscapeAction::Instance().escapeActionList.empty());
 
-  ASSERT_TRUE(ScreenOpeners::Open(UIMain::buffScreen));
+  ASSERT_TRUE(ScreenOpeners::Open(ScreenNames::buffScreen));
   EXPECT_EQ(Cell(3, 6).text(), CommonLogic::GetBuffString(static_cast<PassiveType>(49), 50.0f));
   ASSERT_TRUE(
       EventSystem::Current().Click(*popup->gameObject().Find("Box/Close")->GetComponent<Button>()));

@@ -23,6 +23,7 @@
 #include "online/chat_master.h"
 #include "progress/character_info.h"
 #include "progress/toasts.h"
+#include "screens/common/screen_names.h"
 #include "screens/common/screen_openers.h"
 #include "screens/common/ui_toast_message.h"
 #include "screens/play/boss_reward_popup.h"
@@ -226,11 +227,12 @@ TEST_F(UIMainTest, TheButtonsTakeThePlayersTaps) {
   EXPECT_EQ(PartyLevels(), before + 2);
 
   std::vector<std::string> opened;
-  ScreenOpeners::Register(std::string(UIMain::shopScreen), [&opened] { opened.push_back("shop"); });
+  ScreenOpeners::Register(std::string(ScreenNames::shopScreen),
+                          [&opened] { opened.push_back("shop"); });
   Button* shop = main().gameObject().Find("ButtonShop")->GetComponent<Button>();
   ASSERT_NE(shop, nullptr);
   EXPECT_TRUE(input.Click(*shop));
-  ScreenOpeners::Unregister(UIMain::shopScreen);
+  ScreenOpeners::Unregister(ScreenNames::shopScreen);
   EXPECT_EQ(opened, std::vector<std::string>{"shop"});
 }
 
@@ -361,7 +363,7 @@ TEST_F(UIMainTest, BossRewardsAreShownOneAtATimeInTheirOrder) {
 TEST_F(UIMainTest, NavigationOpensRegisteredScreensAndLogsMissingOnes) {
   StartQuiet();
   std::vector<std::string> opened;
-  for (const std::string_view name : {UIMain::shopScreen, UIMain::resetScreen}) {
+  for (const std::string_view name : {ScreenNames::shopScreen, ScreenNames::resetScreen}) {
     ScreenOpeners::Register(std::string(name), [&opened, name] { opened.emplace_back(name); });
   }
   // The summary and attendance popups live on this screen.
@@ -379,10 +381,10 @@ TEST_F(UIMainTest, NavigationOpensRegisteredScreensAndLogsMissingOnes) {
 
   // So do the buff row and the low-power panel.
   ASSERT_NE(main().buff, nullptr);
-  EXPECT_TRUE(ScreenOpeners::IsRegistered(UIMain::lowScreen));
+  EXPECT_TRUE(ScreenOpeners::IsRegistered(ScreenNames::lowScreen));
 
   // A screen that is not there (here the chat, taken away) is logged.
-  ScreenOpeners::Unregister(UIMain::chatScreen);
+  ScreenOpeners::Unregister(ScreenNames::chatScreen);
   LogCapture log;
   ASSERT_TRUE(Tap("ButtonShop"));
   ASSERT_TRUE(Tap("ButtonChat"));
@@ -398,9 +400,9 @@ TEST_F(UIMainTest, NavigationOpensRegisteredScreensAndLogsMissingOnes) {
   stage().stageNumber = 10;
   ASSERT_TRUE(Tap("ButtonReset"));
   EXPECT_EQ(opened, (std::vector<std::string>{"shop", "reset"}));
-  ScreenOpeners::Unregister(UIMain::shopScreen);
-  ScreenOpeners::Unregister(UIMain::resetScreen);
-  EXPECT_FALSE(ScreenOpeners::IsRegistered(UIMain::shopScreen));
+  ScreenOpeners::Unregister(ScreenNames::shopScreen);
+  ScreenOpeners::Unregister(ScreenNames::resetScreen);
+  EXPECT_FALSE(ScreenOpeners::IsRegistered(ScreenNames::shopScreen));
 }
 
 // The check on every return from the background runs after the backend's re-login:

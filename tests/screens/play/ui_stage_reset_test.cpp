@@ -24,6 +24,7 @@
 #include "progress/save_keys.h"
 #include "screens/common/escape_action.h"
 #include "screens/common/message_master.h"
+#include "screens/common/screen_names.h"
 #include "screens/common/screen_openers.h"
 #include "screens/common/ui_toast_message.h"
 #include "screens/play/ui_main.h"
@@ -103,7 +104,7 @@ class UIStageResetTest : public GameSceneTest {
 
 TEST_F(UIStageResetTest, OpensThroughTheMainScreenAtOptionZeroWithItsOptionsAndBackEntry) {
   EXPECT_FALSE(popup->gameObject().activeSelf());
-  ASSERT_TRUE(ScreenOpeners::Open(UIMain::resetScreen));
+  ASSERT_TRUE(ScreenOpeners::Open(ScreenNames::resetScreen));
   EXPECT_TRUE(popup->gameObject().activeInHierarchy());
   std::vector<std::string> labels;
   for (const auto& option : popup->dropdown->options()) labels.push_back(option.text);
@@ -195,7 +196,7 @@ TEST_F(UIStageResetTest, RestartStagesNotYetEarnedAreRefusedAndTheChoiceSnapsBac
 }
 
 TEST_F(UIStageResetTest, ThePayoutIsCaptionedAndRestartStagesNotYetEarnedLookLocked) {
-  ASSERT_TRUE(ScreenOpeners::Open(UIMain::resetScreen));
+  ASSERT_TRUE(ScreenOpeners::Open(ScreenNames::resetScreen));
   const auto caption = [](const Text* amount) {
     return amount->gameObject().parent()->Find("Caption")->GetComponent<Text>()->text();
   };
@@ -215,7 +216,7 @@ TEST_F(UIStageResetTest, ThePayoutIsCaptionedAndRestartStagesNotYetEarnedLookLoc
     SCOPED_TRACE(c.lastCleared);
     user().SetLastClearedStage(c.lastCleared);
     EventSystem::Current().PressBackKey();
-    ASSERT_TRUE(ScreenOpeners::Open(UIMain::resetScreen));
+    ASSERT_TRUE(ScreenOpeners::Open(ScreenNames::resetScreen));
     EventSystem& input = EventSystem::Current();
     const Vector2 centre = RectInCanvas(*popup->dropdown->gameObject().rectTransform()).center();
     input.PointerDown(centre);

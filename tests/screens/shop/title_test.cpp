@@ -30,9 +30,9 @@
 #include "progress/user_data.h"
 #include "screens/common/escape_action.h"
 #include "screens/common/screen_layout.h"
+#include "screens/common/screen_names.h"
 #include "screens/common/screen_openers.h"
 #include "screens/common/ui_alert_popup.h"
-#include "screens/play/ui_main.h"
 #include "screens/shop/title_scene.h"
 #include "screens/shop/ui_logo.h"
 #include "screens/shop/ui_nickname_popup.h"
@@ -390,7 +390,7 @@ TEST_F(UISettingPopupTest, ShowsTheStoredSoundSettingsVersionAndAccountId) {
   ServerMaster::Instance().openid = "acct-42";
   EXPECT_FALSE(settings.gameObject().activeSelf());
 
-  ASSERT_TRUE(ScreenOpeners::Open(UIMain::settingScreen));
+  ASSERT_TRUE(ScreenOpeners::Open(ScreenNames::settingScreen));
   EXPECT_TRUE(settings.gameObject().activeInHierarchy());
   EXPECT_FLOAT_EQ(settings.sliderBGM->value(), 0.25f);
   EXPECT_FLOAT_EQ(settings.sliderSFX->value(), 0.6f);
@@ -553,7 +553,7 @@ TEST_F(UISettingPopupTest, AnAnswerAfterThePopupWentStillCreditsAndTouchesNothin
   test->Step(2);
   backend->held = false;
   test->Step(2);
-  EXPECT_FALSE(ScreenOpeners::IsRegistered(UIMain::settingScreen));
+  EXPECT_FALSE(ScreenOpeners::IsRegistered(ScreenNames::settingScreen));
   EXPECT_EQ(UserData::Instance().Gold(), gold + 7);
   EXPECT_TRUE(toasts().empty());
 }

@@ -31,6 +31,7 @@
 #include "screens/collection/ui_character_gacha_result.h"
 #include "screens/common/escape_action.h"
 #include "screens/common/message_master.h"
+#include "screens/common/screen_names.h"
 #include "screens/common/screen_openers.h"
 #include "screens/play/ui_main.h"
 #include "screens/shop/ui_store_ad_gem.h"
@@ -60,7 +61,7 @@ class UIShopTest : public GameSceneTest {
     GameSceneTest::TearDown();
   }
 
-  void Open() { ASSERT_TRUE(ScreenOpeners::Open(UIMain::shopScreen)); }
+  void Open() { ASSERT_TRUE(ScreenOpeners::Open(ScreenNames::shopScreen)); }
   bool IsOpen() const { return shop->gameObject().activeInHierarchy(); }
   bool Click(std::string_view path) {
     return EventSystem::Current().Click(*shop->gameObject().Find(path)->GetComponent<Button>());
