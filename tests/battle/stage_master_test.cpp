@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,8 +11,6 @@
 #include "battle/model_template_factory.h"
 #include "battle/monster.h"
 #include "definitions/game_definitions.h"
-#include "engine/audio_clip.h"
-#include "engine/audio_output.h"
 #include "engine/debug_log.h"
 #include "engine/game_object.h"
 #include "engine/localization.h"
@@ -27,6 +24,7 @@
 #include "progress/passive_master.h"
 #include "progress/user_data.h"
 #include "screens/common/ui_toast_message.h"
+#include "support/recording_audio_output.h"
 #include "support/test_world.h"
 
 namespace vanguard {
@@ -321,23 +319,6 @@ TEST_F(StageFlowTest, GameSpeedIsOnePlusTheBonusPlusTheBuffWhileItCounts) {
   }
 }
 
-// Every clip the scene starts, in order, with the music marked.
-class RecordingOutput final : public AudioOutput {
- public:
-  Voice Start(const AudioClip& clip, float /*volume*/, bool loop) override {
-    started.push_back(clip.name() + (loop ? " (loop)" : ""));
-    return next++;
-  }
-  void Stop(Voice /*voice*/) override {}
-  void SetVolume(Voice /*voice*/, float /*volume*/) override {}
-  bool Heard(const std::string& name) const {
-    return std::find(started.begin(), started.end(), name) != started.end();
-  }
-
-  std::vector<std::string> started;
-  Voice next = 0;
-};
-
 class StageSoundTest : public GameSceneTest {
  protected:
   void SetUp() override {
@@ -350,7 +331,7 @@ class StageSoundTest : public GameSceneTest {
     AudioOutput::Register(previous_);
   }
 
-  RecordingOutput output;
+  RecordingAudioOutput output;
 
  private:
   AudioOutput* previous_ = nullptr;

@@ -13,6 +13,7 @@
 #include "engine/debug_log.h"
 #include "engine/game_object.h"
 #include "engine/preferences_store.h"
+#include "support/recording_audio_output.h"
 #include "support/test_world.h"
 
 namespace vanguard {
@@ -20,21 +21,6 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-
-// Notes every voice started, so a test can tell a restarted piece of music from one that
-// went on playing.
-class RecordingOutput final : public AudioOutput {
- public:
-  Voice Start(const AudioClip& clip, float /*volume*/, bool loop) override {
-    started.push_back(clip.name() + (loop ? " (loop)" : ""));
-    return next++;
-  }
-  void Stop(Voice /*voice*/) override {}
-  void SetVolume(Voice /*voice*/, float /*volume*/) override {}
-
-  std::vector<std::string> started;
-  Voice next = 0;
-};
 
 class SoundMasterTest : public ::testing::Test {
  protected:
@@ -51,7 +37,7 @@ class SoundMasterTest : public ::testing::Test {
 
   PreferencesStore& store() { return test->store(); }
 
-  RecordingOutput output;
+  RecordingAudioOutput output;
   std::unique_ptr<TestWorld> test = std::make_unique<TestWorld>();
 
  private:
