@@ -19,6 +19,7 @@
 #include "engine/sqlite_preferences_store.h"
 #include "engine/text_format.h"
 #include "progress/passive_master.h"
+#include "progress/store_review.h"
 #include "progress/toasts.h"
 
 namespace vanguard {
@@ -598,7 +599,7 @@ void UserData::AddADCount() {
 
 // ---- rebirth ------------------------------------------------------------------------
 
-bool UserData::ResetStage(int32_t rewardGold, int32_t rewardRP) {
+void UserData::ResetStage(int32_t rewardGold, int32_t rewardRP) {
   for (CharacterInfo* info : Characters()) {
     info->level = 1;
     Store().SetInt(SaveKeys::Of(levelKey, info->id), 1);
@@ -612,9 +613,8 @@ bool UserData::ResetStage(int32_t rewardGold, int32_t rewardRP) {
   // Set, not added: the gold held before the rebirth is gone.
   SetGold(Saturate(raised(rewardGold, bonus(PassiveType::GoldBonus))));
   SetResetPoint(Saturate(ResetPoint() + raised(rewardRP, bonus(PassiveType::ResetPointBonus))));
-  const bool reviewDue = AddResetCount();
+  AddResetCount();
   AddQuestCount(QuestType::Reset, 1);
-  return reviewDue;
 }
 
 bool UserData::AddResetCount() {
@@ -622,7 +622,7 @@ bool UserData::AddResetCount() {
   const ServerTime& clock = ServerTime::Current();
   SetTodayResetCount(LastResetTime() < clock.BeforeResetTime() ? 1 : TodayResetCount() + 1);
   SetLastResetTime(clock.Time());
-  return ResetCount() == 3;
+  return ResetCount() == 3 && StoreReview::AskOnce();
 }
 
 void UserData::SendAnalyticsLog(std::string_view name) {

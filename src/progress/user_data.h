@@ -249,15 +249,15 @@ class UserData final : public Component {
   void AddADCount();
 
   // ---- rebirth ------------------------------------------------------------------------
-  // The record's half of a rebirth: every hero back to level 1 (saved), gold replaced by
+  // The record's part of a rebirth: every hero back to level 1 (saved), gold replaced by
   // the payout and rebirth points added to, each raised by its passive bonus (GoldBonus,
   // ResetPointBonus, fractions dropped), the rebirth counted, and the Reset quest counted.
-  // Awakening, copies, treasures and the party stay. Restarting the battle belongs to the
-  // rebirth screen, which sits above the record. Answers AddResetCount's answer.
-  bool ResetStage(int32_t rewardGold, int32_t rewardRP);
+  // Awakening, copies, treasures and the party stay. A rebirth is more than this (the
+  // battle restarts, the main screen re-targets): Rebirth::ResetStage makes it whole.
+  void ResetStage(int32_t rewardGold, int32_t rewardRP);
   // Counts a rebirth in ResetCount and in today's count (restarting at 1 on a new server
-  // day) and stamps LastResetTime. Answers true on the third rebirth ever, the moment a
-  // screen asks for the store-review prompt (once per installation).
+  // day) and stamps LastResetTime. The third rebirth ever asks the store for a review,
+  // once per installation (StoreReview::AskOnce); answers whether it asked.
   bool AddResetCount();
 
   // Logs a named event with the analytics client. No failure reaches the caller: a

@@ -1,15 +1,10 @@
 #include "screens/common/message_master.h"
 
-#include <string>
-
 #include "engine/game_object.h"
-#include "engine/platform.h"
-#include "engine/preferences_store.h"
-#include "engine/review_prompt.h"
 #include "engine/time.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/text.h"
-#include "progress/save_keys.h"
+#include "progress/store_review.h"
 #include "screens/common/screen_layout.h"
 
 namespace vanguard {
@@ -54,22 +49,11 @@ void MessageMaster::Update() {
 }
 
 void MessageMaster::ShowReviewPopup() {
-  ReviewPrompt& prompt = ReviewPrompt::Current();
-  prompt.RequestReviewFlow(
-      [&prompt](const std::string& error, const ReviewPrompt::ReviewInfo& info) {
-        // The store decides whether a review may be shown; a refusal is not our business
-        // to report.
-        if (!error.empty()) return;
-        prompt.LaunchReviewFlow(info, {});
-      });
+  StoreReview::Ask();
 }
 
 bool MessageMaster::ShowReviewPopupOnce() {
-  PreferencesStore& store = Platform::Preferences();
-  if (store.HasKey(SaveKeys::inAppReview)) return false;
-  ShowReviewPopup();
-  store.SetInt(SaveKeys::inAppReview, 1);
-  return true;
+  return StoreReview::AskOnce();
 }
 
 }  // namespace vanguard

@@ -24,10 +24,9 @@ class MessageMaster final : public SingletonComponent<MessageMaster> {
   void HideIndicator();
   bool IsIndicatorShown() const;
 
-  // Asks the platform's review service for its flow; a failed request ends silently.
+  // The store review for the screens (StoreReview::Ask and AskOnce, which the rebirth
+  // below the screens uses as well): an installation is asked at most once.
   void ShowReviewPopup();
-  // The callers' rule in one place: asks only while the save has no "inappreview" key and
-  // then writes it, so an installation is asked at most once. Answers whether it asked.
   bool ShowReviewPopupOnce();
 
   // Built with the component: a full-screen canvas over everything else, hidden.

@@ -5,6 +5,7 @@
 
 #include "battle/character.h"
 #include "battle/pool_manager.h"
+#include "battle/rebirth.h"
 #include "battle/stage_master.h"
 #include "definitions/character_data.h"
 #include "definitions/common_logic.h"
@@ -287,6 +288,7 @@ void UIMain::OnEnable() {
   partyChanged_ =
       UserData::CharacterPartyMemberChanged.Subscribe([this] { CharacterPartyMemberChanged(); });
   focusStageEvent_ = ServerMaster::FocusStageEvent.Subscribe([this] { FocusStageEvent(); });
+  rebirthCompleted_ = Rebirth::Completed.Subscribe([this] { UpdateLevelUpButton(); });
   RefreshCurrencies();
 }
 
@@ -307,6 +309,7 @@ void UIMain::OnDisable() {
   levelUpEvent_.Reset();
   partyChanged_.Reset();
   focusStageEvent_.Reset();
+  rebirthCompleted_.Reset();
 }
 
 void UIMain::Update() {

@@ -75,6 +75,8 @@ class UIMain final : public Component, public BossRewardSink {
   int32_t RemainingBossRewards() const;
 
   // ---- level-up -----------------------------------------------------------------------
+  // The party hero cheapest to level next, picked again after every level-up, party
+  // change and rebirth.
   void UpdateLevelUpButton();
   bool TryLevelUp();
   void OnPointDownLevelUp();
@@ -200,6 +202,7 @@ class UIMain final : public Component, public BossRewardSink {
   Subscription levelUpEvent_;
   Subscription partyChanged_;
   Subscription focusStageEvent_;
+  Subscription rebirthCompleted_;
   Subscription levelUpPressed_;
   Subscription levelUpReleased_;
   Subscription levelUpClicked_;

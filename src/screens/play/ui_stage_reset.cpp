@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "battle/rebirth.h"
 #include "battle/stage_master.h"
 #include "definitions/enums.h"
 #include "definitions/stage_data.h"
@@ -29,7 +30,6 @@
 #include "screens/common/screen_layout.h"
 #include "screens/common/screen_names.h"
 #include "screens/common/screen_openers.h"
-#include "screens/play/ui_main.h"
 
 namespace vanguard {
 namespace {
@@ -194,7 +194,7 @@ const StageData* UIStageReset::GetCurrentData(int32_t stage) {
 }
 
 void UIStageReset::OnClickResetButton() {
-  ResetStage(dropdownOptions[optionSeleced], rewardGold, rewardRP);
+  Rebirth::ResetStage(*StageMaster::instance, dropdownOptions[optionSeleced], rewardGold, rewardRP);
   gameObject().SetActive(false);
 }
 
@@ -211,7 +211,7 @@ void UIStageReset::OnClickADResetButton() {
       [this, restart, gold, points, rebirths = UserData::Instance().ResetCount()](
           bool success, const std::string& /*message*/) {
         if (success && UserData::Instance().ResetCount() == rebirths) {
-          ResetStage(restart, gold, points);
+          Rebirth::ResetStage(*StageMaster::instance, restart, gold, points);
           // Whatever the popup shows now was worked out before this rebirth.
           gameObject().SetActive(false);
         }
@@ -252,13 +252,6 @@ int32_t UIStageReset::DailyResetLimit() const {
                           ? 0.0f
                           : PassiveMaster::instance->GetBuffValue(PassiveType::DailyResetCount);
   return UserData::canDailyResetCount + static_cast<int32_t>(bonus);
-}
-
-void UIStageReset::ResetStage(int32_t resetStage, int32_t gold, int32_t rebirthPoints) {
-  const bool reviewDue = UserData::Instance().ResetStage(gold, rebirthPoints);
-  if (StageMaster::instance != nullptr) StageMaster::instance->StartStage(resetStage);
-  if (UIMain::Instance() != nullptr) UIMain::Instance()->UpdateLevelUpButton();
-  if (reviewDue) MessageMaster::Instance().ShowReviewPopupOnce();
 }
 
 Routine UIStageReset::CountdownRoutine() {

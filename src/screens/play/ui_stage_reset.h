@@ -65,9 +65,6 @@ class UIStageReset final : public Component {
 
  private:
   int32_t DailyResetLimit() const;
-  // The whole rebirth: the record's part, then the battle restarts at `resetStage` and
-  // the main screen re-targets its level-up; the third rebirth ever asks for a review.
-  void ResetStage(int32_t resetStage, int32_t gold, int32_t rebirthPoints);
   Routine CountdownRoutine();
 
   RoutineHandle countdown_;

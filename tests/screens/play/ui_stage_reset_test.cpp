@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "battle/game_scene_fixture.h"
+#include "definitions/character_data.h"
 #include "definitions/stage_data.h"
 #include "engine/game_object.h"
 #include "engine/localization.h"
+#include "engine/text_format.h"
 #include "engine/time_span.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
@@ -20,6 +22,7 @@
 #include "engine/ui/text.h"
 #include "online/ad_master.h"
 #include "online/house_advert_network.h"
+#include "progress/character_info.h"
 #include "progress/passive_master.h"
 #include "progress/save_keys.h"
 #include "screens/common/escape_action.h"
@@ -260,6 +263,37 @@ TEST_F(UIStageResetTest, ResetButtonRestartsTheChosenStageWithThePayoutAndCounts
   EXPECT_EQ(review.requestCount, 0);
   // The battle saves the restart stage once its first fight begins.
   EXPECT_TRUE(RunUntil([&] { return user().LastPlayingStage() == 50; }, 5.0f));
+}
+
+// Either button makes the whole rebirth: the main screen offers the level-1 party's first
+// hero at level 1's price, not the hero and price it showed before.
+TEST_F(UIStageResetTest, EitherButtonLeavesTheMainScreenOfferingTheLevelOneParty) {
+  UIMain& main = *UIMain::Instance();
+  const auto& party = *user().PartyMember();
+  const auto price = [](int32_t level) {
+    return TextFormat::FormatNumber(CharacterData::GetLevelUpCost(level), "n0",
+                                    TextFormat::CurrentCulture());
+  };
+  user().SetADSkip(1);  // the video reset pays at once
+  for (const char* button : {"Box/EnableButtons/ResetButton", "Box/EnableButtons/ADResetButton"}) {
+    SCOPED_TRACE(button);
+    for (CharacterInfo* info : user().Characters()) {
+      if (std::ranges::find(party, info->id) != party.end()) {
+        user().LevelUpCharacter(*info, info->id == party[0] ? 30 : 20);
+      }
+    }
+    ASSERT_NE(main.targetLevelUpCharacterInfo, nullptr);
+    ASSERT_NE(main.targetLevelUpCharacterInfo->id, party[0]);
+    stage().stageNumber = 200;
+    OpenFromTheMainScreen();
+    ASSERT_TRUE(Click(button));
+    EXPECT_FALSE(popup->gameObject().activeSelf());
+    EXPECT_EQ(stage().stageNumber, 1);
+    EXPECT_EQ(main.targetLevelUpCharacterInfo->id, party[0]);
+    EXPECT_EQ(main.targetLevelUpCharacterInfo->level, 1);
+    EXPECT_EQ(main.textLevelUpButtonPrice->text(), price(1));
+  }
+  EXPECT_EQ(user().ResetCount(), 2);
 }
 
 TEST_F(UIStageResetTest, TheThirdRebirthEverAsksForAReviewOnce) {
