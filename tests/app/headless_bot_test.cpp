@@ -8,17 +8,21 @@
 #include <string>
 
 #include "app/game_startup.h"
+#include "battle/stage_master.h"
 #include "definitions/character_data.h"
 #include "definitions/common_logic.h"
+#include "definitions/stage_data.h"
 #include "engine/localization.h"
 #include "engine/platform.h"
 #include "engine/text_format.h"
 #include "engine/ui/event_system.h"
+#include "engine/ui/text.h"
 #include "online/house_advert_network.h"
 #include "progress/character_info.h"
 #include "progress/toasts.h"
 #include "progress/user_data.h"
 #include "screens/play/ui_main.h"
+#include "support/recording_review_prompt.h"
 #include "support/test_device.h"
 #include "support/test_world.h"
 
@@ -106,6 +110,45 @@ TEST_F(HeadlessBotTest, LiftsTheFingerWhenTheHoldEndsEvenIfGoldCameInMeanwhile) 
   EXPECT_GT(bot_.tally().levelUps, levelUps);
   EXPECT_GT(bot_.tally().bossCalls, 0);
   EXPECT_GT(bot_.tally().questsClaimed, 0);
+}
+
+// Stuck on a boss it cannot beat, the bot rebirths through the popup's button, and the
+// rebirth is whole: the battle restarts at stage 1, the main screen offers the level-1 party
+// at level 1's price, and this third rebirth ever asks the store for a review.
+TEST_F(HeadlessBotTest, StuckOnABossItRebirthsThroughThePopupAndTheRebirthIsWhole) {
+  RecordingReviewPrompt review;
+  ReviewPrompt::Register(&review);
+  StageMaster& stage = *StageMaster::instance;
+  // One band for every stage: a normal monster falls at the first blow, the boss never
+  // does within its three seconds.
+  StageData band = *stage.dataList.front();
+  band.minStage = 1;
+  band.maxStage = 1'000'000;
+  band.normalMonsterCount = 1;
+  band.defaultHealPoint = 1.0f;
+  band.healthPoint_Add = 0.0f;
+  band.bossHealthPointRate = 1e9f;
+  band.bossTime = 3.0f;
+  band.Reset_DefaultRP = 5;
+  stage.dataList = {&band};
+  stage.cData = nullptr;
+  UserData& user = UserData::Instance();
+  user.SetResetCount(2);
+  stage.StartStage(20);
+
+  ASSERT_TRUE(RunUntil([&] { return bot_.tally().rebirths == 1; }, 300.0f));
+  EXPECT_EQ(user.ResetCount(), 3);
+  EXPECT_EQ(stage.stageNumber, 1);
+  for (const CharacterInfo* info : user.Characters()) EXPECT_EQ(info->level, 1) << info->id;
+  UIMain& main = *UIMain::Instance();
+  ASSERT_NE(main.targetLevelUpCharacterInfo, nullptr);
+  EXPECT_EQ(main.targetLevelUpCharacterInfo->id, (*user.PartyMember())[0]);
+  EXPECT_EQ(main.textLevelUpButtonPrice->text(),
+            TextFormat::FormatNumber(CharacterData::GetLevelUpCost(1), "n0",
+                                     TextFormat::CurrentCulture()));
+  EXPECT_EQ(review.requestCount, 1);
+  EXPECT_TRUE(RunUntil([&] { return user.LastPlayingStage() == 1; }, 5.0f));
+  ReviewPrompt::Register(nullptr);
 }
 
 }  // namespace
