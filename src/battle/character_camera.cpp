@@ -25,6 +25,10 @@ void CharacterCamera::SetCharacter(Character* hero) {
   transform().SetPosition(position);
 }
 
+void CharacterCamera::RequestShake() {
+  ShakeCameraEvent.Invoke();
+}
+
 void CharacterCamera::ShakeCamera() {
   isTweenning = true;
   Tween::ShakePosition(gameObject(), shakeDuration, shakeStrength, shakeVibrato, shakeRandomness,

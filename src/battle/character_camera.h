@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/component.h"
-#include "engine/event.h"
+#include "engine/class_event.h"
 #include "engine/subscription.h"
 #include "engine/vector3.h"
 
@@ -14,8 +14,10 @@ class Character;
 // camera and the shake must come back to where it began.
 class CharacterCamera final : public Component {
  public:
-  // Raised by monsters when they are hit.
-  static inline Event<> ShakeCameraEvent;
+  // Raised by RequestShake; every shown camera shakes.
+  static inline ClassEvent<CharacterCamera> ShakeCameraEvent;
+  // Asked by monsters when they are hit.
+  static void RequestShake();
 
   // Where the follow may take the camera.
   static constexpr float minX = -12.0f;

@@ -99,7 +99,7 @@ bool Monster::GetDamage(float damage) {
   currentHealthPoint -= damage;
   // Also for a monster already dying: the death starts over from this blow.
   if (currentHealthPoint < 1.0f) ChangeState<MonsterDieState>();
-  if (Random::Range(0, 100) < shakePercent) CharacterCamera::ShakeCameraEvent.Invoke();
+  if (Random::Range(0, 100) < shakePercent) CharacterCamera::RequestShake();
   if (slider != nullptr) {
     slider->UpdateSlider(maxHealthPoint > 0.0f ? currentHealthPoint / maxHealthPoint : 0.0f);
   }

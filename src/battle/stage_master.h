@@ -10,7 +10,7 @@
 #include "definitions/stage_data.h"
 #include "engine/color.h"
 #include "engine/component.h"
-#include "engine/event.h"
+#include "engine/class_event.h"
 #include "engine/subscription.h"
 #include "engine/tween.h"
 #include "engine/vector3.h"
@@ -41,11 +41,11 @@ class StageMaster final : public Component {
   // The stage controller of the game scene; set on creation, cleared when it goes.
   static StageMaster* instance;
 
-  static inline Event<int32_t> StageMonsterKillCountUpdated;
+  static inline ClassEvent<StageMaster, int32_t> StageMonsterKillCountUpdated;
   // Raised each time a monster is placed: false for a normal monster, true for the boss.
-  static inline Event<bool, Monster*> StageStarted;
+  static inline ClassEvent<StageMaster, bool, Monster*> StageStarted;
   // Raised for every boss reward granted, before the main screen queues it.
-  static inline Event<const StageBossReward&> NewBossRewarded;
+  static inline ClassEvent<StageMaster, const StageBossReward&> NewBossRewarded;
 
   // ---- stage fields ---------------------------------------------------------------------
   // The main screen, once it has registered; rewards are granted without one.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/event.h"
+#include "engine/class_event.h"
 
 namespace vanguard {
 
@@ -11,7 +11,7 @@ class Application final {
  public:
   Application() = delete;
 
-  static inline Event<bool> PauseChanged;
+  static inline ClassEvent<Application, bool> PauseChanged;
 
   static void RaisePause(bool pause);
 };

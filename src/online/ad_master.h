@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/date_time.h"
-#include "engine/event.h"
+#include "engine/class_event.h"
 #include "engine/routine.h"
 #include "engine/singleton_component.h"
 #include "engine/subscription.h"
@@ -81,8 +81,8 @@ class ADMaster final : public SingletonComponent<ADMaster> {
   // When a rewarded video was last asked for or closed, on the device clock.
   DateTime LastRewardedVideoShowingTime() const { return lastRewardedVideoShowingTime_; }
 
-  static inline Event<> onInterstitialDismissedEvent;
-  static inline Event<> onRewardedVideoClosedEvent;
+  static inline ClassEvent<ADMaster> onInterstitialDismissedEvent;
+  static inline ClassEvent<ADMaster> onRewardedVideoClosedEvent;
   // No interstitial shows before this moment (UTC).
   static inline DateTime InterstitialEnableTime;
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/event.h"
+#include "engine/class_event.h"
 #include "engine/singleton_component.h"
 #include "online/chat_client.h"
 
@@ -45,7 +45,7 @@ class ChatMaster final : public SingletonComponent<ChatMaster> {
   static constexpr std::string_view specialGachaGrade4Key = "message.specialgachagrade4";
 
   // Raised with each accepted line.
-  static inline Event<const ChatData&> NewChatUpdated;
+  static inline ClassEvent<ChatMaster, const ChatData&> NewChatUpdated;
 
   // The program decides which chat service the game uses; Initialize makes a new client
   // from here each time. Empty: no chat (every Initialize fails).

@@ -11,7 +11,7 @@
 #include "battle/ranking_reporter.h"
 #include "definitions/enums.h"
 #include "engine/date_time.h"
-#include "engine/event.h"
+#include "engine/class_event.h"
 #include "engine/singleton_component.h"
 #include "engine/subscription.h"
 #include "engine/time_span.h"
@@ -42,7 +42,7 @@ class ServerMaster final : public SingletonComponent<ServerMaster>,
   using ClientFactory = std::function<std::unique_ptr<BackendClient>()>;
 
   // Raised after every re-login on resume, whatever its result.
-  static inline Event<> FocusStageEvent;
+  static inline ClassEvent<ServerMaster> FocusStageEvent;
 
   // The program decides which backend the game uses (in process or over the network);
   // Initialize() without a client takes one from here. Empty: no backend.

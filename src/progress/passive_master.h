@@ -9,7 +9,7 @@
 #include "definitions/character_data.h"
 #include "definitions/enums.h"
 #include "engine/component.h"
-#include "engine/event.h"
+#include "engine/class_event.h"
 #include "progress/passive.h"
 
 namespace vanguard {
@@ -21,7 +21,7 @@ class PassiveMaster final : public Component {
  public:
   // Set while a registry exists (it lives on the battle scene).
   static PassiveMaster* instance;
-  static inline Event<PassiveType> PassiveValueChanged;
+  static inline ClassEvent<PassiveMaster, PassiveType> PassiveValueChanged;
 
   PassiveMaster();
   ~PassiveMaster() override;

@@ -80,7 +80,7 @@ void UserData::StoreFlag(int32_t& field, std::string_view key, bool value) {
 }
 
 void UserData::StoreBalance(int32_t& field, std::string_view key, int32_t given, int32_t kept,
-                            Event<int32_t>& changed) {
+                            BalanceEvent& changed) {
   // Loading first: a setter called before any read must not report the sentinel's change.
   const int32_t old = LoadInt(field, key, 0);
   field = kept;
@@ -477,7 +477,7 @@ std::optional<UserData::BalanceAccess> UserData::BalanceOf(CostType type) {
   return std::nullopt;
 }
 
-Event<int32_t>* UserData::BalanceChanged(CostType type) {
+UserData::BalanceEvent* UserData::BalanceChanged(CostType type) {
   const auto balance = BalanceOf(type);
   return balance ? balance->changed : nullptr;
 }

@@ -15,7 +15,7 @@
 #include "definitions/treasure_data.h"
 #include "engine/component.h"
 #include "engine/date_time.h"
-#include "engine/event.h"
+#include "engine/class_event.h"
 #include "engine/time_span.h"
 #include "progress/character_info.h"
 #include "progress/save_keys.h"
@@ -87,22 +87,23 @@ class UserData final : public Component {
   // ---- change events ------------------------------------------------------------------
   // Balance events carry the value given to the setter minus the one held before; a
   // subscriber that shows the balance reads it again.
-  static inline Event<int32_t> GoldChanged;
-  static inline Event<int32_t> GemChanged;
-  static inline Event<int32_t> ResetPointChanged;
-  static inline Event<int32_t> ADSkipChanged;
-  static inline Event<int32_t> PremiumTicketChanged;
-  static inline Event<int32_t> NCouponChanged;
-  static inline Event<int32_t> PCouponChanged;
-  static inline Event<> GameSpeedPassChanged;
-  static inline Event<> AutoBossPassChanged;
-  static inline Event<> PowerPassChanged;
-  static inline Event<QuestType> QuestCountChanged;
-  static inline Event<> CharacterPartyMemberChanged;
-  static inline Event<> CharacterLevelUpEvent;
-  static inline Event<const CharacterInfo&> CharacterAwakenEvent;
+  using BalanceEvent = ClassEvent<UserData, int32_t>;
+  static inline BalanceEvent GoldChanged;
+  static inline BalanceEvent GemChanged;
+  static inline BalanceEvent ResetPointChanged;
+  static inline BalanceEvent ADSkipChanged;
+  static inline BalanceEvent PremiumTicketChanged;
+  static inline BalanceEvent NCouponChanged;
+  static inline BalanceEvent PCouponChanged;
+  static inline ClassEvent<UserData> GameSpeedPassChanged;
+  static inline ClassEvent<UserData> AutoBossPassChanged;
+  static inline ClassEvent<UserData> PowerPassChanged;
+  static inline ClassEvent<UserData, QuestType> QuestCountChanged;
+  static inline ClassEvent<UserData> CharacterPartyMemberChanged;
+  static inline ClassEvent<UserData> CharacterLevelUpEvent;
+  static inline ClassEvent<UserData, const CharacterInfo&> CharacterAwakenEvent;
   // The balance event of a currency; null for one without a balance (AD).
-  static Event<int32_t>* BalanceChanged(CostType type);
+  static BalanceEvent* BalanceChanged(CostType type);
 
   // The one record. The first call creates a persistent object "UserData" in the current
   // World holding it; destroying that object (or the World) forgets it, so the next call
@@ -268,7 +269,7 @@ class UserData final : public Component {
   struct BalanceAccess {
     int32_t (UserData::*get)();
     void (UserData::*set)(int32_t);
-    Event<int32_t>* changed;
+    BalanceEvent* changed;
   };
   static std::optional<BalanceAccess> BalanceOf(CostType type);
 
@@ -284,7 +285,7 @@ class UserData final : public Component {
   // Order of a balance change: remember the old value, keep `kept` in memory, raise the
   // event with given - old, write to the save.
   void StoreBalance(int32_t& field, std::string_view key, int32_t given, int32_t kept,
-                    Event<int32_t>& changed);
+                    BalanceEvent& changed);
   int32_t LoadDaily(int32_t& field, std::string_view key, DateTime lastTime);
   DateTime LoadDateTime(DateTime& field, std::string_view key, TimeSpan defaultBeforeNow);
   void StoreDateTime(DateTime& field, std::string_view key, DateTime value);

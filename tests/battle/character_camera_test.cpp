@@ -87,7 +87,7 @@ TEST_F(CharacterCameraTest, WithoutAHeroTheCameraStaysPut) {
 TEST_F(CharacterCameraTest, AHitShakesTheCameraBrieflyAndFollowingWaitsForIt) {
   PlaceHero({0.0f, 0.0f, 0.0f});
   camera.SetCharacter(&hero);
-  CharacterCamera::ShakeCameraEvent.Invoke();
+  CharacterCamera::RequestShake();
   EXPECT_TRUE(camera.isTweenning);
 
   test.Step(1, 0.05f);
@@ -108,12 +108,12 @@ TEST_F(CharacterCameraTest, AHitShakesTheCameraBrieflyAndFollowingWaitsForIt) {
 
 TEST_F(CharacterCameraTest, OnlyAShownCameraListensForHits) {
   cameraObject.SetActive(false);
-  CharacterCamera::ShakeCameraEvent.Invoke();
+  CharacterCamera::RequestShake();
   EXPECT_FALSE(camera.isTweenning);
   EXPECT_EQ(CharacterCamera::ShakeCameraEvent.SubscriberCount(), 0u);
 
   cameraObject.SetActive(true);
-  CharacterCamera::ShakeCameraEvent.Invoke();
+  CharacterCamera::RequestShake();
   EXPECT_TRUE(camera.isTweenning);
 }
 

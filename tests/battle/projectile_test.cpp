@@ -13,6 +13,7 @@
 #include "battle/stage_master.h"
 #include "engine/game_object.h"
 #include "engine/particle_effect.h"
+#include "support/class_event_test_door.h"
 
 namespace vanguard {
 namespace {
@@ -103,7 +104,7 @@ TEST_F(ProjectileTest, ShotAtAMonsterThatDiedMeanwhileDealsNothing) {
 TEST_F(ProjectileTest, NewMonsterPlacedDuringTheFlightRemovesItUnlessItIsTheSameMonster) {
   Projectile& removed = Fire();
   // The pool may hand out the very monster a shot flies at: that shot stays.
-  StageMaster::StageStarted.Invoke(false, &monster);
+  ClassEventTestDoor::Raise(StageMaster::StageStarted, false, &monster);
   EXPECT_TRUE(removed.gameObject().activeSelf());
 
   Monster& other = scene.MakeMonster({4.0f, 0.0f, 0.0f}, 1000.0f);
@@ -112,7 +113,7 @@ TEST_F(ProjectileTest, NewMonsterPlacedDuringTheFlightRemovesItUnlessItIsTheSame
   kept.SetCharacter(hero);
   FighterScene::Script({0.0f, 0.0f});
   kept.SetTarget(other);
-  StageMaster::StageStarted.Invoke(true, &other);
+  ClassEventTestDoor::Raise(StageMaster::StageStarted, true, &other);
   EXPECT_FALSE(removed.gameObject().activeSelf());
   EXPECT_TRUE(kept.gameObject().activeSelf());
 
@@ -121,7 +122,7 @@ TEST_F(ProjectileTest, NewMonsterPlacedDuringTheFlightRemovesItUnlessItIsTheSame
   EXPECT_FLOAT_EQ(monster.currentHealthPoint, 1000.0f);
   EXPECT_FLOAT_EQ(other.currentHealthPoint, 1000.0f - 145.0f);
   // A returned shot no longer listens.
-  StageMaster::StageStarted.Invoke(false, &other);
+  ClassEventTestDoor::Raise(StageMaster::StageStarted, false, &other);
   EXPECT_TRUE(ActiveCopies(shotTemplate()).empty());
 }
 
@@ -135,7 +136,7 @@ TEST_F(ProjectileTest, ShotWithoutItsParticleNeverLeavesUntilTheNextMonster) {
   test.Step(64, kFrame);
   EXPECT_EQ(shot.transform().position(), Vector3(1.0f, 1.0f, 0.0f));
   EXPECT_TRUE(object->activeSelf());
-  StageMaster::StageStarted.Invoke(false, nullptr);
+  ClassEventTestDoor::Raise(StageMaster::StageStarted, false, nullptr);
   EXPECT_FALSE(object->activeSelf());
 }
 

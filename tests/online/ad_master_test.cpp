@@ -19,6 +19,7 @@
 #include "engine/ui/text.h"
 #include "online/house_advert_network.h"
 #include "progress/user_data.h"
+#include "support/class_event_test_door.h"
 #include "support/test_world.h"
 
 namespace vanguard {
@@ -36,8 +37,8 @@ const std::string kRewarded(ADMaster::buildRewardedVideoAdUnit);
 class ADMasterTest : public ::testing::Test {
  protected:
   ~ADMasterTest() override {
-    ADMaster::onInterstitialDismissedEvent.Clear();
-    ADMaster::onRewardedVideoClosedEvent.Clear();
+    ClassEventTestDoor::Clear(ADMaster::onInterstitialDismissedEvent);
+    ClassEventTestDoor::Clear(ADMaster::onRewardedVideoClosedEvent);
   }
 
   // The title screen's start-up with the given fill rate, run until the preloads answered.

@@ -24,6 +24,7 @@
 #include "engine/manual_clock.h"
 #include "engine/platform.h"
 #include "engine/world.h"
+#include "support/class_event_test_door.h"
 #include "support/test_device.h"
 
 namespace vanguard {
@@ -296,7 +297,7 @@ class ServerMasterClientTest : public ServerMasterTest {
     backend = client.get();
     master.Initialize(std::move(client));
   }
-  ~ServerMasterClientTest() override { ServerMaster::FocusStageEvent.Clear(); }
+  ~ServerMasterClientTest() override { ClassEventTestDoor::Clear(ServerMaster::FocusStageEvent); }
 
   void Frame() { world.Step(0.016f); }
 

@@ -265,7 +265,7 @@ TEST(UserDataRules, EachBalanceSetterRaisesItsOwnEventWithTheChangeThenSaves) {
     std::string_view key;
     int32_t (UserData::*get)();
     void (UserData::*set)(int32_t);
-    Event<int32_t>& changed;
+    UserData::BalanceEvent& changed;
   };
   const Balance balances[] = {
       {SaveKeys::gold, &UserData::Gold, &UserData::SetGold, UserData::GoldChanged},
@@ -352,7 +352,7 @@ TEST(UserDataRules, PassSettersSaveAndRaiseTheirEvents) {
   struct Pass {
     std::string_view key;
     void (UserData::*set)(bool);
-    Event<>& changed;
+    ClassEvent<UserData>& changed;
   };
   const Pass passes[] = {
       {SaveKeys::gameSpeedPass, &UserData::SetGameSpeedPass, UserData::GameSpeedPassChanged},

@@ -7,6 +7,7 @@
 #include "net/embedded_backend_client.h"
 #include "net/http_backend_client_adapter.h"
 #include "server/storage/sqlite_backend_storage.h"
+#include "support/class_event_test_door.h"
 
 namespace vanguard {
 
@@ -60,7 +61,7 @@ void BackendSceneTest::RestartEmbeddedBackend() {
 
 void BackendSceneTest::TearDown() {
   backendStalled = false;
-  ServerMaster::FocusStageEvent.Clear();
+  ClassEventTestDoor::Clear(ServerMaster::FocusStageEvent);
   // The game (and its client with any request in flight) goes before the server.
   GameSceneTest::TearDown();
   Platform::SetDevice(nullptr);

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/component.h"
-#include "engine/event.h"
+#include "engine/class_event.h"
 #include "engine/ui/pointer_handler.h"
 #include "engine/vector2.h"
 
@@ -35,11 +35,11 @@ class EventSystem final : public Component {
 
   // The back key (Escape on the desktop) went down. Class-wide, so that the back-button
   // stack can listen from wherever it lives.
-  static inline Event<> BackKeyPressed;
+  static inline ClassEvent<EventSystem> BackKeyPressed;
   // The back key for a layer over every screen that owns it while it is up, as a phone's
   // full-screen advert does: while anyone listens here, a press comes here alone and
   // BackKeyPressed (the screens beneath) hears nothing of it.
-  static inline Event<> OverlayBackKeyPressed;
+  static inline ClassEvent<EventSystem> OverlayBackKeyPressed;
 
   EventSystem() = default;
   ~EventSystem() override;

@@ -88,7 +88,7 @@ void UICharacterGachaCell::RefreshPrice() {
 }
 
 void UICharacterGachaCell::OnEnable() {
-  if (Event<int32_t>* changed = UserData::BalanceChanged(data->costType)) {
+  if (UserData::BalanceEvent* changed = UserData::BalanceChanged(data->costType)) {
     balanceChanged_ = changed->Subscribe([this](int32_t) { RefreshPrice(); });
   }
   RefreshPrice();

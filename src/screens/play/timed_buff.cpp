@@ -7,7 +7,7 @@
 namespace vanguard {
 
 TimedBuff::TimedBuff(EndTimeGetter endTime, EndTimeSetter setEndTime, FlagGetter enabled,
-                     FlagSetter setEnabled, FlagGetter pass, Event<>& passChanged,
+                     FlagSetter setEnabled, FlagGetter pass, ClassEvent<UserData>& passChanged,
                      std::string_view analyticsEvent, bool drivesTimeScale, bool switchNeedsMargin)
     : passChanged(passChanged),
       analyticsEvent(analyticsEvent),

@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "engine/date_time.h"
-#include "engine/event.h"
+#include "engine/class_event.h"
 
 namespace vanguard {
 
@@ -34,7 +34,7 @@ class TimedBuff final {
   void Start(DateTime now) const;
 
   // Raised whenever the pass is set.
-  Event<>& passChanged;
+  ClassEvent<UserData>& passChanged;
   // Logged when a video is requested for this buff.
   std::string_view analyticsEvent;
   // Game speed is the one buff that drives the time scale, which the stage controller
@@ -48,7 +48,7 @@ class TimedBuff final {
   using FlagSetter = void (UserData::*)(bool);
 
   TimedBuff(EndTimeGetter endTime, EndTimeSetter setEndTime, FlagGetter enabled,
-            FlagSetter setEnabled, FlagGetter pass, Event<>& passChanged,
+            FlagSetter setEnabled, FlagGetter pass, ClassEvent<UserData>& passChanged,
             std::string_view analyticsEvent, bool drivesTimeScale, bool switchNeedsMargin);
 
   EndTimeGetter endTime_;

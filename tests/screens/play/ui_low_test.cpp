@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "battle/game_scene_fixture.h"
-#include "definitions/stage_boss_reward.h"
 #include "engine/camera.h"
 #include "engine/game_object.h"
 #include "engine/localization.h"
+#include "engine/random.h"
+#include "engine/scripted_random.h"
 #include "engine/time.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
@@ -93,19 +96,20 @@ TEST_F(UILowTest, TotalsCountFromZeroAtEveryOpening) {
 
 TEST_F(UILowTest, OnlyTreasureBossRewardsCountAsTreasures) {
   Open();
-  StageBossReward treasure;
-  treasure.type = RewardType::Treasure;
-  treasure.count = 1;
-  treasure.id = 1;
-  StageMaster::NewBossRewarded.Invoke(treasure);
+  // The stage controller's rolls: no coupon (50), then the first drop treasure (0).
+  auto previous = Random::SetSource(
+      std::make_unique<ScriptedRandom>(std::initializer_list<ScriptedRandom::Value>{50.0f, 0.0f}));
+  stage().AddBossReward(10);
   EXPECT_EQ(low->textTreasure->text(), "1");
 
-  StageBossReward coupon;
-  coupon.type = RewardType::NCoupon;
-  coupon.count = 400;
-  StageMaster::NewBossRewarded.Invoke(coupon);
+  // A normal coupon (1, then 50) of 400.
+  Random::SetSource(std::make_unique<ScriptedRandom>(
+      std::initializer_list<ScriptedRandom::Value>{1.0f, 50.0f, int32_t{400}}));
+  stage().AddBossReward(10);
+  Random::SetSource(std::move(previous));
   EXPECT_EQ(low->treasureCount, 1);
-  EXPECT_EQ(low->textNCoupon->text(), "0");  // coupons arrive through their own event
+  // Counted once, through the coupon's own event and not the reward's.
+  EXPECT_EQ(low->textNCoupon->text(), "400");
 }
 
 TEST_F(UILowTest, StageLineCyclesItsEllipsisEveryHalfSecond) {
