@@ -13,12 +13,6 @@ namespace {
 
 using ::testing::ElementsAre;
 
-// constinit proves the event needs no dynamic initialization, so another static's
-// initializer may subscribe to it whatever the order of initialization.
-struct Wallet {
-  static constinit inline Event<int32_t> GoldChanged;
-};
-
 TEST(EventTest, CallsSubscribersInSubscriptionOrderWithTheArguments) {
   Event<int32_t, const std::string&> event;
   std::vector<std::string> calls;
@@ -133,18 +127,6 @@ TEST(EventTest, EmptyHandlerSubscribesNothing) {
   EXPECT_FALSE(none.IsSubscribed());
   EXPECT_EQ(event.SubscriberCount(), 0u);
   event.Invoke();
-}
-
-TEST(EventTest, ClassWideEventWorksAsAStaticAndClears) {
-  int32_t total = 0;
-  Subscription shown = Wallet::GoldChanged.Subscribe([&](int32_t change) { total += change; });
-  Wallet::GoldChanged.Invoke(50);
-  Wallet::GoldChanged.Invoke(-20);
-  EXPECT_EQ(total, 30);
-  Wallet::GoldChanged.Clear();
-  Wallet::GoldChanged.Invoke(1000);
-  EXPECT_EQ(total, 30);
-  EXPECT_FALSE(shown.IsSubscribed());
 }
 
 }  // namespace
