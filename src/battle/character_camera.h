@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/component.h"
 #include "engine/class_event.h"
+#include "engine/component.h"
 #include "engine/subscription.h"
 #include "engine/vector3.h"
 

@@ -8,9 +8,9 @@
 
 #include "definitions/stage_boss_reward.h"
 #include "definitions/stage_data.h"
+#include "engine/class_event.h"
 #include "engine/color.h"
 #include "engine/component.h"
-#include "engine/class_event.h"
 #include "engine/subscription.h"
 #include "engine/tween.h"
 #include "engine/vector3.h"

@@ -37,7 +37,7 @@ AdvertNetwork& ADMaster::Network() {
 }
 
 void ADMaster::SetNetwork(std::unique_ptr<AdvertNetwork> network) {
-  networkSubscriptions_.clear();
+  networkSubscriptions_.Clear();
   network_ = std::move(network);
   if (network_ && isActiveAndEnabled()) Subscribe();
 }
@@ -57,37 +57,36 @@ void ADMaster::Update() {
 }
 
 void ADMaster::OnDisable() {
-  networkSubscriptions_.clear();
+  networkSubscriptions_.Clear();
   pauseChanged_.Reset();
 }
 
 void ADMaster::OnDestroy() {
-  networkSubscriptions_.clear();
+  networkSubscriptions_.Clear();
   // While the overlays below our object still exist, so the network can take them down.
   network_.reset();
   SingletonComponent<ADMaster>::OnDestroy();
 }
 
 void ADMaster::Subscribe() {
-  networkSubscriptions_.clear();
+  networkSubscriptions_.Clear();
   AdvertNetwork& n = *network_;
   auto& subs = networkSubscriptions_;
-  subs.push_back(n.InitializationFinished.Subscribe([this] { OnInitializationFinished(); }));
-  subs.push_back(n.RewardedVideoLoaded.Subscribe([this] { OnRewardedVideoLoaded(); }));
-  subs.push_back(n.RewardedVideoLoadFailed.Subscribe(
+  subs.Add(n.InitializationFinished.Subscribe([this] { OnInitializationFinished(); }));
+  subs.Add(n.RewardedVideoLoaded.Subscribe([this] { OnRewardedVideoLoaded(); }));
+  subs.Add(n.RewardedVideoLoadFailed.Subscribe(
       [this](const std::string& error) { OnRewardedVideoLoadFailed(error); }));
-  subs.push_back(n.RewardedVideoFailedToPlay.Subscribe(
+  subs.Add(n.RewardedVideoFailedToPlay.Subscribe(
       [this](const std::string& error) { OnRewardedVideoFailedToPlay(error); }));
-  subs.push_back(
-      n.RewardedVideoReceivedReward.Subscribe([this] { OnRewardedVideoReceivedReward(); }));
-  subs.push_back(n.RewardedVideoClosed.Subscribe([this] { OnRewardedVideoClosed(); }));
-  subs.push_back(n.InterstitialLoaded.Subscribe([this] { OnInterstitialLoaded(); }));
-  subs.push_back(
+  subs.Add(n.RewardedVideoReceivedReward.Subscribe([this] { OnRewardedVideoReceivedReward(); }));
+  subs.Add(n.RewardedVideoClosed.Subscribe([this] { OnRewardedVideoClosed(); }));
+  subs.Add(n.InterstitialLoaded.Subscribe([this] { OnInterstitialLoaded(); }));
+  subs.Add(
       n.InterstitialLoadFailed.Subscribe([this](const std::string&) { CheckSDKInitialized(); }));
-  subs.push_back(n.InterstitialExpired.Subscribe([this] { OnInterstitialExpired(); }));
-  subs.push_back(n.InterstitialDismissed.Subscribe([this] { OnInterstitialDismissed(); }));
-  subs.push_back(n.BannerLoaded.Subscribe([this] { OnBannerLoaded(); }));
-  subs.push_back(n.BannerLoadFailed.Subscribe(
+  subs.Add(n.InterstitialExpired.Subscribe([this] { OnInterstitialExpired(); }));
+  subs.Add(n.InterstitialDismissed.Subscribe([this] { OnInterstitialDismissed(); }));
+  subs.Add(n.BannerLoaded.Subscribe([this] { OnBannerLoaded(); }));
+  subs.Add(n.BannerLoadFailed.Subscribe(
       [this](const std::string&) { Network().DestroyBanner(bannerAdUnit); }));
 }
 

@@ -6,11 +6,12 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/date_time.h"
 #include "engine/class_event.h"
+#include "engine/date_time.h"
 #include "engine/routine.h"
 #include "engine/singleton_component.h"
 #include "engine/subscription.h"
+#include "engine/subscription_set.h"
 #include "online/advert_network.h"
 
 namespace vanguard {
@@ -138,7 +139,7 @@ class ADMaster final : public SingletonComponent<ADMaster> {
   void Subscribe();
 
   std::unique_ptr<AdvertNetwork> network_;
-  std::vector<Subscription> networkSubscriptions_;
+  SubscriptionSet networkSubscriptions_;
   Subscription pauseChanged_;
   RoutineHandle pendingResult_;
   bool successPending_ = false;

@@ -10,8 +10,8 @@
 
 #include "battle/ranking_reporter.h"
 #include "definitions/enums.h"
-#include "engine/date_time.h"
 #include "engine/class_event.h"
+#include "engine/date_time.h"
 #include "engine/singleton_component.h"
 #include "engine/subscription.h"
 #include "engine/time_span.h"

@@ -8,8 +8,8 @@
 
 #include "definitions/character_data.h"
 #include "definitions/enums.h"
-#include "engine/component.h"
 #include "engine/class_event.h"
+#include "engine/component.h"
 #include "progress/passive.h"
 
 namespace vanguard {

@@ -4,8 +4,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/component.h"
 #include "engine/class_event.h"
+#include "engine/component.h"
 #include "engine/ui/pointer_handler.h"
 #include "engine/vector2.h"
 

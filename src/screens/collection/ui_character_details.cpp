@@ -305,18 +305,17 @@ void UICharacterDetails::Awaken(CostType type, int32_t (*price)(int32_t, int32_t
 }
 
 void UICharacterDetails::OnEnable() {
-  rebirthPointChanged_ = UserData::ResetPointChanged.Subscribe(
-      [this](int32_t change) { RebirthPointChanged(change); });
-  amethystChanged_ =
-      UserData::GemChanged.Subscribe([this](int32_t change) { AmethystChanged(change); });
+  whileShown_.Add(UserData::ResetPointChanged.Subscribe(
+      [this](int32_t change) { RebirthPointChanged(change); }));
+  whileShown_.Add(
+      UserData::GemChanged.Subscribe([this](int32_t change) { AmethystChanged(change); }));
   RebirthPointChanged(0);
   AmethystChanged(0);
   EscapeAction::Instance().AddEscapeAction({this, &UICharacterDetails::BackButtonClicked});
 }
 
 void UICharacterDetails::OnDisable() {
-  rebirthPointChanged_.Reset();
-  amethystChanged_.Reset();
+  whileShown_.Clear();
   if (EscapeAction::HasInstance()) {
     EscapeAction::Instance().RemoveEscapeAction({this, &UICharacterDetails::BackButtonClicked});
   }

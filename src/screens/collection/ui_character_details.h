@@ -6,6 +6,7 @@
 #include "definitions/enums.h"
 #include "engine/component.h"
 #include "engine/subscription.h"
+#include "engine/subscription_set.h"
 
 namespace vanguard {
 
@@ -76,8 +77,7 @@ class UICharacterDetails final : public Component {
   // awakens and shows the hero again.
   void Awaken(CostType type, int32_t (*price)(int32_t grade, int32_t currentAwaken));
 
-  Subscription rebirthPointChanged_;
-  Subscription amethystChanged_;
+  SubscriptionSet whileShown_;
   Subscription closeClicked_;
   Subscription rebirthPointClicked_;
   Subscription amethystClicked_;

@@ -405,11 +405,11 @@ void UITreasure::OnClickLevelUpButton() {
 
 void UITreasure::OnEnable() {
   SoundMaster::Instance().PlaySFX(SoundType::popup, 1.0f);
-  goldChanged_ = UserData::GoldChanged.Subscribe([this](int32_t value) { GoldChanged(value); });
-  rebirthPointChanged_ =
-      UserData::ResetPointChanged.Subscribe([this](int32_t value) { RebirthPointChanged(value); });
-  amethystChanged_ =
-      UserData::GemChanged.Subscribe([this](int32_t value) { AmethystChanged(value); });
+  whileShown_.Add(UserData::GoldChanged.Subscribe([this](int32_t value) { GoldChanged(value); }));
+  whileShown_.Add(
+      UserData::ResetPointChanged.Subscribe([this](int32_t value) { RebirthPointChanged(value); }));
+  whileShown_.Add(
+      UserData::GemChanged.Subscribe([this](int32_t value) { AmethystChanged(value); }));
   GoldChanged(0);
   RebirthPointChanged(0);
   AmethystChanged(0);
@@ -418,9 +418,7 @@ void UITreasure::OnEnable() {
 }
 
 void UITreasure::OnDisable() {
-  goldChanged_.Reset();
-  rebirthPointChanged_.Reset();
-  amethystChanged_.Reset();
+  whileShown_.Clear();
   if (EscapeAction::HasInstance())
     EscapeAction::Instance().RemoveEscapeAction({this, &UITreasure::BackButtonClicked});
 }

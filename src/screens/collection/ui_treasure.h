@@ -8,6 +8,7 @@
 #include "definitions/enums.h"
 #include "engine/component.h"
 #include "engine/subscription.h"
+#include "engine/subscription_set.h"
 
 namespace vanguard {
 
@@ -103,9 +104,7 @@ class UITreasure final : public Component {
   void ShowDropLine(const TreasureData& data);
 
   GameObject* gridContent_ = nullptr;
-  Subscription goldChanged_;
-  Subscription rebirthPointChanged_;
-  Subscription amethystChanged_;
+  SubscriptionSet whileShown_;
   std::vector<Subscription> buttonClicks_;
 };
 

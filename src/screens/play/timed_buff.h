@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-#include "engine/date_time.h"
 #include "engine/class_event.h"
+#include "engine/date_time.h"
 
 namespace vanguard {
 

@@ -1,5 +1,7 @@
 #include "screens/play/ui_buff_buttons.h"
 
+#include <array>
+
 #include "engine/game_object.h"
 #include "screens/common/screen_layout.h"
 #include "screens/play/timed_buff.h"
@@ -61,14 +63,13 @@ void UIBuffButtons::OnClickPowerBuff() {
 void UIBuffButtons::OnEnable() {
   if (!followPasses) return;
   const std::array<UIBuffButton*, 3> buttons{gameSpeed, autoBoss, power};
-  for (size_t i = 0; i < buttons.size(); ++i) {
-    passChanged_[i] =
-        buttons[i]->buff->passChanged.Subscribe([button = buttons[i]] { button->UpdateBuff(); });
+  for (UIBuffButton* button : buttons) {
+    passChanged_.Add(button->buff->passChanged.Subscribe([button] { button->UpdateBuff(); }));
   }
 }
 
 void UIBuffButtons::OnDisable() {
-  for (Subscription& subscription : passChanged_) subscription.Reset();
+  passChanged_.Clear();
 }
 
 }  // namespace vanguard

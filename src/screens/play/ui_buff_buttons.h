@@ -1,9 +1,7 @@
 #pragma once
 
-#include <array>
-
 #include "engine/component.h"
-#include "engine/subscription.h"
+#include "engine/subscription_set.h"
 #include "engine/vector2.h"
 #include "screens/play/main_screen_buffs.h"
 
@@ -40,7 +38,7 @@ class UIBuffButtons final : public Component, public MainScreenBuffs {
   void OnDisable() override;
 
  private:
-  std::array<Subscription, 3> passChanged_;
+  SubscriptionSet passChanged_;
 };
 
 }  // namespace vanguard

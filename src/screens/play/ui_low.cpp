@@ -155,16 +155,16 @@ void UILow::OnClickPowerBuff() {
 }
 
 void UILow::OnEnable() {
-  goldChanged_ = UserData::GoldChanged.Subscribe([this](int32_t value) { GoldChanged(value); });
-  nCouponChanged_ =
-      UserData::NCouponChanged.Subscribe([this](int32_t value) { NCouponChanged(value); });
-  pCouponChanged_ =
-      UserData::PCouponChanged.Subscribe([this](int32_t value) { PCouponChanged(value); });
-  newBossRewarded_ = StageMaster::NewBossRewarded.Subscribe([this](const StageBossReward& reward) {
+  whileShown_.Add(UserData::GoldChanged.Subscribe([this](int32_t value) { GoldChanged(value); }));
+  whileShown_.Add(
+      UserData::NCouponChanged.Subscribe([this](int32_t value) { NCouponChanged(value); }));
+  whileShown_.Add(
+      UserData::PCouponChanged.Subscribe([this](int32_t value) { PCouponChanged(value); }));
+  whileShown_.Add(StageMaster::NewBossRewarded.Subscribe([this](const StageBossReward& reward) {
     if (reward.type != RewardType::Treasure) return;
     ++treasureCount;
     TreasureChanged();
-  });
+  }));
   EscapeAction::Instance().AddEscapeAction({this, &UILow::BackButtonClicked});
 
   goldCount = 0;
@@ -188,10 +188,7 @@ void UILow::OnEnable() {
 }
 
 void UILow::OnDisable() {
-  goldChanged_.Reset();
-  nCouponChanged_.Reset();
-  pCouponChanged_.Reset();
-  newBossRewarded_.Reset();
+  whileShown_.Clear();
   if (EscapeAction::HasInstance()) {
     EscapeAction::Instance().RemoveEscapeAction({this, &UILow::BackButtonClicked});
   }

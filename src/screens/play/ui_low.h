@@ -5,6 +5,7 @@
 #include "engine/component.h"
 #include "engine/routine.h"
 #include "engine/subscription.h"
+#include "engine/subscription_set.h"
 
 namespace vanguard {
 
@@ -82,10 +83,7 @@ class UILow final : public Component {
   static void SetCameraEnabled(Camera* camera, bool value);
 
   RoutineHandle stageRoutine_;
-  Subscription goldChanged_;
-  Subscription nCouponChanged_;
-  Subscription pCouponChanged_;
-  Subscription newBossRewarded_;
+  SubscriptionSet whileShown_;
   Subscription closeClicked_;
 };
 

@@ -265,51 +265,34 @@ void UIMain::OnDestroy() {
 }
 
 void UIMain::OnEnable() {
-  killCountUpdated_ = StageMaster::StageMonsterKillCountUpdated.Subscribe(
-      [this](int32_t count) { StageMonsterKillCountUpdated(count); });
-  stageStarted_ = StageMaster::StageStarted.Subscribe(
-      [this](bool isBoss, Monster* monster) { StageStarted(isBoss, monster); });
-  goldChanged_ = UserData::GoldChanged.Subscribe([this](int32_t v) { GoldChanged(v); });
-  resetPointChanged_ =
-      UserData::ResetPointChanged.Subscribe([this](int32_t v) { RebirthPointChanged(v); });
-  gemChanged_ = UserData::GemChanged.Subscribe([this](int32_t v) { AmethystChanged(v); });
-  adSkipChanged_ = UserData::ADSkipChanged.Subscribe([this](int32_t v) { ADSkipChanged(v); });
-  premiumTicketChanged_ =
-      UserData::PremiumTicketChanged.Subscribe([this](int32_t v) { PremiumTicketChanged(v); });
-  nCouponChanged_ = UserData::NCouponChanged.Subscribe([this](int32_t v) { NCouponChanged(v); });
-  pCouponChanged_ = UserData::PCouponChanged.Subscribe([this](int32_t v) { PCouponChanged(v); });
-  gameSpeedPassChanged_ =
-      UserData::GameSpeedPassChanged.Subscribe([this] { UpdateGameSpeedBuff(); });
-  autoBossPassChanged_ = UserData::AutoBossPassChanged.Subscribe([this] { UpdateAutoBossBuff(); });
-  powerPassChanged_ = UserData::PowerPassChanged.Subscribe([this] { UpdatePowerBuff(); });
-  newChatUpdated_ =
-      ChatMaster::NewChatUpdated.Subscribe([this](const ChatData& data) { NewChatUpdated(data); });
-  levelUpEvent_ = UserData::CharacterLevelUpEvent.Subscribe([this] { CharacterLevelUpEvent(); });
-  partyChanged_ =
-      UserData::CharacterPartyMemberChanged.Subscribe([this] { CharacterPartyMemberChanged(); });
-  focusStageEvent_ = ServerMaster::FocusStageEvent.Subscribe([this] { FocusStageEvent(); });
-  rebirthCompleted_ = Rebirth::Completed.Subscribe([this] { UpdateLevelUpButton(); });
+  whileShown_.Add(StageMaster::StageMonsterKillCountUpdated.Subscribe(
+      [this](int32_t count) { StageMonsterKillCountUpdated(count); }));
+  whileShown_.Add(StageMaster::StageStarted.Subscribe(
+      [this](bool isBoss, Monster* monster) { StageStarted(isBoss, monster); }));
+  whileShown_.Add(UserData::GoldChanged.Subscribe([this](int32_t v) { GoldChanged(v); }));
+  whileShown_.Add(
+      UserData::ResetPointChanged.Subscribe([this](int32_t v) { RebirthPointChanged(v); }));
+  whileShown_.Add(UserData::GemChanged.Subscribe([this](int32_t v) { AmethystChanged(v); }));
+  whileShown_.Add(UserData::ADSkipChanged.Subscribe([this](int32_t v) { ADSkipChanged(v); }));
+  whileShown_.Add(
+      UserData::PremiumTicketChanged.Subscribe([this](int32_t v) { PremiumTicketChanged(v); }));
+  whileShown_.Add(UserData::NCouponChanged.Subscribe([this](int32_t v) { NCouponChanged(v); }));
+  whileShown_.Add(UserData::PCouponChanged.Subscribe([this](int32_t v) { PCouponChanged(v); }));
+  whileShown_.Add(UserData::GameSpeedPassChanged.Subscribe([this] { UpdateGameSpeedBuff(); }));
+  whileShown_.Add(UserData::AutoBossPassChanged.Subscribe([this] { UpdateAutoBossBuff(); }));
+  whileShown_.Add(UserData::PowerPassChanged.Subscribe([this] { UpdatePowerBuff(); }));
+  whileShown_.Add(
+      ChatMaster::NewChatUpdated.Subscribe([this](const ChatData& data) { NewChatUpdated(data); }));
+  whileShown_.Add(UserData::CharacterLevelUpEvent.Subscribe([this] { CharacterLevelUpEvent(); }));
+  whileShown_.Add(
+      UserData::CharacterPartyMemberChanged.Subscribe([this] { CharacterPartyMemberChanged(); }));
+  whileShown_.Add(ServerMaster::FocusStageEvent.Subscribe([this] { FocusStageEvent(); }));
+  whileShown_.Add(Rebirth::Completed.Subscribe([this] { UpdateLevelUpButton(); }));
   RefreshCurrencies();
 }
 
 void UIMain::OnDisable() {
-  killCountUpdated_.Reset();
-  stageStarted_.Reset();
-  goldChanged_.Reset();
-  resetPointChanged_.Reset();
-  gemChanged_.Reset();
-  adSkipChanged_.Reset();
-  premiumTicketChanged_.Reset();
-  nCouponChanged_.Reset();
-  pCouponChanged_.Reset();
-  gameSpeedPassChanged_.Reset();
-  autoBossPassChanged_.Reset();
-  powerPassChanged_.Reset();
-  newChatUpdated_.Reset();
-  levelUpEvent_.Reset();
-  partyChanged_.Reset();
-  focusStageEvent_.Reset();
-  rebirthCompleted_.Reset();
+  whileShown_.Clear();
 }
 
 void UIMain::Update() {

@@ -12,6 +12,7 @@
 #include "engine/component.h"
 #include "engine/routine.h"
 #include "engine/subscription.h"
+#include "engine/subscription_set.h"
 
 namespace vanguard {
 
@@ -186,23 +187,8 @@ class UIMain final : public Component, public BossRewardSink {
   static void OpenScreen(std::string_view name);
 
   RoutineHandle levelUpRoutine_;
-  Subscription killCountUpdated_;
-  Subscription stageStarted_;
-  Subscription goldChanged_;
-  Subscription resetPointChanged_;
-  Subscription gemChanged_;
-  Subscription adSkipChanged_;
-  Subscription premiumTicketChanged_;
-  Subscription nCouponChanged_;
-  Subscription pCouponChanged_;
-  Subscription gameSpeedPassChanged_;
-  Subscription autoBossPassChanged_;
-  Subscription powerPassChanged_;
-  Subscription newChatUpdated_;
-  Subscription levelUpEvent_;
-  Subscription partyChanged_;
-  Subscription focusStageEvent_;
-  Subscription rebirthCompleted_;
+  // The record's, the stage controller's, the rebirth's, the chat's and the backend's events.
+  SubscriptionSet whileShown_;
   Subscription levelUpPressed_;
   Subscription levelUpReleased_;
   Subscription levelUpClicked_;

@@ -128,14 +128,14 @@ void UIShop::Show() {
 
 void UIShop::OnEnable() {
   SoundMaster::Instance().PlaySFX(SoundType::popup, 1.0f);
-  goldChanged_ = UserData::GoldChanged.Subscribe([this](int32_t v) { GoldChanged(v); });
-  resetPointChanged_ =
-      UserData::ResetPointChanged.Subscribe([this](int32_t v) { RebirthPointChanged(v); });
-  gemChanged_ = UserData::GemChanged.Subscribe([this](int32_t v) { AmethystChanged(v); });
-  nCouponChanged_ = UserData::NCouponChanged.Subscribe([this](int32_t v) { NCouponChanged(v); });
-  pCouponChanged_ = UserData::PCouponChanged.Subscribe([this](int32_t v) { PCouponChanged(v); });
-  premiumTicketChanged_ =
-      UserData::PremiumTicketChanged.Subscribe([this](int32_t v) { PremiumTicketChanged(v); });
+  whileShown_.Add(UserData::GoldChanged.Subscribe([this](int32_t v) { GoldChanged(v); }));
+  whileShown_.Add(
+      UserData::ResetPointChanged.Subscribe([this](int32_t v) { RebirthPointChanged(v); }));
+  whileShown_.Add(UserData::GemChanged.Subscribe([this](int32_t v) { AmethystChanged(v); }));
+  whileShown_.Add(UserData::NCouponChanged.Subscribe([this](int32_t v) { NCouponChanged(v); }));
+  whileShown_.Add(UserData::PCouponChanged.Subscribe([this](int32_t v) { PCouponChanged(v); }));
+  whileShown_.Add(
+      UserData::PremiumTicketChanged.Subscribe([this](int32_t v) { PremiumTicketChanged(v); }));
   GoldChanged(0);
   RebirthPointChanged(0);
   AmethystChanged(0);
@@ -147,12 +147,7 @@ void UIShop::OnEnable() {
 }
 
 void UIShop::OnDisable() {
-  goldChanged_.Reset();
-  resetPointChanged_.Reset();
-  gemChanged_.Reset();
-  nCouponChanged_.Reset();
-  pCouponChanged_.Reset();
-  premiumTicketChanged_.Reset();
+  whileShown_.Clear();
   if (EscapeAction::HasInstance()) {
     EscapeAction::Instance().RemoveEscapeAction({this, &UIShop::BackButtonClicked});
   }

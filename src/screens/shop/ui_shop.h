@@ -6,6 +6,7 @@
 
 #include "engine/component.h"
 #include "engine/subscription.h"
+#include "engine/subscription_set.h"
 
 namespace vanguard {
 
@@ -67,12 +68,7 @@ class UIShop final : public Component {
   void OnDestroy() override;
 
  private:
-  Subscription goldChanged_;
-  Subscription resetPointChanged_;
-  Subscription gemChanged_;
-  Subscription nCouponChanged_;
-  Subscription pCouponChanged_;
-  Subscription premiumTicketChanged_;
+  SubscriptionSet whileShown_;
   std::vector<Subscription> buttonClicks_;
 };
 

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "battle/character.h"
@@ -21,6 +24,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "online/chat_master.h"
+#include "online/server_master.h"
 #include "progress/character_info.h"
 #include "progress/toasts.h"
 #include "screens/common/screen_names.h"
@@ -129,6 +133,39 @@ TEST_F(UIMainTest, CountersFollowTheBalancesWhileShown) {
   EXPECT_EQ(main().textGold->text(), "12,345");
   main().gameObject().SetActive(true);
   EXPECT_EQ(main().textGold->text(), "500");
+}
+
+TEST_F(UIMainTest, HiddenItListensToNothingAndShownAgainToEachEventOnce) {
+  StartQuiet();
+  const std::vector<std::pair<const char*, std::function<std::size_t()>>> events = {
+      {"kill count", [] { return StageMaster::StageMonsterKillCountUpdated.SubscriberCount(); }},
+      {"stage started", [] { return StageMaster::StageStarted.SubscriberCount(); }},
+      {"gold", [] { return UserData::GoldChanged.SubscriberCount(); }},
+      {"rebirth points", [] { return UserData::ResetPointChanged.SubscriberCount(); }},
+      {"amethyst", [] { return UserData::GemChanged.SubscriberCount(); }},
+      {"advert skips", [] { return UserData::ADSkipChanged.SubscriberCount(); }},
+      {"premium tickets", [] { return UserData::PremiumTicketChanged.SubscriberCount(); }},
+      {"normal coupons", [] { return UserData::NCouponChanged.SubscriberCount(); }},
+      {"premium coupons", [] { return UserData::PCouponChanged.SubscriberCount(); }},
+      {"game speed pass", [] { return UserData::GameSpeedPassChanged.SubscriberCount(); }},
+      {"auto boss pass", [] { return UserData::AutoBossPassChanged.SubscriberCount(); }},
+      {"power pass", [] { return UserData::PowerPassChanged.SubscriberCount(); }},
+      {"chat", [] { return ChatMaster::NewChatUpdated.SubscriberCount(); }},
+      {"level-up", [] { return UserData::CharacterLevelUpEvent.SubscriberCount(); }},
+      {"party", [] { return UserData::CharacterPartyMemberChanged.SubscriberCount(); }},
+      {"back in focus", [] { return ServerMaster::FocusStageEvent.SubscriberCount(); }},
+  };
+  std::vector<std::size_t> shown;
+  for (const auto& [name, count] : events) shown.push_back(count());
+
+  main().gameObject().SetActive(false);
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    EXPECT_EQ(events[i].second(), shown[i] - 1) << events[i].first;
+  }
+  main().gameObject().SetActive(true);
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    EXPECT_EQ(events[i].second(), shown[i]) << events[i].first;
+  }
 }
 
 TEST_F(UIMainTest, KillCounterAndBossButtonFollowTheStage) {
