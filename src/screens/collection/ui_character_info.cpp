@@ -91,8 +91,8 @@ UICharacterInfo& UICharacterInfo::Create(GameObject& parent) {
   // Over the list, so that it opens on top of it.
   screen.details = &UICharacterDetails::Create(parent);
   screen.Initialize();
-  ScreenOpeners::Register(std::string(ScreenNames::characterInfoScreen),
-                          [&screen] { screen.Show(); });
+  screen.opener_ = ScreenOpeners::Register(std::string(ScreenNames::characterInfoScreen),
+                                           [&screen] { screen.Show(); });
   return screen;
 }
 
@@ -218,10 +218,6 @@ void UICharacterInfo::OnDisable() {
   if (EscapeAction::HasInstance()) {
     EscapeAction::Instance().RemoveEscapeAction({this, &UICharacterInfo::BackButtonClicked});
   }
-}
-
-void UICharacterInfo::OnDestroy() {
-  ScreenOpeners::Unregister(ScreenNames::characterInfoScreen);
 }
 
 }  // namespace vanguard

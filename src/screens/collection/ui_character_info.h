@@ -52,10 +52,11 @@ class UICharacterInfo final : public Component {
  protected:
   void OnEnable() override;
   void OnDisable() override;
-  void OnDestroy() override;
 
  private:
   Subscription closeClicked_;
+  // The opener points at this screen, so it goes with it.
+  Subscription opener_;
 };
 
 }  // namespace vanguard

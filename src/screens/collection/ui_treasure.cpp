@@ -207,8 +207,8 @@ UITreasure& UITreasure::Create(GameObject& parent) {
   screen.scrollView->SetContent(&contentRect);
   screen.gridContent_ = &content;
 
-  ScreenOpeners::Register(std::string(ScreenNames::treasureScreen),
-                          [&screen] { screen.gameObject().SetActive(true); });
+  screen.opener_ = ScreenOpeners::Register(std::string(ScreenNames::treasureScreen),
+                                           [&screen] { screen.gameObject().SetActive(true); });
   return screen;
 }
 
@@ -421,10 +421,6 @@ void UITreasure::OnDisable() {
   whileShown_.Clear();
   if (EscapeAction::HasInstance())
     EscapeAction::Instance().RemoveEscapeAction({this, &UITreasure::BackButtonClicked});
-}
-
-void UITreasure::OnDestroy() {
-  ScreenOpeners::Unregister(ScreenNames::treasureScreen);
 }
 
 }  // namespace vanguard

@@ -92,7 +92,6 @@ class UITreasure final : public Component {
  protected:
   void OnEnable() override;
   void OnDisable() override;
-  void OnDestroy() override;
 
  private:
   // The treasures of the current tab, in definition order.
@@ -106,6 +105,8 @@ class UITreasure final : public Component {
   GameObject* gridContent_ = nullptr;
   SubscriptionSet whileShown_;
   std::vector<Subscription> buttonClicks_;
+  // The opener points at this screen, so it goes with it.
+  Subscription opener_;
 };
 
 }  // namespace vanguard

@@ -72,7 +72,8 @@ UIBuff& UIBuff::Create(GameObject& parent) {
   root.SetActive(false);
   ScreenLayout::AddPanel(root, Color(0.0f, 0.0f, 0.0f, 0.6f), true);
   UIBuff& popup = root.AddComponent<UIBuff>();
-  ScreenOpeners::Register(std::string(ScreenNames::buffScreen), [&popup] { popup.Show(); });
+  popup.opener_ =
+      ScreenOpeners::Register(std::string(ScreenNames::buffScreen), [&popup] { popup.Show(); });
 
   GameObject& box = ScreenLayout::CreateElement("Box", root, {0.0f, 0.0f}, boxSize);
   ScreenLayout::AddPanel(box, ScreenLayout::boxColor, true);
@@ -167,11 +168,6 @@ void UIBuff::OnDisable() {
   // At teardown the stack may be gone before the popup.
   if (EscapeAction::HasInstance())
     EscapeAction::Instance().RemoveEscapeAction({this, &UIBuff::BackButtonClicked});
-}
-
-// The opener points at this screen, so it goes with the screen, shown or never shown.
-UIBuff::~UIBuff() {
-  ScreenOpeners::Unregister(ScreenNames::buffScreen);
 }
 
 }  // namespace vanguard

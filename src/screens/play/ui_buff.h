@@ -17,8 +17,6 @@ class Text;
 // rows of twelve. It shows the totals as they were when it opened.
 class UIBuff final : public Component {
  public:
-  ~UIBuff() override;
-
   static constexpr int32_t rowCount = 6;
   static constexpr int32_t columnCount = 12;
   static constexpr int32_t cellCount = rowCount * columnCount;
@@ -47,6 +45,8 @@ class UIBuff final : public Component {
 
  private:
   Subscription closeClicked_;
+  // The opener points at this screen, so it goes with it.
+  Subscription opener_;
 };
 
 }  // namespace vanguard

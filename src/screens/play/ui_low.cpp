@@ -54,7 +54,8 @@ UILow& UILow::Create(GameObject& parent, Camera* gameCamera, Camera* uiCamera, U
   ScreenLayout::AddPanel(root, Color::black(), true);
   UILow& panel = root.AddComponent<UILow>();
   panel.uiMain = uiMain;
-  ScreenOpeners::Register(std::string(ScreenNames::lowScreen), [&root] { root.SetActive(true); });
+  panel.opener_ = ScreenOpeners::Register(std::string(ScreenNames::lowScreen),
+                                          [&root] { root.SetActive(true); });
   panel.gameCamera = gameCamera;
   panel.uiCamera = uiCamera;
 
@@ -200,11 +201,6 @@ void UILow::OnDisable() {
   Time::SetTargetFrameRate(normalFrameRate);
 
   if (uiMain != nullptr) uiMain->InitializeBuffs();
-}
-
-// The opener points at this screen, so it goes with the screen, shown or never shown.
-UILow::~UILow() {
-  ScreenOpeners::Unregister(ScreenNames::lowScreen);
 }
 
 Routine UILow::UpdateStageRoutine() {

@@ -21,8 +21,6 @@ class UIMain;
 // buff buttons.
 class UILow final : public Component {
  public:
-  ~UILow() override;
-
   static constexpr int lowFrameRate = 20;
   static constexpr int normalFrameRate = 60;
   static constexpr float stageLineSeconds = 0.5f;
@@ -85,6 +83,8 @@ class UILow final : public Component {
   RoutineHandle stageRoutine_;
   SubscriptionSet whileShown_;
   Subscription closeClicked_;
+  // The opener points at this screen, so it goes with it.
+  Subscription opener_;
 };
 
 }  // namespace vanguard

@@ -114,7 +114,8 @@ UIStageReset& UIStageReset::Create(GameObject& parent) {
   popup.adResetClicked_ = adReset.onClick.Subscribe([&popup] { popup.OnClickADResetButton(); });
   popup.closeClicked_ = close.onClick.Subscribe([&popup] { popup.OnClickCloseButton(); });
 
-  ScreenOpeners::Register(std::string(ScreenNames::resetScreen), [&popup] { popup.Show(); });
+  popup.opener_ =
+      ScreenOpeners::Register(std::string(ScreenNames::resetScreen), [&popup] { popup.Show(); });
   root.SetActive(false);
   return popup;
 }
@@ -241,10 +242,6 @@ void UIStageReset::OnDisable() {
   if (EscapeAction::HasInstance()) {
     EscapeAction::Instance().RemoveEscapeAction({this, &UIStageReset::BackButtonClicked});
   }
-}
-
-void UIStageReset::OnDestroy() {
-  ScreenOpeners::Unregister(ScreenNames::resetScreen);
 }
 
 int32_t UIStageReset::DailyResetLimit() const {

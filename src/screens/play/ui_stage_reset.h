@@ -61,7 +61,6 @@ class UIStageReset final : public Component {
  protected:
   void OnEnable() override;
   void OnDisable() override;
-  void OnDestroy() override;
 
  private:
   int32_t DailyResetLimit() const;
@@ -72,6 +71,8 @@ class UIStageReset final : public Component {
   Subscription resetClicked_;
   Subscription adResetClicked_;
   Subscription closeClicked_;
+  // The opener points at this screen, so it goes with it.
+  Subscription opener_;
 };
 
 }  // namespace vanguard

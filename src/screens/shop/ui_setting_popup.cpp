@@ -155,7 +155,8 @@ UISettingPopup& UISettingPopup::Create(GameObject& parent) {
   coupon.SetActive(false);
   popup.objectCouponView = &coupon;
 
-  ScreenOpeners::Register(std::string(ScreenNames::settingScreen), [&popup] { popup.Show(); });
+  popup.opener_ =
+      ScreenOpeners::Register(std::string(ScreenNames::settingScreen), [&popup] { popup.Show(); });
   return popup;
 }
 
@@ -179,10 +180,6 @@ void UISettingPopup::OnDisable() {
   if (EscapeAction::HasInstance()) {
     EscapeAction::Instance().RemoveEscapeAction({this, &UISettingPopup::BackButtonClicked});
   }
-}
-
-void UISettingPopup::OnDestroy() {
-  ScreenOpeners::Unregister(ScreenNames::settingScreen);
 }
 
 bool UISettingPopup::BackButtonClicked() {

@@ -55,7 +55,6 @@ class UISettingPopup final : public Component {
  protected:
   void OnEnable() override;
   void OnDisable() override;
-  void OnDestroy() override;
 
  private:
   void UpdatePush();
@@ -63,6 +62,8 @@ class UISettingPopup final : public Component {
   std::vector<Subscription> subscriptions_;
   // Coupon answers come from a service that outlives the scene; they check this first.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  // The opener points at this screen, so it goes with it.
+  Subscription opener_;
 };
 
 }  // namespace vanguard

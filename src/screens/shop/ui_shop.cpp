@@ -118,7 +118,8 @@ UIShop& UIShop::Create(GameObject& parent) {
   shop.textAD = &ScreenLayout::AddLabel(notice, 24, kNotice);
   shop.textAD->SetText(Localize("store.adnotice"));
 
-  ScreenOpeners::Register(std::string(ScreenNames::shopScreen), [&shop] { shop.Show(); });
+  shop.opener_ =
+      ScreenOpeners::Register(std::string(ScreenNames::shopScreen), [&shop] { shop.Show(); });
   return shop;
 }
 
@@ -151,10 +152,6 @@ void UIShop::OnDisable() {
   if (EscapeAction::HasInstance()) {
     EscapeAction::Instance().RemoveEscapeAction({this, &UIShop::BackButtonClicked});
   }
-}
-
-void UIShop::OnDestroy() {
-  ScreenOpeners::Unregister(ScreenNames::shopScreen);
 }
 
 void UIShop::GoldChanged(int32_t /*value*/) {

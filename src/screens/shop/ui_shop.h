@@ -65,11 +65,12 @@ class UIShop final : public Component {
  protected:
   void OnEnable() override;
   void OnDisable() override;
-  void OnDestroy() override;
 
  private:
   SubscriptionSet whileShown_;
   std::vector<Subscription> buttonClicks_;
+  // The opener points at this screen, so it goes with it.
+  Subscription opener_;
 };
 
 }  // namespace vanguard

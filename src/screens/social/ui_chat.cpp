@@ -120,7 +120,8 @@ UIChat& UIChat::Create(GameObject& parent) {
 
   // Lines are collected from here on, open or not, before the main screen connects the chat.
   popup.Initialize();
-  ScreenOpeners::Register(std::string(ScreenNames::chatScreen), [&popup] { popup.Show(); });
+  popup.opener_ =
+      ScreenOpeners::Register(std::string(ScreenNames::chatScreen), [&popup] { popup.Show(); });
   return popup;
 }
 
@@ -174,10 +175,6 @@ void UIChat::OnDisable() {
   if (EscapeAction::HasInstance()) {
     EscapeAction::Instance().RemoveEscapeAction({this, &UIChat::BackButtonClicked});
   }
-}
-
-void UIChat::OnDestroy() {
-  ScreenOpeners::Unregister(ScreenNames::chatScreen);
 }
 
 void UIChat::UpdateCells() {

@@ -47,7 +47,6 @@ class UIChat final : public Component {
  protected:
   void OnEnable() override;
   void OnDisable() override;
-  void OnDestroy() override;
 
  private:
   // Enables sending once a connection joins the channel, unless the popup is gone by then.
@@ -58,6 +57,8 @@ class UIChat final : public Component {
   std::vector<Subscription> clicks_;
   Subscription submitted_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  // The opener points at this screen, so it goes with it.
+  Subscription opener_;
 };
 
 }  // namespace vanguard

@@ -53,7 +53,8 @@ UIPost& UIPost::Create(GameObject& parent) {
       &CollectionWidgets::CreateLabel(popup.scrollView->gameObject(), "TextEmpty", {0.0f, 0.0f},
                                       {600.0f, 80.0f}, 30, Color(0.72f, 0.74f, 0.8f, 1.0f));
   popup.textEmpty->SetText(Localize("ui.post.empty"));
-  ScreenOpeners::Register(std::string(ScreenNames::postScreen), [&popup] { popup.Show(); });
+  popup.opener_ =
+      ScreenOpeners::Register(std::string(ScreenNames::postScreen), [&popup] { popup.Show(); });
   return popup;
 }
 
@@ -97,10 +98,6 @@ void UIPost::OnEnable() {
 void UIPost::OnDisable() {
   if (EscapeAction::HasInstance())
     EscapeAction::Instance().RemoveEscapeAction({this, &UIPost::BackButtonClicked});
-}
-
-void UIPost::OnDestroy() {
-  ScreenOpeners::Unregister(ScreenNames::postScreen);
 }
 
 }  // namespace vanguard

@@ -35,7 +35,6 @@ class UIPost final : public Component {
  protected:
   void OnEnable() override;
   void OnDisable() override;
-  void OnDestroy() override;
 
  private:
   // Grows the rows (the row factory stands in for a template object) and fits the
@@ -43,6 +42,8 @@ class UIPost final : public Component {
   void EnsureCells(std::size_t count);
 
   Subscription closeClicked_;
+  // The opener points at this screen, so it goes with it.
+  Subscription opener_;
 };
 
 }  // namespace vanguard

@@ -61,7 +61,8 @@ UIRanking& UIRanking::Create(GameObject& parent) {
   }
   ScrollList::Fit(list, screen.cells.size(), kPitch);
   screen.myCell = &UIRankingCell::Create(box, {0.0f, kOwnRowY}, kOwnRow);
-  ScreenOpeners::Register(std::string(ScreenNames::rankingScreen), [&screen] { screen.Show(); });
+  screen.opener_ = ScreenOpeners::Register(std::string(ScreenNames::rankingScreen),
+                                           [&screen] { screen.Show(); });
   return screen;
 }
 
@@ -108,10 +109,6 @@ void UIRanking::OnEnable() {
 void UIRanking::OnDisable() {
   if (EscapeAction::HasInstance())
     EscapeAction::Instance().RemoveEscapeAction({this, &UIRanking::BackButtonClicked});
-}
-
-void UIRanking::OnDestroy() {
-  ScreenOpeners::Unregister(ScreenNames::rankingScreen);
 }
 
 }  // namespace vanguard

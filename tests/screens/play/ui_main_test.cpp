@@ -18,6 +18,8 @@
 #include "engine/game_object.h"
 #include "engine/localization.h"
 #include "engine/particle_effect.h"
+#include "engine/subscription.h"
+#include "engine/subscription_set.h"
 #include "engine/text_format.h"
 #include "engine/ui/button.h"
 #include "engine/ui/event_system.h"
@@ -264,12 +266,11 @@ TEST_F(UIMainTest, TheButtonsTakeThePlayersTaps) {
   EXPECT_EQ(PartyLevels(), before + 2);
 
   std::vector<std::string> opened;
-  ScreenOpeners::Register(std::string(ScreenNames::shopScreen),
-                          [&opened] { opened.push_back("shop"); });
+  const Subscription standIn = ScreenOpeners::Register(std::string(ScreenNames::shopScreen),
+                                                       [&opened] { opened.push_back("shop"); });
   Button* shop = main().gameObject().Find("ButtonShop")->GetComponent<Button>();
   ASSERT_NE(shop, nullptr);
   EXPECT_TRUE(input.Click(*shop));
-  ScreenOpeners::Unregister(ScreenNames::shopScreen);
   EXPECT_EQ(opened, std::vector<std::string>{"shop"});
 }
 
@@ -400,8 +401,10 @@ TEST_F(UIMainTest, BossRewardsAreShownOneAtATimeInTheirOrder) {
 TEST_F(UIMainTest, NavigationOpensRegisteredScreensAndLogsMissingOnes) {
   StartQuiet();
   std::vector<std::string> opened;
+  SubscriptionSet standIns;
   for (const std::string_view name : {ScreenNames::shopScreen, ScreenNames::resetScreen}) {
-    ScreenOpeners::Register(std::string(name), [&opened, name] { opened.emplace_back(name); });
+    standIns.Add(
+        ScreenOpeners::Register(std::string(name), [&opened, name] { opened.emplace_back(name); }));
   }
   // The summary and attendance popups live on this screen.
   ASSERT_NE(main().buffSummary, nullptr);
@@ -421,7 +424,11 @@ TEST_F(UIMainTest, NavigationOpensRegisteredScreensAndLogsMissingOnes) {
   EXPECT_TRUE(ScreenOpeners::IsRegistered(ScreenNames::lowScreen));
 
   // A screen that is not there (here the chat, taken away) is logged.
-  ScreenOpeners::Unregister(ScreenNames::chatScreen);
+  GameObject* chat = main().gameObject().Find("UIChat");
+  ASSERT_NE(chat, nullptr);
+  main().chat = nullptr;
+  GameObject::Destroy(chat);
+  test().Step(1);
   LogCapture log;
   ASSERT_TRUE(Tap("ButtonShop"));
   ASSERT_TRUE(Tap("ButtonChat"));
@@ -437,9 +444,10 @@ TEST_F(UIMainTest, NavigationOpensRegisteredScreensAndLogsMissingOnes) {
   stage().stageNumber = 10;
   ASSERT_TRUE(Tap("ButtonReset"));
   EXPECT_EQ(opened, (std::vector<std::string>{"shop", "reset"}));
-  ScreenOpeners::Unregister(ScreenNames::shopScreen);
-  ScreenOpeners::Unregister(ScreenNames::resetScreen);
+  // The stand-ins took the names from the real screens, which do not get them back.
+  standIns.Clear();
   EXPECT_FALSE(ScreenOpeners::IsRegistered(ScreenNames::shopScreen));
+  EXPECT_FALSE(ScreenOpeners::IsRegistered(ScreenNames::resetScreen));
 }
 
 // The check on every return from the background runs after the backend's re-login:
