@@ -17,8 +17,10 @@ namespace vanguard {
 // destroy it while it is being invoked: someone unsubscribed mid-invocation is not called
 // afterwards, someone subscribed mid-invocation is first called by the next Invoke.
 //
-// The default constructor allocates nothing, so `static inline Event<int32_t> X;` is
-// constant-initialized and safe to use from any other static's initializer.
+// The default constructor allocates nothing, so a static one (a ClassEvent holds one) is
+// constant-initialized and safe to use from any other static's initializer. An object's own
+// events (a button's onClick) are Events; class-wide ones are ClassEvents, which only their
+// owner can raise.
 template <typename... Args>
 class Event final {
  public:
@@ -50,8 +52,7 @@ class Event final {
     }
   }
 
-  // Unsubscribes everyone; their Subscriptions then report not subscribed. For tests,
-  // which share class-wide events across cases.
+  // Unsubscribes everyone; their Subscriptions then report not subscribed.
   void Clear() {
     if (!state_) return;
     for (auto& slot : state_->slots) slot->active = false;

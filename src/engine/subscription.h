@@ -14,9 +14,10 @@ class SubscriptionTarget {
   virtual bool IsSubscribed(uint64_t id) const = 0;
 };
 
-// Keeps one callback subscribed to an event for as long as it lives. A screen holds one
-// per event it listens to and resets it when hidden. It only watches the event weakly,
-// so it may outlive the event (class-wide events die at exit in no particular order).
+// Keeps one callback subscribed to an event (or registered under a name, as a screen's
+// opener) for as long as it lives. A screen that listens to several events keeps them in a
+// SubscriptionSet that it clears when hidden. It only watches the event weakly, so it may
+// outlive the event (class-wide events die at exit in no particular order).
 class Subscription final {
  public:
   Subscription() = default;
