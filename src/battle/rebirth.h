@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "engine/event.h"
+#include "engine/class_event.h"
 
 namespace vanguard {
 
@@ -16,7 +16,7 @@ class Rebirth final {
  public:
   // Raised at the end of every rebirth: the main screen re-picks its level-up target, the
   // heroes all being level 1 again.
-  static inline Event<> Completed;
+  static inline ClassEvent<Rebirth> Completed;
 
   // Heroes back to level 1, gold replaced by `rewardGold` and `rewardRP` added to the
   // rebirth points (each raised by its passive bonus), the rebirth and its quest counted

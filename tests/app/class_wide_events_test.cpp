@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "battle/character_camera.h"
+#include "battle/rebirth.h"
 #include "battle/stage_master.h"
 #include "engine/application.h"
 #include "engine/ui/event_system.h"
@@ -45,6 +46,7 @@ static_assert(kOwnerOnly<decltype(StageMaster::StageMonsterKillCountUpdated), in
 static_assert(kOwnerOnly<decltype(StageMaster::StageStarted), bool, Monster*>);
 static_assert(kOwnerOnly<decltype(StageMaster::NewBossRewarded), const StageBossReward&>);
 static_assert(kOwnerOnly<decltype(CharacterCamera::ShakeCameraEvent)>);
+static_assert(kOwnerOnly<decltype(Rebirth::Completed)>);
 
 static_assert(kOwnerOnly<decltype(ServerMaster::FocusStageEvent)>);
 static_assert(kOwnerOnly<decltype(ADMaster::onInterstitialDismissedEvent)>);

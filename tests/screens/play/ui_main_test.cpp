@@ -11,6 +11,7 @@
 #include "battle/character.h"
 #include "battle/game_scene_fixture.h"
 #include "battle/pool_manager.h"
+#include "battle/rebirth.h"
 #include "definitions/character_data.h"
 #include "definitions/common_logic.h"
 #include "definitions/stage_data.h"
@@ -156,6 +157,7 @@ TEST_F(UIMainTest, HiddenItListensToNothingAndShownAgainToEachEventOnce) {
       {"level-up", [] { return UserData::CharacterLevelUpEvent.SubscriberCount(); }},
       {"party", [] { return UserData::CharacterPartyMemberChanged.SubscriberCount(); }},
       {"back in focus", [] { return ServerMaster::FocusStageEvent.SubscriberCount(); }},
+      {"rebirth", [] { return Rebirth::Completed.SubscriberCount(); }},
   };
   std::vector<std::size_t> shown;
   for (const auto& [name, count] : events) shown.push_back(count());
