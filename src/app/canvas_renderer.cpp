@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "app/glyph_cache.h"
+#include "app/sdl_color.h"
 #include "app/sprite_art.h"
 #include "engine/game_object.h"
 #include "engine/rect_transform.h"
@@ -22,6 +23,7 @@
 #include "engine/ui/scroll_view.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
+#include "presentation/theme.h"
 
 namespace vanguard {
 namespace {
@@ -41,14 +43,6 @@ constexpr uint64_t kIdleFrames = 120;
 // A word longer than this many bytes that does not fit a line is broken between
 // characters; shorter ones (numbers, names) overflow whole rather than be cut apart.
 constexpr size_t kBreakableWord = 24;
-
-uint8_t Channel(float v) {
-  return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
-}
-
-SDL_Color ToSdl(Color c) {
-  return {Channel(c.r), Channel(c.g), Channel(c.b), Channel(c.a)};
-}
 
 bool NearOne(float v) {
   return std::fabs(v - 1.0f) < 0.01f;
@@ -597,8 +591,9 @@ struct CanvasRenderer::Impl {
           // Over the battle a label needs its own edge: a soft shadow down and right.
           const float off = std::max(1.0f, std::round(p.px / 16.0f));
           const SDL_FRect shadow{at.x + off, at.y + off, at.w, at.h};
-          SDL_SetTextureColorMod(t.texture, 0, 0, 0);
-          SDL_SetTextureAlphaMod(t.texture, static_cast<uint8_t>(c.a * 0.6f));
+          const Color edge = kTheme.surface.shade;
+          SDL_SetTextureColorMod(t.texture, Channel(edge.r), Channel(edge.g), Channel(edge.b));
+          SDL_SetTextureAlphaMod(t.texture, static_cast<uint8_t>(c.a * edge.a));
           SDL_RenderCopyF(renderer, t.texture, nullptr, &shadow);
         }
         SDL_SetTextureColorMod(t.texture, c.r, c.g, c.b);
@@ -629,7 +624,8 @@ struct CanvasRenderer::Impl {
     if (rect == nullptr) return;
     const CanvasRect r = RectInCanvas(*rect);
     const SDL_FRect dst = ToPixels(r);
-    DrawPanel(dst, r.scale, Color(0.1f, 0.1f, 0.12f, 0.8f * alpha), nullptr);
+    const Color track = kTheme.bar.bareTrack;
+    DrawPanel(dst, r.scale, track.WithAlpha(track.a * alpha), nullptr);
     const float v = slider.normalizedValue();
     SDL_FRect part = dst;
     switch (slider.direction()) {
@@ -649,7 +645,8 @@ struct CanvasRenderer::Impl {
         break;
     }
     if (part.w >= 1.0f && part.h >= 1.0f) {
-      DrawPanel(part, r.scale, Color(0.35f, 0.75f, 0.95f, alpha) * slider.CurrentTint(), nullptr);
+      DrawPanel(part, r.scale, kTheme.bar.bareFill.WithAlpha(alpha) * slider.CurrentTint(),
+                nullptr);
     }
   }
 
@@ -661,7 +658,7 @@ struct CanvasRenderer::Impl {
     const float size = std::min(dst.h * 0.22f, dst.w * 0.1f);
     const float cx = dst.x + dst.w - size * 2.2f;
     const float cy = dst.y + dst.h * 0.5f;
-    Color color = dropdown.captionText() ? dropdown.captionText()->color() : Color::white();
+    Color color = dropdown.captionText() ? dropdown.captionText()->color() : kTheme.text.normal;
     color = color * dropdown.CurrentTint();
     color.a *= alpha;
     const SDL_Color c = ToSdl(color);

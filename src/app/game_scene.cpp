@@ -22,6 +22,8 @@
 #include "engine/ui/text.h"
 #include "presentation/sound_master.h"
 #include "presentation/sprite_master.h"
+#include "presentation/stage_backdrop.h"
+#include "presentation/theme.h"
 #include "progress/passive_master.h"
 #include "screens/collection/ui_character_gacha.h"
 #include "screens/collection/ui_character_info.h"
@@ -105,10 +107,10 @@ MonsterHealthPointSlider& GameScene::BuildHealthBar(GameObject& canvas) {
   GameObject& bar =
       Element("Slider", root, {0.0f, 0.0f}, {1.0f, 0.0f}, {0.0f, 18.0f}, {-80.0f, 28.0f});
   auto& background = bar.AddComponent<Image>();
-  background.SetColor({0.15f, 0.1f, 0.1f, 0.85f});
+  background.SetColor(kTheme.bar.healthTrack);
   GameObject& fill = Stretched("Fill", bar);
   auto& fillImage = fill.AddComponent<Image>();
-  fillImage.SetColor({0.85f, 0.15f, 0.15f, 1.0f});
+  fillImage.SetColor(kTheme.bar.health);
   fillImage.SetType(ImageType::Filled);
   fillImage.SetFillMethod(FillMethod::Horizontal);
   fillImage.SetRaycastTarget(false);
@@ -167,7 +169,7 @@ GameObject& GameScene::BuildDamageTextTemplate(GameObject& holder, Camera& camer
                                  {textLeft + 60.0f, 42.0f}, {120.0f, 30.0f});
   Text& marker = critical.AddComponent<Text>("CRITICAL");
   marker.SetFontSize(22);
-  marker.SetColor(Color::yellow());
+  marker.SetColor(kTheme.accent.highlight);
   marker.SetRaycastTarget(false);
   critical.SetActive(false);
 
@@ -203,6 +205,7 @@ void BuildOtherScreens(UIMain& main, GameObject& root) {
 
 void BuildBackdrop() {
   GameObject& backdrop = GameObject::Create("Backdrop");
+  backdrop.AddComponent<StageBackdrop>();
   for (const BackdropLayer& layer : kBackdrop) {
     GameObject& object = GameObject::Create(layer.name, &backdrop);
     object.transform().SetLocalPosition({0.0f, 2.5f, 20.0f});
@@ -276,7 +279,7 @@ void GameScene::Build(Scene& /*scene*/) {
   // Last on the canvas, so it covers the numbers and the bar while a monster changes.
   GameObject& blind = Stretched("ImageBlind", canvasObject);
   auto& blindImage = blind.AddComponent<Image>();
-  blindImage.SetColor(Color::black().WithAlpha(0.0f));
+  blindImage.SetColor(kTheme.surface.blackout.WithAlpha(0.0f));
   blindImage.SetRaycastTarget(false);
 
   // Filled in before it wakes: creation loads the bands and builds the party.

@@ -6,8 +6,10 @@
 
 #include "app/canvas_renderer.h"
 #include "app/glyph_cache.h"
+#include "app/sdl_color.h"
 #include "app/world_renderer.h"
 #include "engine/ui/canvas.h"
+#include "presentation/theme.h"
 
 namespace vanguard {
 
@@ -22,7 +24,8 @@ SceneRenderer::~SceneRenderer() = default;
 void SceneRenderer::Draw(int outputWidth, int outputHeight) {
   viewport_ = Viewport::Fit(outputWidth, outputHeight, Canvas::designResolution);
   SDL_RenderSetClipRect(renderer_, nullptr);
-  SDL_SetRenderDrawColor(renderer_, 12, 12, 18, 255);
+  const SDL_Color letterbox = ToSdl(kTheme.world.letterbox);
+  SDL_SetRenderDrawColor(renderer_, letterbox.r, letterbox.g, letterbox.b, letterbox.a);
   SDL_RenderClear(renderer_);
   // The battle stays inside the design frame; the bars beside a wide window stay dark.
   const SDL_Rect frame{static_cast<int>(std::lround(viewport_.left)),

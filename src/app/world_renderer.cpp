@@ -17,10 +17,9 @@
 
 #include "app/figure_motion.h"
 #include "app/glyph_cache.h"
+#include "app/sdl_color.h"
 #include "app/viewport.h"
 #include "battle/monster.h"
-#include "battle/stage_master.h"
-#include "definitions/stage_data.h"
 #include "engine/animation_state_player.h"
 #include "engine/camera.h"
 #include "engine/game_object.h"
@@ -29,6 +28,8 @@
 #include "engine/scene_manager.h"
 #include "engine/sprite_renderer.h"
 #include "engine/world.h"
+#include "presentation/stage_backdrop.h"
+#include "presentation/theme.h"
 
 namespace vanguard {
 namespace {
@@ -48,15 +49,10 @@ constexpr float kHeldForward = 0.32f;
 constexpr float kHeldUp = 0.34f;
 // The disk of a shadow glyph fills about this much of its box.
 constexpr float kShadowDisk = 0.85f;
-constexpr Color kDefaultShadow{0.0f, 0.0f, 0.0f, 0.3f};
 // Layers are painted this fine at most; a larger output stretches them.
 constexpr float kMaxBakePixelsPerUnit = 100.0f;
 // The landscape repeats this often (world units) within one texture width.
 constexpr float kBackdropPeriod = 10.0f;
-
-uint8_t Channel(float value) {
-  return static_cast<uint8_t>(std::lround(std::clamp(value, 0.0f, 1.0f) * 255.0f));
-}
 
 float Smooth(float t) {
   t = std::clamp(t, 0.0f, 1.0f);
@@ -69,56 +65,9 @@ float Fraction(double value) {
 
 // ---- the painted landscape -------------------------------------------------------------
 
-struct Rgb {
-  float r = 0.0f;
-  float g = 0.0f;
-  float b = 0.0f;
-};
-
-constexpr Rgb Hex(uint32_t v) {
-  return {static_cast<float>((v >> 16) & 0xFFu) / 255.0f,
-          static_cast<float>((v >> 8) & 0xFFu) / 255.0f, static_cast<float>(v & 0xFFu) / 255.0f};
-}
-
-Rgb Mix(Rgb a, Rgb b, float t) {
+// Paint is opaque: only the colours mix.
+Color Mix(Color a, Color b, float t) {
   return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
-}
-
-struct Palette {
-  Rgb skyTop, skyHorizon, cloud, mountain, mountainLow, hillLight, hillDark, tree, grass, path,
-      pathEdge, pebble, groundDark;
-};
-
-// One look per stage tune: meadow, autumn dusk, desert, and the volcanic night of the
-// deepest stages.
-constexpr Palette kPalettes[] = {
-    {Hex(0x4A90D9), Hex(0xC4E6F6), Hex(0xFFFFFF), Hex(0x7FA3C4), Hex(0xA9C6DB), Hex(0x7CBB58),
-     Hex(0x4E8A3A), Hex(0x3B6E2E), Hex(0x6DB34A), Hex(0xD9B98A), Hex(0xB8946A), Hex(0xA88A66),
-     Hex(0x4F8F3A)},
-    {Hex(0x5B4A8C), Hex(0xF6B27A), Hex(0xFFD9C0), Hex(0x7A5C7E), Hex(0xB07F86), Hex(0xC98B3C),
-     Hex(0x8E5A2B), Hex(0xA8432A), Hex(0xB5893A), Hex(0xD8B07E), Hex(0xA77E50), Hex(0x8E6A48),
-     Hex(0x7E5A2A)},
-    {Hex(0x3E8ED0), Hex(0xF3E1B0), Hex(0xFFF6E0), Hex(0xC99A62), Hex(0xE0BD8A), Hex(0xE3B874),
-     Hex(0xC08F4E), Hex(0x6E8B3D), Hex(0xE6C17E), Hex(0xF0D9A8), Hex(0xD1AE72), Hex(0xB58C5A),
-     Hex(0xCFA062)},
-    {Hex(0x1B1330), Hex(0x8A3A3A), Hex(0x5A3A4A), Hex(0x3A2A3A), Hex(0x5A3438), Hex(0x4A3A40),
-     Hex(0x2E2228), Hex(0x1E1418), Hex(0x5A4448), Hex(0x7A5A50), Hex(0x5A3E38), Hex(0xC2502A),
-     Hex(0x3A2A2E)},
-};
-
-int CurrentPalette() {
-  const StageMaster* stage = StageMaster::instance;
-  if (stage == nullptr || stage->currentStageData == nullptr) return 0;
-  switch (stage->currentStageData->bgm) {
-    case SoundType::stage20:
-      return 1;
-    case SoundType::stage50:
-      return 2;
-    case SoundType::stage100:
-      return 3;
-    default:
-      return 0;
-  }
 }
 
 enum class BackdropKind : int32_t { far = 0, middle = 1, near = 2 };
@@ -152,7 +101,7 @@ class Painting final {
   }
   float YOf(int row) const { return top_ - (static_cast<float>(row) + 0.5f) / ppu_; }
 
-  void Blend(int x, int y, Rgb c, float a) {
+  void Blend(int x, int y, Color c, float a) {
     if (a <= 0.0f || y < 0 || y >= height_) return;
     x = ((x % width_) + width_) % width_;  // the picture repeats sideways
     uint32_t& p =
@@ -169,7 +118,7 @@ class Painting final {
   }
 
   // A soft-edged ellipse, centred at a phase of the period and a world height.
-  void Ellipse(float phase, float y, float rx, float ry, Rgb c, float alpha) {
+  void Ellipse(float phase, float y, float rx, float ry, Color c, float alpha) {
     const float cx = phase * static_cast<float>(width_);
     const float cy = (top_ - y) * ppu_;
     const float px = rx * ppu_;
@@ -255,10 +204,11 @@ float Hash(int index) {
   return static_cast<float>(h & 0xFFFFu) / 65535.0f;
 }
 
-void PaintFar(Painting& p, const Palette& c, float skyTop) {
+void PaintFar(Painting& p, const BackdropPalette& c, float skyTop) {
   for (int row = 0; row < p.height(); ++row) {
     const float y = p.YOf(row);
-    const Rgb sky = Mix(c.skyHorizon, c.skyTop, Smooth((y - 2.0f) / std::max(1.0f, skyTop - 2.0f)));
+    const Color sky =
+        Mix(c.skyHorizon, c.skyTop, Smooth((y - 2.0f) / std::max(1.0f, skyTop - 2.0f)));
     for (int col = 0; col < p.width(); ++col) p.Blend(col, row, sky, 1.0f);
   }
   for (int i = 0; i < 3; ++i) {
@@ -279,7 +229,7 @@ void PaintFar(Painting& p, const Palette& c, float skyTop) {
       });
 }
 
-void PaintMiddle(Painting& p, const Palette& c) {
+void PaintMiddle(Painting& p, const BackdropPalette& c) {
   const auto hills = [](float u) {
     return 2.7f + Wave(u, {{0.45f, 3.0f, 2.0f}, {0.22f, 7.0f, 0.7f}});
   };
@@ -293,7 +243,7 @@ void PaintMiddle(Painting& p, const Palette& c) {
           [&](float, float depth) { return Mix(c.hillLight, c.hillDark, Smooth(depth / 2.0f)); });
 }
 
-void PaintNear(Painting& p, const Palette& c) {
+void PaintNear(Painting& p, const BackdropPalette& c) {
   constexpr float kPathTop = 1.05f;
   constexpr float kPathBottom = -1.35f;
   p.Ridge(
@@ -311,7 +261,7 @@ void PaintNear(Painting& p, const Palette& c) {
         }
         if (y > kPathBottom - 0.1f)
           return Mix(c.groundDark, c.pathEdge, Smooth((y - kPathBottom + 0.1f) / 0.2f));
-        return Mix(c.groundDark, Mix(c.groundDark, Rgb{0, 0, 0}, 0.25f),
+        return Mix(c.groundDark, Mix(c.groundDark, Color::black(), 0.25f),
                    Smooth((kPathBottom - y) / 4.0f));
       });
   // Pebbles on the path, so that its movement shows.
@@ -338,7 +288,7 @@ struct BakedLayer {
   int firstRow = 0;
   int solidRow = 0;
   float ppu = 0.0f;
-  Rgb skyTop;
+  Color skyTop;
   uint64_t lastUsed = 0;
 };
 
@@ -411,7 +361,7 @@ struct WorldRenderer::Impl {
   const Camera* camera = nullptr;
   Viewport viewport;
   float ppu = 1.0f;
-  int palette = 0;
+  BackdropLook backdrop = BackdropLook::meadow;
   std::vector<Item> items;
   std::vector<Blit> blits;
   std::unordered_map<const ParticleEffect*, Vector2> trails;  // last frame's positions
@@ -569,7 +519,8 @@ struct WorldRenderer::Impl {
   }
 
   BakedLayer* Baked(BackdropKind kind, Vector2 size, float top, float bakePpu) {
-    std::string key = std::to_string(static_cast<int>(kind)) + ':' + std::to_string(palette) + ':' +
+    std::string key = std::to_string(static_cast<int>(kind)) + ':' +
+                      std::to_string(static_cast<int>(backdrop)) + ':' +
                       std::to_string(std::lround(bakePpu * 100.0f)) + ':' +
                       std::to_string(std::lround(size.x * 100.0f)) + ':' +
                       std::to_string(std::lround(size.y * 100.0f)) + ':' +
@@ -585,7 +536,7 @@ struct WorldRenderer::Impl {
     const int height =
         std::clamp(static_cast<int>(std::lround(size.y * bakePpu)), 1, kMaxTextureSide);
     Painting painting(width, height, period, top, bakePpu);
-    const Palette& colours = kPalettes[palette];
+    const BackdropPalette& colours = kTheme.world.Backdrop(backdrop);
     switch (kind) {
       case BackdropKind::far:
         PaintFar(painting, colours, top);
@@ -719,7 +670,7 @@ struct WorldRenderer::Impl {
     const float width = figure.height * std::max(aspect, 0.5f) *
                         (std::abs(scale.y) > 0 ? std::abs(scale.x) / std::abs(scale.y) : 1.0f);
     if (!HasGround(object, figure.order)) {
-      AddShadow(object, figure, width * 0.9f, figure.height * 0.2f, kDefaultShadow,
+      AddShadow(object, figure, width * 0.9f, figure.height * 0.2f, kTheme.world.figureShadow,
                 figure.order - 1, position.z);
     }
     const float h = figure.height * figure.pose.scaleY;
@@ -830,6 +781,8 @@ struct WorldRenderer::Impl {
 
   void Walk(const GameObject& object, const Figure* figure) {
     if (!object.activeInHierarchy() || object.rectTransform() != nullptr) return;
+    // The layers below it are painted in the look it gives.
+    if (const auto* look = object.GetComponent<StageBackdrop>()) backdrop = look->look();
     Figure own;
     const Figure* context = figure;
     if (const auto* sprite = object.GetComponent<SpriteRenderer>(); sprite && sprite->visible()) {
@@ -852,7 +805,7 @@ struct WorldRenderer::Impl {
     camera = &main;
     viewport = view;
     ppu = view.canvas.y / (2.0f * main.orthographicSize()) * view.scale;
-    palette = CurrentPalette();
+    backdrop = BackdropLook::meadow;
     skyCovers = false;
     items.clear();
     blits.clear();

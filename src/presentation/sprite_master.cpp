@@ -7,6 +7,7 @@
 #include "engine/debug_log.h"
 #include "engine/game_object.h"
 #include "engine/ui/image.h"
+#include "presentation/theme.h"
 
 namespace vanguard {
 
@@ -14,12 +15,6 @@ namespace {
 
 constexpr Vector2 kIcon{128.0f, 128.0f};
 constexpr Vector2 kPanel{256.0f, 256.0f};
-
-// The grade colours run from common grey to legendary gold.
-constexpr Color kGrade1{0.62f, 0.66f, 0.70f};
-constexpr Color kGrade2{0.30f, 0.69f, 0.31f};
-constexpr Color kGrade3{0.40f, 0.45f, 0.95f};
-constexpr Color kGrade4{1.00f, 0.70f, 0.15f};
 
 using Asset = SpriteMaster::SpriteAsset;
 
@@ -36,16 +31,16 @@ constexpr std::array kGradeMarkSprites{
     Asset{"grade_mark_4", "👑", kIcon},
 };
 constexpr std::array kGradeBackgroundSprites{
-    Asset{"grade_background_1", "", kPanel, kGrade1},
-    Asset{"grade_background_2", "", kPanel, kGrade2},
-    Asset{"grade_background_3", "", kPanel, kGrade3},
-    Asset{"grade_background_4", "", kPanel, kGrade4},
+    Asset{"grade_background_1", "", kPanel, kTheme.grades[0]},
+    Asset{"grade_background_2", "", kPanel, kTheme.grades[1]},
+    Asset{"grade_background_3", "", kPanel, kTheme.grades[2]},
+    Asset{"grade_background_4", "", kPanel, kTheme.grades[3]},
 };
 constexpr std::array kGradeMarkBackgroundSprites{
-    Asset{"grade_mark_background_1", "", kIcon, kGrade1},
-    Asset{"grade_mark_background_2", "", kIcon, kGrade2},
-    Asset{"grade_mark_background_3", "", kIcon, kGrade3},
-    Asset{"grade_mark_background_4", "", kIcon, kGrade4},
+    Asset{"grade_mark_background_1", "", kIcon, kTheme.grades[0]},
+    Asset{"grade_mark_background_2", "", kIcon, kTheme.grades[1]},
+    Asset{"grade_mark_background_3", "", kIcon, kTheme.grades[2]},
+    Asset{"grade_mark_background_4", "", kIcon, kTheme.grades[3]},
 };
 constexpr std::array kCostSprites{
     Asset{"cost_gold", "🪙", kIcon},       Asset{"cost_resetpoint", "🌀", kIcon},
@@ -54,10 +49,10 @@ constexpr std::array kCostSprites{
     Asset{"cost_premiumticket", "🎁", kIcon}, Asset{"cost_ad", "📺", kIcon},
 };
 constexpr std::array kTreasureBackgroundSprites{
-    Asset{"treasure_background_1", "", kPanel, kGrade1},
-    Asset{"treasure_background_2", "", kPanel, kGrade2},
-    Asset{"treasure_background_3", "", kPanel, kGrade3},
-    Asset{"treasure_background_4", "", kPanel, kGrade4},
+    Asset{"treasure_background_1", "", kPanel, kTheme.grades[0]},
+    Asset{"treasure_background_2", "", kPanel, kTheme.grades[1]},
+    Asset{"treasure_background_3", "", kPanel, kTheme.grades[2]},
+    Asset{"treasure_background_4", "", kPanel, kTheme.grades[3]},
 };
 
 // Treasure icons, by the icon name their definitions give.
@@ -109,7 +104,7 @@ constexpr std::array kTreasureIconSprites{
 // The scene's own pieces: the boss marker on the health bar and the level-up button.
 constexpr std::array kSceneSprites{
     Asset{"icon_monster", "👹", kIcon},
-    Asset{"button_levelup", "", kPanel, Color(0.16f, 0.52f, 0.36f, 1.0f)},
+    Asset{"button_levelup", "", kPanel, kTheme.button.levelUp},
 };
 
 template <size_t... N>
@@ -152,7 +147,7 @@ SpriteMaster::SpriteMaster()
       gradeMarkList(Names(kGradeMarkSprites)),
       gradeBackgroundList(Names(kGradeBackgroundSprites)),
       gradeMarkBackgroundList(Names(kGradeMarkBackgroundSprites)),
-      gradeColorList{kGrade1, kGrade2, kGrade3, kGrade4},
+      gradeColorList(kTheme.grades.begin(), kTheme.grades.end()),
       costList(Names(kCostSprites)),
       treasureBackgroundGradeSprites(Names(kTreasureBackgroundSprites)) {
   instance = this;

@@ -20,6 +20,8 @@
 #include "engine/particle_effect.h"
 #include "engine/sprite_renderer.h"
 #include "engine/ui/canvas.h"
+#include "presentation/theme.h"
+#include "progress/user_data.h"
 #include "support/test_world.h"
 
 namespace vanguard {
@@ -332,6 +334,31 @@ TEST_F(WorldRendererTest, GameSceneBattleFrame) {
   // The sky reaches the top of the view, above the far layer's own edge.
   EXPECT_NE(pixels[kWidth / 2] & 0xFFFFFFu, 0u);
   if (const char* file = std::getenv("VANGUARD_WORLD_PNG")) target_.SavePng(file);
+}
+
+// The landscape is painted in the look of the band being played: its sky at the top of
+// the view is that look's.
+TEST_F(WorldRendererTest, GameSceneBackdropIsPaintedInTheLookOfTheBand) {
+  struct Case {
+    int32_t stage;
+    BackdropLook look;
+  };
+  GameScene::Register(world_.world().sceneManager());
+  for (const Case& c : {Case{1, BackdropLook::meadow}, Case{20, BackdropLook::dusk},
+                        Case{50, BackdropLook::desert}, Case{100, BackdropLook::volcano}}) {
+    SCOPED_TRACE(testing::Message() << "stage " << c.stage);
+    UserData::Instance().SetLastPlayingStage(c.stage);
+    world_.world().sceneManager().LoadScene(GameScene::sceneName);
+    world_.Step(2, 1.0f / 60.0f);
+    camera_ = Camera::Main();
+    ASSERT_NE(camera_, nullptr);
+
+    const Color sky = kTheme.world.Backdrop(c.look).skyTop;
+    const uint32_t expected = 0xFF000000u | static_cast<uint32_t>(std::lround(sky.r * 255)) << 16 |
+                              static_cast<uint32_t>(std::lround(sky.g * 255)) << 8 |
+                              static_cast<uint32_t>(std::lround(sky.b * 255));
+    EXPECT_EQ(Draw()[kWidth / 2], expected);
+  }
 }
 
 }  // namespace

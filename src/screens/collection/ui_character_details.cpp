@@ -18,6 +18,7 @@
 #include "engine/ui/text.h"
 #include "presentation/sound_master.h"
 #include "presentation/sprite_master.h"
+#include "presentation/theme.h"
 #include "progress/character_info.h"
 #include "progress/user_data.h"
 #include "screens/common/escape_action.h"
@@ -27,11 +28,6 @@ namespace vanguard {
 namespace {
 
 constexpr Vector2 boxSize{700.0f, 1250.0f};
-constexpr Color boxColor{0.16f, 0.17f, 0.22f, 1.0f};
-constexpr Color wellColor{0.1f, 0.11f, 0.15f, 1.0f};
-constexpr Color titleColor{1.0f, 0.86f, 0.45f, 1.0f};
-constexpr Color mutedColor{0.7f, 0.72f, 0.78f, 1.0f};
-constexpr Color white = Color::white();
 // Authored layout: the definitions carry one bonus per step, steps 0 to 6.
 constexpr int32_t bonusRowCount = 7;
 constexpr float bonusRowTop = -90.0f;
@@ -44,7 +40,7 @@ std::string Grouped(double value) {
 }
 
 Text& Label(GameObject& parent, std::string name, Vector2 position, Vector2 size, int32_t fontSize,
-            Color color = white, TextAnchor alignment = TextAnchor::MiddleCenter) {
+            Color color = kTheme.text.normal, TextAnchor alignment = TextAnchor::MiddleCenter) {
   GameObject& element = ScreenLayout::CreateElement(std::move(name), parent, position, size);
   return ScreenLayout::AddLabel(element, fontSize, color, alignment);
 }
@@ -76,8 +72,8 @@ Button& PayButton(GameObject& parent, std::string name, float x, Color color,
   Label(object, "Caption", {0.0f, 20.0f}, {290.0f, 36.0f}, 24)
       .SetText(Localize("ui.details.awaken"));
   Icon(object, "Icon", {-75.0f, -18.0f}, 36.0f, costSprite);
-  price =
-      &Label(object, "Price", {30.0f, -18.0f}, {150.0f, 40.0f}, 28, white, TextAnchor::MiddleLeft);
+  price = &Label(object, "Price", {30.0f, -18.0f}, {150.0f, 40.0f}, 28, kTheme.text.normal,
+                 TextAnchor::MiddleLeft);
   return button;
 }
 
@@ -85,19 +81,22 @@ Button& PayButton(GameObject& parent, std::string name, float x, Color color,
 Text& Balance(GameObject& parent, std::string name, float x, const std::string& costSprite) {
   GameObject& object =
       ScreenLayout::CreateElement(std::move(name), parent, {x, 510.0f}, {260.0f, 50.0f});
-  ScreenLayout::AddPanel(object, wellColor, false);
+  ScreenLayout::AddPanel(object, kTheme.surface.well, false);
   Icon(object, "Icon", {-100.0f, 0.0f}, 40.0f, costSprite);
-  return Label(object, "Text", {20.0f, 0.0f}, {190.0f, 50.0f}, 28, white, TextAnchor::MiddleLeft);
+  return Label(object, "Text", {20.0f, 0.0f}, {190.0f, 50.0f}, 28, kTheme.text.normal,
+               TextAnchor::MiddleLeft);
 }
 
 // A stat: its name on the left, its value on the right.
 Text& Stat(GameObject& parent, std::string name, Vector2 position, const char* key) {
   GameObject& object =
       ScreenLayout::CreateElement(std::move(name), parent, position, {320.0f, 64.0f});
-  ScreenLayout::AddPanel(object, wellColor, false);
-  Label(object, "Name", {-40.0f, 0.0f}, {220.0f, 64.0f}, 24, mutedColor, TextAnchor::MiddleLeft)
+  ScreenLayout::AddPanel(object, kTheme.surface.well, false);
+  Label(object, "Name", {-40.0f, 0.0f}, {220.0f, 64.0f}, 24, kTheme.text.muted,
+        TextAnchor::MiddleLeft)
       .SetText(Localize(key));
-  return Label(object, "Value", {90.0f, 0.0f}, {120.0f, 64.0f}, 30, white, TextAnchor::MiddleRight);
+  return Label(object, "Value", {90.0f, 0.0f}, {120.0f, 64.0f}, 30, kTheme.text.normal,
+               TextAnchor::MiddleRight);
 }
 
 const std::string& SpriteOr(const std::string& (SpriteMaster::*lookup)(int32_t) const,
@@ -110,16 +109,16 @@ const std::string& SpriteOr(const std::string& (SpriteMaster::*lookup)(int32_t) 
 
 UICharacterDetails& UICharacterDetails::Create(GameObject& parent) {
   GameObject& root = ScreenLayout::CreateStretched("UICharacterDetails", parent);
-  ScreenLayout::AddPanel(root, Color(0.0f, 0.0f, 0.0f, 0.6f), true);
+  ScreenLayout::AddPanel(root, kTheme.surface.shade, true);
   // Hidden before it wakes: showing it reads the widgets built below.
   root.SetActive(false);
   UICharacterDetails& screen = root.AddComponent<UICharacterDetails>();
 
   GameObject& box = ScreenLayout::CreateElement("Box", root, {0.0f, -10.0f}, boxSize);
-  ScreenLayout::AddPanel(box, boxColor, true);
-  screen.textName = &Label(box, "TextName", {0.0f, 575.0f}, {520.0f, 60.0f}, 40, titleColor);
-  Button& close = PlainButton(box, "ButtonClose", {305.0f, 575.0f}, {70.0f, 70.0f},
-                              Color(0.45f, 0.45f, 0.5f, 1.0f));
+  ScreenLayout::AddPanel(box, kTheme.surface.box, true);
+  screen.textName = &Label(box, "TextName", {0.0f, 575.0f}, {520.0f, 60.0f}, 40, kTheme.text.title);
+  Button& close =
+      PlainButton(box, "ButtonClose", {305.0f, 575.0f}, {70.0f, 70.0f}, kTheme.button.neutral);
   Label(close.gameObject(), "Text", {0.0f, 0.0f}, {70.0f, 70.0f}, 34).SetText("X");
 
   screen.textRebirthPoint = &Balance(box, "RebirthPoint", -150.0f, "cost_resetpoint");
@@ -127,7 +126,7 @@ UICharacterDetails& UICharacterDetails::Create(GameObject& parent) {
 
   GameObject& portrait =
       ScreenLayout::CreateElement("Portrait", box, {-170.0f, 330.0f}, {300.0f, 300.0f});
-  ScreenLayout::AddPanel(portrait, wellColor, false);
+  ScreenLayout::AddPanel(portrait, kTheme.surface.well, false);
   screen.parent = &ScreenLayout::CreateStretched("ModelAnchor", portrait);
 
   GameObject& grade =
@@ -137,16 +136,16 @@ UICharacterDetails& UICharacterDetails::Create(GameObject& parent) {
   screen.textGrade = &Label(grade, "TextGrade", {0.0f, 0.0f}, {180.0f, 56.0f}, 26);
   screen.imageClass = &Icon(box, "ImageClass", {255.0f, 430.0f}, 64.0f, "");
 
-  Label(box, "LabelAwaken", {100.0f, 340.0f}, {180.0f, 50.0f}, 26, mutedColor,
+  Label(box, "LabelAwaken", {100.0f, 340.0f}, {180.0f, 50.0f}, 26, kTheme.text.muted,
         TextAnchor::MiddleLeft)
       .SetText(Localize("ui.details.awaken"));
-  screen.textAwaken = &Label(box, "TextAwaken", {250.0f, 340.0f}, {120.0f, 50.0f}, 36, titleColor,
-                             TextAnchor::MiddleRight);
+  screen.textAwaken = &Label(box, "TextAwaken", {250.0f, 340.0f}, {120.0f, 50.0f}, 36,
+                             kTheme.text.title, TextAnchor::MiddleRight);
   GameObject& bar =
       ScreenLayout::CreateElement("SliderAwaken", box, {170.0f, 260.0f}, {300.0f, 44.0f});
-  ScreenLayout::AddPanel(bar, wellColor, false);
+  ScreenLayout::AddPanel(bar, kTheme.surface.well, false);
   GameObject& fillObject = ScreenLayout::CreateStretched("Fill", bar);
-  Image& fill = ScreenLayout::AddPanel(fillObject, Color(0.55f, 0.35f, 0.95f, 1.0f), false);
+  Image& fill = ScreenLayout::AddPanel(fillObject, kTheme.bar.awaken, false);
   fill.SetType(ImageType::Filled);
   fill.SetFillMethod(FillMethod::Horizontal);
   screen.sliderAwaken = &bar.AddComponent<Slider>();
@@ -161,25 +160,24 @@ UICharacterDetails& UICharacterDetails::Create(GameObject& parent) {
   screen.textAttackRange = &Stat(box, "AttackRange", {-165.0f, 40.0f}, "ui.details.attackrange");
   screen.textMoveSpeed = &Stat(box, "MoveSpeed", {165.0f, 40.0f}, "ui.details.movespeed");
 
-  Label(box, "LabelPassives", {0.0f, -30.0f}, {640.0f, 50.0f}, 30, titleColor)
+  Label(box, "LabelPassives", {0.0f, -30.0f}, {640.0f, 50.0f}, 30, kTheme.text.title)
       .SetText(Localize("ui.details.passives"));
   for (int32_t i = 0; i < bonusRowCount; ++i) {
     GameObject& row = ScreenLayout::CreateElement(
         "Passive" + std::to_string(i), box,
         {0.0f, bonusRowTop - bonusRowStep * static_cast<float>(i)}, {640.0f, 58.0f});
-    ScreenLayout::AddPanel(row, wellColor, false);
+    ScreenLayout::AddPanel(row, kTheme.surface.well, false);
     screen.canvasPassives.push_back(&row.AddComponent<CanvasGroup>());
     GameObject& step = ScreenLayout::CreateElement("Step", row, {-280.0f, 0.0f}, {64.0f, 46.0f});
-    ScreenLayout::AddPanel(step, Color(0.55f, 0.35f, 0.95f, 1.0f), false);
+    ScreenLayout::AddPanel(step, kTheme.bar.awaken, false);
     screen.textAwakens.push_back(&Label(step, "TextAwaken", {0.0f, 0.0f}, {64.0f, 46.0f}, 26));
     screen.textPassives.push_back(&Label(row, "TextPassive", {40.0f, 0.0f}, {540.0f, 58.0f}, 24,
-                                         white, TextAnchor::MiddleLeft));
+                                         kTheme.text.normal, TextAnchor::MiddleLeft));
   }
 
-  screen.buttonRebirthPoint =
-      &PayButton(box, "ButtonRebirthPoint", -160.0f, Color(0.2f, 0.55f, 0.95f, 1.0f),
-                 "cost_resetpoint", screen.textPriceRebirthPoint);
-  screen.buttonAmethyst = &PayButton(box, "ButtonAmethyst", 160.0f, Color(0.7f, 0.3f, 0.85f, 1.0f),
+  screen.buttonRebirthPoint = &PayButton(box, "ButtonRebirthPoint", -160.0f, kTheme.button.primary,
+                                         "cost_resetpoint", screen.textPriceRebirthPoint);
+  screen.buttonAmethyst = &PayButton(box, "ButtonAmethyst", 160.0f, kTheme.button.amethyst,
                                      "cost_gem", screen.textPriceAmethyst);
   screen.objectHaveList = {&screen.buttonRebirthPoint->gameObject(),
                            &screen.buttonAmethyst->gameObject()};

@@ -8,6 +8,7 @@
 #include "engine/game_object.h"
 #include "engine/rect_transform.h"
 #include "engine/ui/scroll_view.h"
+#include "presentation/theme.h"
 #include "screens/collection/ui_character_gacha_cell.h"
 #include "screens/collection/ui_character_gacha_result.h"
 #include "screens/common/screen_layout.h"
@@ -26,7 +27,7 @@ UICharacterGacha& UICharacterGacha::Create(GameObject& parent) {
   tab.resultView->owner = &tab;
 
   // Transparent, but it takes the drags that land between the cells.
-  ScreenLayout::AddPanel(root, Color(0.0f, 0.0f, 0.0f, 0.0f), true);
+  ScreenLayout::AddPanel(root, kTheme.surface.hitArea, true);
   tab.scrollView = &root.AddComponent<ScrollView>();
   const float pitch = UICharacterGachaCell::cellSize.y + cellGap;
   const float contentHeight = static_cast<float>(tab.datas.size()) * pitch + cellGap;

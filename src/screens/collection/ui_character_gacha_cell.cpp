@@ -10,6 +10,7 @@
 #include "engine/ui/text.h"
 #include "presentation/sound_master.h"
 #include "presentation/sprite_master.h"
+#include "presentation/theme.h"
 #include "progress/user_data.h"
 #include "screens/collection/ui_character_gacha_result.h"
 #include "screens/common/collection_widgets.h"
@@ -17,23 +18,13 @@
 #include "screens/common/ui_alert_popup.h"
 
 namespace vanguard {
-namespace {
-
-constexpr Color kPanel{0.2f, 0.21f, 0.28f, 1.0f};
-constexpr Color kMuted{0.75f, 0.77f, 0.83f, 1.0f};
-constexpr Color kBuy{0.25f, 0.62f, 0.35f, 1.0f};
-constexpr Color kInfo{0.32f, 0.34f, 0.44f, 1.0f};
-// Under the price, so that the warning colour reads on the green.
-constexpr Color kPriceWell{0.0f, 0.0f, 0.0f, 0.55f};
-
-}  // namespace
 
 UICharacterGachaCell& UICharacterGachaCell::Create(GameObject& parent, Vector2 position,
                                                    const CharacterDropData& offer,
                                                    UICharacterGachaResult& result) {
   GameObject& root =
       ScreenLayout::CreateElement("UICharacterGachaCell", parent, position, cellSize);
-  ScreenLayout::AddPanel(root, kPanel, false);
+  ScreenLayout::AddPanel(root, kTheme.surface.offerCard, false);
   // Built asleep: waking reads the offer and the price label.
   root.SetActive(false);
   UICharacterGachaCell& cell = root.AddComponent<UICharacterGachaCell>();
@@ -44,16 +35,16 @@ UICharacterGachaCell& UICharacterGachaCell::Create(GameObject& parent, Vector2 p
   // shorter description line, clear of it.
   cell.textName =
       &CollectionWidgets::CreateLabel(root, "TextName", {-100.0f, 40.0f}, {460.0f, 60.0f}, 36,
-                                      ScreenLayout::titleColor, TextAnchor::MiddleLeft);
+                                      kTheme.text.title, TextAnchor::MiddleLeft);
   cell.textDescription =
       &CollectionWidgets::CreateLabel(root, "TextDescription", {-150.0f, -30.0f}, {360.0f, 50.0f},
-                                      26, kMuted, TextAnchor::MiddleLeft);
+                                      26, kTheme.text.caption, TextAnchor::MiddleLeft);
   Button& info = CollectionWidgets::CreateButton(root, "ButtonInfo", {100.0f, -30.0f},
-                                                 {64.0f, 64.0f}, kInfo, "?", 34);
+                                                 {64.0f, 64.0f}, kTheme.button.offerInfo, "?", 34);
   cell.infoClicked_ = info.onClick.Subscribe([&cell] { cell.OnClickInfo(); });
 
   Button& buy = CollectionWidgets::CreateButton(root, "ButtonGacha", {240.0f, 0.0f},
-                                                {190.0f, 150.0f}, kBuy, "", 26);
+                                                {190.0f, 150.0f}, kTheme.button.buy, "", 26);
   GameObject& icon = ScreenLayout::CreateElement("ImageCost", buy.gameObject(), {0.0f, 22.0f},
                                                  {costIconSize, costIconSize});
   cell.imageCost = &icon.AddComponent<Image>();
@@ -61,9 +52,10 @@ UICharacterGachaCell& UICharacterGachaCell::Create(GameObject& parent, Vector2 p
   cell.imageCost->SetPreserveAspect(true);
   GameObject& well =
       ScreenLayout::CreateElement("PriceWell", buy.gameObject(), {0.0f, -50.0f}, {170.0f, 42.0f});
-  ScreenLayout::AddPanel(well, kPriceWell, false);
+  // Under the price, so that the warning colour reads on the green.
+  ScreenLayout::AddPanel(well, kTheme.surface.shadeSoft, false);
   cell.textPrice = &CollectionWidgets::CreateLabel(buy.gameObject(), "TextPrice", {0.0f, -50.0f},
-                                                   {180.0f, 44.0f}, 30, priceColor);
+                                                   {180.0f, 44.0f}, 30, kTheme.text.normal);
   cell.gachaClicked_ = buy.onClick.Subscribe([&cell] { cell.OnClickGacha(); });
 
   cell.ShowOffer();
@@ -84,7 +76,7 @@ void UICharacterGachaCell::ShowOffer() {
 
 void UICharacterGachaCell::RefreshPrice() {
   const bool enough = UserData::Instance().IsEnoughCost(data->costType, data->price);
-  textPrice->SetColor(enough ? priceColor : shortPriceColor);
+  textPrice->SetColor(enough ? kTheme.text.normal : kTheme.text.shortfall);
 }
 
 void UICharacterGachaCell::OnEnable() {

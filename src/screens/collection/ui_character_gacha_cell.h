@@ -1,6 +1,5 @@
 #pragma once
 
-#include "engine/color.h"
 #include "engine/component.h"
 #include "engine/subscription.h"
 #include "engine/vector2.h"
@@ -31,10 +30,6 @@ class UICharacterGachaCell final : public Component {
   void OnClickInfo();
   // The price's colour for the balance as it is now.
   void RefreshPrice();
-
-  static constexpr Color priceColor = Color::white();
-  static constexpr Color shortPriceColor{1.0f, 0.4f, 0.35f, 1.0f};
-
   Text* textName = nullptr;
   Text* textDescription = nullptr;
   Image* imageCost = nullptr;

@@ -17,6 +17,7 @@
 #include "engine/ui/scroll_view.h"
 #include "engine/ui/text.h"
 #include "presentation/sound_master.h"
+#include "presentation/theme.h"
 #include "progress/character_info.h"
 #include "progress/user_data.h"
 #include "screens/collection/ui_character_gacha.h"
@@ -29,9 +30,6 @@
 namespace vanguard {
 namespace {
 
-constexpr Color kBackground{0.04f, 0.04f, 0.09f, 0.94f};
-constexpr Color kOpenAll{0.55f, 0.35f, 0.85f, 1.0f};
-constexpr Color kClose{0.2f, 0.55f, 0.95f, 1.0f};
 constexpr float cellGap = 8.0f;
 constexpr float gridCentreY = 50.0f;
 constexpr int32_t visibleRows = 3;
@@ -49,11 +47,11 @@ UICharacterGachaResult& UICharacterGachaResult::Create(int32_t cellCount) {
   Canvas& canvas = ScreenLayout::CreateCanvas("UICharacterGachaResult", sortingOrder);
   GameObject& root = canvas.gameObject();
   GameObject& panel = ScreenLayout::CreateStretched("Parent", root);
-  ScreenLayout::AddPanel(panel, kBackground, true);
+  ScreenLayout::AddPanel(panel, kTheme.surface.revealBackdrop, true);
   UICharacterGachaResult& screen = root.AddComponent<UICharacterGachaResult>();
 
   screen.textTitle = &CollectionWidgets::CreateLabel(panel, "TextTitle", {0.0f, 540.0f},
-                                                     {700.0f, 90.0f}, 46, ScreenLayout::titleColor);
+                                                     {700.0f, 90.0f}, 46, kTheme.text.title);
 
   const Vector2 pitch{UICharacterGachaResultCell::cellSize.x * gridScale + cellGap,
                       UICharacterGachaResultCell::cellSize.y * gridScale + cellGap};
@@ -64,7 +62,7 @@ UICharacterGachaResult& UICharacterGachaResult::Create(int32_t cellCount) {
       "ScrollView", panel, {0.0f, gridCentreY},
       {static_cast<float>(columnCount) * pitch.x + cellGap, viewHeight});
   // Transparent, but it takes the drags that land between the cells.
-  ScreenLayout::AddPanel(view, Color(0.0f, 0.0f, 0.0f, 0.0f), true);
+  ScreenLayout::AddPanel(view, kTheme.surface.hitArea, true);
   screen.scrollView = &view.AddComponent<ScrollView>();
   GameObject& content = ScreenLayout::CreateElement(
       "Content", view, Vector2::zero(), {view.rectTransform()->sizeDelta().x, contentHeight});
@@ -93,12 +91,13 @@ UICharacterGachaResult& UICharacterGachaResult::Create(int32_t cellCount) {
       screen.cell->button->onClick.Subscribe([&screen] { screen.OpenOneCell(); }));
 
   Button& openAll =
-      CollectionWidgets::CreateButton(panel, "ButtonAllOpen", {0.0f, -470.0f}, buttonSize, kOpenAll,
-                                      Localize("ui.gacha.openall"), 32);
+      CollectionWidgets::CreateButton(panel, "ButtonAllOpen", {0.0f, -470.0f}, buttonSize,
+                                      kTheme.button.openAll, Localize("ui.gacha.openall"), 32);
   screen.objectAllOpenButton = &openAll.gameObject();
   screen.clicks_.push_back(openAll.onClick.Subscribe([&screen] { screen.OnClickAllOpenButton(); }));
-  Button& close = CollectionWidgets::CreateButton(panel, "ButtonClose", {0.0f, -590.0f}, buttonSize,
-                                                  kClose, Localize("ui.gacha.close"), 32);
+  Button& close =
+      CollectionWidgets::CreateButton(panel, "ButtonClose", {0.0f, -590.0f}, buttonSize,
+                                      kTheme.button.primary, Localize("ui.gacha.close"), 32);
   screen.closeButton = &close.gameObject();
   screen.clicks_.push_back(close.onClick.Subscribe([&screen] { screen.OnClickClose(); }));
 

@@ -16,6 +16,7 @@
 #include "online/chat_master.h"
 #include "online/server_master.h"
 #include "presentation/sprite_master.h"
+#include "presentation/theme.h"
 #include "progress/user_data.h"
 #include "screens/common/screen_layout.h"
 
@@ -24,9 +25,6 @@ namespace {
 
 constexpr float modelSize = 150.0f;
 constexpr float classTypeSize = 130.0f;
-constexpr Color kCover{0.27f, 0.2f, 0.42f, 1.0f};
-constexpr Color kCoverMark{0.85f, 0.75f, 1.0f, 1.0f};
-constexpr Color kWatermark{1.0f, 1.0f, 1.0f, 0.22f};
 constexpr Vector3 coverPosition{0.0f, 0.0f, -30.0f};
 
 Image& AddIcon(GameObject& parent, std::string name, Vector2 position, float size) {
@@ -57,18 +55,18 @@ UICharacterGachaResultCell& UICharacterGachaResultCell::Create(GameObject& paren
                                                   {cellSize.x - 16.0f, cellSize.y - 16.0f});
   cell.imageGrade = &ScreenLayout::AddPanel(grade, Color::white(), false);
   cell.imageClassType = &AddIcon(grade, "ImageClassType", {0.0f, 36.0f}, classTypeSize);
-  cell.imageClassType->SetColor(kWatermark);
+  cell.imageClassType->SetColor(kTheme.surface.watermark);
   cell.parent =
       &ScreenLayout::CreateElement("Parent", grade, {0.0f, 36.0f}, {modelSize, modelSize});
   cell.imageClass = &AddIcon(grade, "ImageClass", {-88.0f, 130.0f}, 48.0f);
   GameObject& name =
       ScreenLayout::CreateElement("TextName", grade, {0.0f, -118.0f}, {cellSize.x - 28.0f, 70.0f});
-  cell.textName = &ScreenLayout::AddLabel(name, 28, Color::white());
+  cell.textName = &ScreenLayout::AddLabel(name, 28, kTheme.text.normal);
 
   GameObject& front = ScreenLayout::CreateStretched("ImageFront", root);
-  cell.imageFront = &ScreenLayout::AddPanel(front, kCover, false);
+  cell.imageFront = &ScreenLayout::AddPanel(front, kTheme.surface.cardCover, false);
   GameObject& mark = ScreenLayout::CreateStretched("Mark", front);
-  ScreenLayout::AddLabel(mark, 120, kCoverMark).SetText("?");
+  ScreenLayout::AddLabel(mark, 120, kTheme.text.mystery).SetText("?");
 
   root.SetActive(false);
   return cell;

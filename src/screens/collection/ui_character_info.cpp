@@ -16,6 +16,7 @@
 #include "engine/ui/scroll_view.h"
 #include "engine/ui/text.h"
 #include "presentation/sound_master.h"
+#include "presentation/theme.h"
 #include "progress/character_info.h"
 #include "progress/toasts.h"
 #include "progress/user_data.h"
@@ -31,10 +32,6 @@
 namespace vanguard {
 namespace {
 
-constexpr Color kDim{0.0f, 0.0f, 0.0f, 0.6f};
-constexpr Color kBox{0.12f, 0.13f, 0.17f, 1.0f};
-constexpr Color kPartyPanel{0.08f, 0.09f, 0.12f, 1.0f};
-constexpr Color kClose{0.45f, 0.45f, 0.5f, 1.0f};
 // The main screen's top bar stays in view, so the gold being spent can be seen.
 constexpr float kTopBarHeight = 110.0f;
 constexpr Vector2 kBoxSize{730.0f, 1204.0f};
@@ -47,25 +44,25 @@ UICharacterInfo& UICharacterInfo::Create(GameObject& parent) {
   GameObject& root = ScreenLayout::CreateStretched("UICharacterInfo", parent);
   root.rectTransform()->SetSizeDelta({0.0f, -kTopBarHeight});
   root.rectTransform()->SetAnchoredPosition({0.0f, -kTopBarHeight / 2.0f});
-  ScreenLayout::AddPanel(root, kDim, true);
+  ScreenLayout::AddPanel(root, kTheme.surface.shade, true);
   root.SetActive(false);
   UICharacterInfo& screen = root.AddComponent<UICharacterInfo>();
 
   GameObject& box = ScreenLayout::CreateElement("Box", root, {}, kBoxSize);
-  ScreenLayout::AddPanel(box, kBox, true);
+  ScreenLayout::AddPanel(box, kTheme.surface.sheet, true);
   const float top = kBoxSize.y / 2.0f;
   CollectionWidgets::CreateLabel(box, "Title", {0.0f, top - 44.0f}, {420.0f, 60.0f}, 38,
-                                 ScreenLayout::titleColor)
+                                 kTheme.text.title)
       .SetText(Localize("ui.characterinfo.title"));
   Button& close = CollectionWidgets::CreateButton(box, "ButtonClose", {315.0f, top - 44.0f},
-                                                  {72.0f, 72.0f}, kClose, "X", 34);
+                                                  {72.0f, 72.0f}, kTheme.button.neutral, "X", 34);
   screen.closeClicked_ = close.onClick.Subscribe([&screen] { screen.OnClickClose(); });
 
   GameObject& party =
       ScreenLayout::CreateElement("Party", box, {0.0f, top - 190.0f}, {700.0f, 196.0f});
-  ScreenLayout::AddPanel(party, kPartyPanel, false);
+  ScreenLayout::AddPanel(party, kTheme.surface.field, false);
   CollectionWidgets::CreateLabel(party, "TextParty", {-200.0f, 78.0f}, {280.0f, 32.0f}, 20,
-                                 Color::white(), TextAnchor::MiddleLeft)
+                                 kTheme.text.normal, TextAnchor::MiddleLeft)
       .SetText(Localize("ui.characterinfo.party"));
   for (int32_t b = 0; b < partySlotCount; ++b) {
     const float x = (static_cast<float>(b) - (partySlotCount - 1) / 2.0f) * kSlotPitch;
@@ -79,7 +76,7 @@ UICharacterInfo& UICharacterInfo::Create(GameObject& parent) {
   const float listBottom = -top + 12.0f;
   GameObject& list = ScreenLayout::CreateElement(
       "ScrollView", box, {0.0f, (listTop + listBottom) / 2.0f}, {710.0f, listTop - listBottom});
-  ScreenLayout::AddPanel(list, kBox, true);
+  ScreenLayout::AddPanel(list, kTheme.surface.sheet, true);
   screen.scrollView = &list.AddComponent<ScrollView>();
   GameObject& content = ScreenLayout::CreateElement("Content", list, {}, {700.0f, 0.0f});
   RectTransform& contentRect = *content.rectTransform();

@@ -19,6 +19,7 @@
 #include "engine/ui/text.h"
 #include "presentation/sound_master.h"
 #include "presentation/sprite_master.h"
+#include "presentation/theme.h"
 #include "progress/character_info.h"
 #include "progress/toasts.h"
 #include "progress/user_data.h"
@@ -28,16 +29,6 @@
 namespace vanguard {
 namespace {
 
-constexpr Color kRow{0.17f, 0.18f, 0.23f, 1.0f};
-constexpr Color kStrip{0.0f, 0.0f, 0.0f, 0.55f};
-constexpr Color kBarBack{0.08f, 0.08f, 0.1f, 1.0f};
-constexpr Color kBarFill{0.95f, 0.7f, 0.2f, 1.0f};
-constexpr Color kMuted{0.7f, 0.72f, 0.78f, 1.0f};
-constexpr Color kLevelUp{0.2f, 0.58f, 0.32f, 1.0f};
-constexpr Color kJoin{0.2f, 0.45f, 0.85f, 1.0f};
-constexpr Color kOut{0.75f, 0.3f, 0.25f, 1.0f};
-constexpr Color kInfo{0.4f, 0.42f, 0.5f, 1.0f};
-constexpr Color kUpgrade{0.95f, 0.55f, 0.1f, 1.0f};
 constexpr float kRowGap = 8.0f;
 
 std::string Grouped(double value) {
@@ -67,7 +58,7 @@ UICharacterInfoCell& UICharacterInfoCell::Create(GameObject& content) {
   rect.SetAnchorMin({0.5f, 1.0f});
   rect.SetAnchorMax({0.5f, 1.0f});
   rect.SetPivot({0.5f, 1.0f});
-  ScreenLayout::AddPanel(row, kRow, false);
+  ScreenLayout::AddPanel(row, kTheme.surface.heroRow, false);
   row.SetActive(false);
   UICharacterInfoCell& cell = row.AddComponent<UICharacterInfoCell>();
   if (SpriteMaster::instance != nullptr) {
@@ -84,7 +75,7 @@ UICharacterInfoCell& UICharacterInfoCell::Create(GameObject& content) {
   cell.imageGrade = &Icon(frame, "ImageGrade", "", {-50.0f, 50.0f}, 38.0f);
   GameObject& strip =
       ScreenLayout::CreateElement("LevelStrip", frame, {0.0f, -54.0f}, {140.0f, 32.0f});
-  ScreenLayout::AddPanel(strip, kStrip, false);
+  ScreenLayout::AddPanel(strip, kTheme.surface.shadeSoft, false);
   cell.textLevel = &CollectionWidgets::CreateLabel(strip, "TextLevel", {}, {136.0f, 32.0f}, 22);
 
   // Who the hero is and what it does.
@@ -92,31 +83,32 @@ UICharacterInfoCell& UICharacterInfoCell::Create(GameObject& content) {
   // Sized so that the longest authored titles ("Gorrim, Mountain Breaker") keep to one line
   // between the class icon and the level-up button.
   cell.textName = &CollectionWidgets::CreateLabel(row, "TextName", {-2.0f, 52.0f}, {296.0f, 40.0f},
-                                                  22, Color::white(), TextAnchor::MiddleLeft);
+                                                  22, kTheme.text.normal, TextAnchor::MiddleLeft);
   cell.textGrade =
       &CollectionWidgets::CreateLabel(row, "TextGrade", {-128.0f, 14.0f}, {120.0f, 30.0f}, 20,
-                                      Color::white(), TextAnchor::MiddleLeft);
-  cell.textPassiveSkill = &CollectionWidgets::CreateLabel(
-      row, "TextPassiveSkill", {10.0f, 14.0f}, {140.0f, 30.0f}, 20, kMuted, TextAnchor::MiddleLeft);
+                                      kTheme.text.normal, TextAnchor::MiddleLeft);
+  cell.textPassiveSkill =
+      &CollectionWidgets::CreateLabel(row, "TextPassiveSkill", {10.0f, 14.0f}, {140.0f, 30.0f}, 20,
+                                      kTheme.text.muted, TextAnchor::MiddleLeft);
   Icon(row, "IconAttackPower", "⚔️", {-172.0f, -22.0f}, 28.0f);
   cell.textAttackPower =
       &CollectionWidgets::CreateLabel(row, "TextAttackPower", {-96.0f, -22.0f}, {116.0f, 30.0f}, 22,
-                                      Color::white(), TextAnchor::MiddleLeft);
+                                      kTheme.text.normal, TextAnchor::MiddleLeft);
   Icon(row, "IconAttackSpeed", "⚡", {-16.0f, -22.0f}, 28.0f);
   cell.textAttackSpeed =
       &CollectionWidgets::CreateLabel(row, "TextAttackSpeed", {56.0f, -22.0f}, {110.0f, 30.0f}, 22,
-                                      Color::white(), TextAnchor::MiddleLeft);
+                                      kTheme.text.normal, TextAnchor::MiddleLeft);
 
   // The copies towards the next awakening; a hero not owned shows its label instead.
   GameObject& awaken =
       ScreenLayout::CreateElement("ObjectAwaken", row, {-2.0f, -60.0f}, {296.0f, 34.0f});
   Icon(awaken, "IconAwaken", "⭐", {-133.0f, 0.0f}, 28.0f);
-  cell.textAwakenLevel = &CollectionWidgets::CreateLabel(awaken, "TextAwakenLevel", {-103.0f, 0.0f},
-                                                         {30.0f, 30.0f}, 22, Color::yellow());
+  cell.textAwakenLevel = &CollectionWidgets::CreateLabel(
+      awaken, "TextAwakenLevel", {-103.0f, 0.0f}, {30.0f, 30.0f}, 22, kTheme.accent.highlight);
   GameObject& bar = ScreenLayout::CreateElement("Bar", awaken, {10.0f, 0.0f}, {186.0f, 26.0f});
-  ScreenLayout::AddPanel(bar, kBarBack, false);
+  ScreenLayout::AddPanel(bar, kTheme.bar.heroTrack, false);
   GameObject& fillObject = ScreenLayout::CreateStretched("Fill", bar);
-  Image& fill = ScreenLayout::AddPanel(fillObject, kBarFill, false);
+  Image& fill = ScreenLayout::AddPanel(fillObject, kTheme.accent.gold, false);
   fill.SetType(ImageType::Filled);
   fill.SetFillMethod(FillMethod::Horizontal);
   cell.objectAwaken = &awaken.AddComponent<Slider>();
@@ -124,30 +116,30 @@ UICharacterInfoCell& UICharacterInfoCell::Create(GameObject& content) {
   cell.objectAwaken->SetFillImage(&fill);
   cell.textAwakenCount =
       &CollectionWidgets::CreateLabel(bar, "TextAwakenCount", {}, {186.0f, 26.0f}, 18);
-  cell.buttonUpgrade = &CollectionWidgets::CreateButton(awaken, "ButtonUpgrade", {128.0f, 0.0f},
-                                                        {38.0f, 34.0f}, kUpgrade, "▲", 20);
+  cell.buttonUpgrade = &CollectionWidgets::CreateButton(
+      awaken, "ButtonUpgrade", {128.0f, 0.0f}, {38.0f, 34.0f}, kTheme.button.upgrade, "▲", 20);
   cell.textNoCount = &CollectionWidgets::CreateLabel(row, "TextNoCount", {-2.0f, -60.0f},
-                                                     {296.0f, 34.0f}, 22, kMuted);
+                                                     {296.0f, 34.0f}, 22, kTheme.text.muted);
   cell.textNoCount->SetText(Localize("ui.characterinfo.notowned"));
 
   // The buttons: the level-up with its price, then party and details.
-  cell.buttonLevelUp = &CollectionWidgets::CreateButton(row, "ButtonLevelUp", {250.0f, 40.0f},
-                                                        {190.0f, 72.0f}, kLevelUp, "");
+  cell.buttonLevelUp = &CollectionWidgets::CreateButton(
+      row, "ButtonLevelUp", {250.0f, 40.0f}, {190.0f, 72.0f}, kTheme.button.heroLevelUp, "");
   GameObject& levelUp = cell.buttonLevelUp->gameObject();
   CollectionWidgets::CreateLabel(levelUp, "Caption", {0.0f, 18.0f}, {180.0f, 26.0f}, 18)
       .SetText(Localize("ui.characterinfo.levelup"));
   Icon(levelUp, "IconGold", "cost_gold", {-56.0f, -12.0f}, 28.0f);
-  cell.textLevelCost = &CollectionWidgets::CreateLabel(levelUp, "TextLevelCost", {14.0f, -12.0f},
-                                                       {120.0f, 32.0f}, 24, Color::yellow());
+  cell.textLevelCost = &CollectionWidgets::CreateLabel(
+      levelUp, "TextLevelCost", {14.0f, -12.0f}, {120.0f, 32.0f}, 24, kTheme.accent.highlight);
   cell.buttonJoin =
-      &CollectionWidgets::CreateButton(row, "ButtonJoin", {202.0f, -42.0f}, {94.0f, 62.0f}, kJoin,
-                                       Localize("ui.characterinfo.join"), 22);
+      &CollectionWidgets::CreateButton(row, "ButtonJoin", {202.0f, -42.0f}, {94.0f, 62.0f},
+                                       kTheme.button.join, Localize("ui.characterinfo.join"), 22);
   cell.buttonOutGame =
-      &CollectionWidgets::CreateButton(row, "ButtonOutGame", {202.0f, -42.0f}, {94.0f, 62.0f}, kOut,
-                                       Localize("ui.characterinfo.out"), 22);
-  cell.buttonInfo =
-      &CollectionWidgets::CreateButton(row, "ButtonInfo", {298.0f, -42.0f}, {94.0f, 62.0f}, kInfo,
-                                       Localize("ui.characterinfo.info"), 22);
+      &CollectionWidgets::CreateButton(row, "ButtonOutGame", {202.0f, -42.0f}, {94.0f, 62.0f},
+                                       kTheme.button.leave, Localize("ui.characterinfo.out"), 22);
+  cell.buttonInfo = &CollectionWidgets::CreateButton(row, "ButtonInfo", {298.0f, -42.0f},
+                                                     {94.0f, 62.0f}, kTheme.button.heroInfo,
+                                                     Localize("ui.characterinfo.info"), 22);
 
   cell.clicks_.push_back(cell.buttonJoin->onClick.Subscribe([&cell] { cell.OnClickJoin(); }));
   cell.clicks_.push_back(cell.buttonOutGame->onClick.Subscribe([&cell] { cell.OnClickOut(); }));

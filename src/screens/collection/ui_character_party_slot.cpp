@@ -9,15 +9,12 @@
 #include "engine/ui/image.h"
 #include "presentation/sound_master.h"
 #include "presentation/sprite_master.h"
+#include "presentation/theme.h"
 #include "screens/common/collection_widgets.h"
 #include "screens/common/screen_layout.h"
 
 namespace vanguard {
 namespace {
-
-constexpr Color kFree{0.22f, 0.23f, 0.29f, 1.0f};
-constexpr Color kMark{1.0f, 1.0f, 1.0f, 0.35f};
-constexpr Color kUnequip{0.78f, 0.25f, 0.22f, 1.0f};
 
 Image& Mark(GameObject& parent, std::string name, std::string sprite, Vector2 position, float size,
             Color color) {
@@ -34,20 +31,20 @@ UICharacterPartySlot& UICharacterPartySlot::Create(GameObject& parent, Vector2 p
   GameObject& object =
       ScreenLayout::CreateElement("UICharacterPartySlot", parent, position, slotSize);
   UICharacterPartySlot& slot = object.AddComponent<UICharacterPartySlot>();
-  slot.imageBackground = &ScreenLayout::AddPanel(object, kFree, false);
+  slot.imageBackground = &ScreenLayout::AddPanel(object, kTheme.surface.emptySlot, false);
   // Under the marks, which take no touches: the whole free slot answers a tap, and its
   // "+" shows the press.
   GameObject& add = ScreenLayout::CreateStretched("ButtonAdd", object);
-  add.AddComponent<Image>().SetColor(Color::clear());
+  add.AddComponent<Image>().SetColor(kTheme.surface.hitArea);
   slot.buttonAdd = &add.AddComponent<Button>();
   slot.addClicked_ = slot.buttonAdd->onClick.Subscribe([&slot] { slot.OnClickAddButton(); });
-  slot.imageEmpty = &Mark(object, "ImageEmpty", "➕", {}, 52.0f, kMark);
+  slot.imageEmpty = &Mark(object, "ImageEmpty", "➕", {}, 52.0f, kTheme.surface.faintMark);
   slot.buttonAdd->SetTargetGraphic(slot.imageEmpty);
-  slot.imageAdd = &Mark(object, "ImageAdd", "🔒", {}, 52.0f, kMark);
+  slot.imageAdd = &Mark(object, "ImageAdd", "🔒", {}, 52.0f, kTheme.surface.faintMark);
   slot.imageFace = &Mark(object, "ImageFace", "", {0.0f, -4.0f}, faceSize, Color::white());
   slot.parent = &ScreenLayout::CreateElement("ModelAnchor", object, {0.0f, -50.0f}, {1.0f, 1.0f});
   Button& unequip = CollectionWidgets::CreateButton(object, "ButtonUnequip", {44.0f, 57.0f},
-                                                    {40.0f, 40.0f}, kUnequip, "X", 24);
+                                                    {40.0f, 40.0f}, kTheme.button.unequip, "X", 24);
   slot.imageUnequip = dynamic_cast<Image*>(unequip.targetGraphic());
   slot.unequipClicked_ = unequip.onClick.Subscribe([&slot] { slot.OnClickUnequipButton(); });
   slot.ResetSlot();

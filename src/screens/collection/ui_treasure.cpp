@@ -18,6 +18,7 @@
 #include "engine/ui/text.h"
 #include "presentation/sound_master.h"
 #include "presentation/sprite_master.h"
+#include "presentation/theme.h"
 #include "progress/toasts.h"
 #include "progress/treasure_info.h"
 #include "progress/user_data.h"
@@ -32,12 +33,6 @@ namespace vanguard {
 namespace {
 
 constexpr Vector2 kBoxSize{730.0f, 1300.0f};
-constexpr Color kTab{0.24f, 0.26f, 0.33f, 1.0f};
-constexpr Color kHighlight{0.95f, 0.7f, 0.2f, 1.0f};
-constexpr Color kMuted{0.7f, 0.72f, 0.78f, 1.0f};
-constexpr Color kNext{0.55f, 0.85f, 1.0f, 1.0f};
-constexpr Color kLevelUp{0.2f, 0.6f, 0.35f, 1.0f};
-constexpr Color kOpen{0.2f, 0.5f, 0.9f, 1.0f};
 constexpr Vector2 kOfferSize{400.0f, 110.0f};
 constexpr float kGridTop = 20.0f;
 constexpr float kGridBottom = -640.0f;
@@ -63,7 +58,7 @@ Text& CreateCounter(GameObject& parent, std::string name, const char* icon, Vect
       ScreenLayout::CreateElement(std::move(name), parent, position, {220.0f, 54.0f});
   CreateIcon(object, "Icon", {-80.0f, 0.0f}, 46.0f).SetSprite(icon);
   return CollectionWidgets::CreateLabel(object, "Text", {25.0f, 0.0f}, {150.0f, 54.0f}, 28,
-                                        Color::white(), TextAnchor::MiddleLeft);
+                                        kTheme.text.normal, TextAnchor::MiddleLeft);
 }
 
 // An offer: its currency's icon, the amount and what the tap does.
@@ -74,7 +69,7 @@ Button& CreateOffer(GameObject& parent, std::string name, Color color, Image*& i
   GameObject& object = button.gameObject();
   icon = &CreateIcon(object, "ImageCost", {-140.0f, 0.0f}, UITreasure::priceIconSize);
   amount = &CollectionWidgets::CreateLabel(object, "TextCost", {55.0f, 20.0f}, {270.0f, 50.0f}, 34,
-                                           Color::yellow());
+                                           kTheme.accent.highlight);
   CollectionWidgets::CreateLabel(object, "TextCaption", {55.0f, -28.0f}, {270.0f, 40.0f}, 26)
       .SetText(std::move(caption));
   return button;
@@ -102,7 +97,7 @@ CostType UITreasure::ConvertCostType(TreasureOpenCost type) {
 
 UITreasure& UITreasure::Create(GameObject& parent) {
   GameObject& root = ScreenLayout::CreateStretched("UITreasure", parent);
-  ScreenLayout::AddPanel(root, Color(0.0f, 0.0f, 0.0f, 0.6f), true);
+  ScreenLayout::AddPanel(root, kTheme.surface.shade, true);
   // Hidden before the screen is attached: showing it needs the widgets built below.
   root.SetActive(false);
   UITreasure& screen = root.AddComponent<UITreasure>();
@@ -111,13 +106,12 @@ UITreasure& UITreasure::Create(GameObject& parent) {
   };
 
   GameObject& box = ScreenLayout::CreateElement("Box", root, {0.0f, 0.0f}, kBoxSize);
-  ScreenLayout::AddPanel(box, ScreenLayout::boxColor, true);
+  ScreenLayout::AddPanel(box, kTheme.surface.box, true);
   CollectionWidgets::CreateLabel(box, "Title", {0.0f, 605.0f}, {500.0f, 70.0f}, 42,
-                                 ScreenLayout::titleColor)
+                                 kTheme.text.title)
       .SetText(Localize("ui.treasure"));
-  Button& close =
-      CollectionWidgets::CreateButton(box, "ButtonClose", {310.0f, 605.0f}, {80.0f, 80.0f},
-                                      Color(0.45f, 0.45f, 0.5f, 1.0f), "X", 36);
+  Button& close = CollectionWidgets::CreateButton(box, "ButtonClose", {310.0f, 605.0f},
+                                                  {80.0f, 80.0f}, kTheme.button.neutral, "X", 36);
   subscribe(close, [&screen] { screen.OnClickClose(); });
 
   screen.textGold = &CreateCounter(box, "Gold", "cost_gold", {-235.0f, 535.0f});
@@ -126,7 +120,7 @@ UITreasure& UITreasure::Create(GameObject& parent) {
 
   // The detail panel: everything in it but its frame goes when there is nothing selected.
   GameObject& panel = ScreenLayout::CreateElement("Detail", box, {0.0f, 315.0f}, {700.0f, 370.0f});
-  ScreenLayout::AddPanel(panel, ScreenLayout::panelColor, false);
+  ScreenLayout::AddPanel(panel, kTheme.surface.panel, false);
   GameObject& detail = ScreenLayout::CreateStretched("Content", panel);
   screen.objectDetail = &detail;
   GameObject& background =
@@ -134,37 +128,38 @@ UITreasure& UITreasure::Create(GameObject& parent) {
   screen.imageBackground = &ScreenLayout::AddPanel(background, Color::white(), false);
   screen.imageIcon = &CreateIcon(detail, "ImageIcon", {-225.0f, 45.0f}, UITreasureCell::iconSize);
   screen.textLevel = &CollectionWidgets::CreateLabel(detail, "TextLevel", {-225.0f, -85.0f},
-                                                     {220.0f, 40.0f}, 30, Color::yellow());
+                                                     {220.0f, 40.0f}, 30, kTheme.accent.highlight);
   screen.textMaxLevel = &CollectionWidgets::CreateLabel(detail, "TextMaxLevel", {-225.0f, -128.0f},
-                                                        {220.0f, 36.0f}, 24, kMuted);
+                                                        {220.0f, 36.0f}, 24, kTheme.text.muted);
   screen.textName =
       &CollectionWidgets::CreateLabel(detail, "TextName", {120.0f, 140.0f}, {420.0f, 54.0f}, 36,
-                                      ScreenLayout::titleColor, TextAnchor::MiddleLeft);
+                                      kTheme.text.title, TextAnchor::MiddleLeft);
   screen.textDescription =
       &CollectionWidgets::CreateLabel(detail, "TextDescription", {120.0f, 88.0f}, {420.0f, 48.0f},
-                                      28, Color::white(), TextAnchor::MiddleLeft);
+                                      28, kTheme.text.normal, TextAnchor::MiddleLeft);
 
   GameObject& next =
       ScreenLayout::CreateElement("ObjectNextLevel", detail, {120.0f, 8.0f}, {420.0f, 96.0f});
-  ScreenLayout::AddPanel(next, Color(0.2f, 0.22f, 0.3f, 1.0f), false);
+  ScreenLayout::AddPanel(next, kTheme.surface.nextLevel, false);
   screen.objectNextLevel = &next;
-  screen.textNextLevel = &CollectionWidgets::CreateLabel(
-      next, "TextNextLevel", {0.0f, 24.0f}, {396.0f, 36.0f}, 24, kNext, TextAnchor::MiddleLeft);
-  screen.textNextLevelDescription =
-      &CollectionWidgets::CreateLabel(next, "TextNextLevelDescription", {0.0f, -18.0f},
-                                      {396.0f, 44.0f}, 26, Color::white(), TextAnchor::MiddleLeft);
+  screen.textNextLevel =
+      &CollectionWidgets::CreateLabel(next, "TextNextLevel", {0.0f, 24.0f}, {396.0f, 36.0f}, 24,
+                                      kTheme.text.nextLevel, TextAnchor::MiddleLeft);
+  screen.textNextLevelDescription = &CollectionWidgets::CreateLabel(
+      next, "TextNextLevelDescription", {0.0f, -18.0f}, {396.0f, 44.0f}, 26, kTheme.text.normal,
+      TextAnchor::MiddleLeft);
 
-  Button& levelUp = CreateOffer(detail, "ObjectPrice", kLevelUp, screen.imagePrice,
+  Button& levelUp = CreateOffer(detail, "ObjectPrice", kTheme.button.grow, screen.imagePrice,
                                 screen.textPrice, Localize("ui.treasurelevelup"));
   screen.objectPrice = &levelUp.gameObject();
   subscribe(levelUp, [&screen] { screen.OnClickLevelUpButton(); });
-  Button& open = CreateOffer(detail, "ObjectOpen", kOpen, screen.imageOpen, screen.textOpen,
-                             Localize("ui.treasurebuy"));
+  Button& open = CreateOffer(detail, "ObjectOpen", kTheme.button.open, screen.imageOpen,
+                             screen.textOpen, Localize("ui.treasurebuy"));
   screen.objectOpen = &open.gameObject();
   subscribe(open, [&screen] { screen.OnClickPurchaseButton(); });
   screen.textRootTip =
       &CollectionWidgets::CreateLabel(detail, "TextRootTip", {120.0f, -120.0f}, {420.0f, 100.0f},
-                                      26, kMuted, TextAnchor::MiddleLeft);
+                                      26, kTheme.text.muted, TextAnchor::MiddleLeft);
 
   // Tabs, in TabType order, each captioned with its currency.
   struct Tab {
@@ -180,12 +175,12 @@ UITreasure& UITreasure::Create(GameObject& parent) {
   for (int32_t i = 0; i < tabCount; ++i) {
     const Tab& tab = kTabs[static_cast<std::size_t>(i)];
     Button& button = CollectionWidgets::CreateButton(
-        box, tab.name, {-235.0f + 235.0f * static_cast<float>(i), 75.0f}, {225.0f, 90.0f}, kTab,
-        "");
+        box, tab.name, {-235.0f + 235.0f * static_cast<float>(i), 75.0f}, {225.0f, 90.0f},
+        kTheme.button.treasureTab, "");
     GameObject& highlight = ScreenLayout::CreateElement("ImageHighlight", button.gameObject(),
                                                         {0.0f, -39.0f}, {225.0f, 12.0f});
     screen.tabHighlightList[static_cast<std::size_t>(i)] =
-        &ScreenLayout::AddPanel(highlight, kHighlight, false);
+        &ScreenLayout::AddPanel(highlight, kTheme.accent.gold, false);
     CreateIcon(button.gameObject(), "Icon", {-82.0f, 4.0f}, 48.0f).SetSprite(tab.icon);
     CollectionWidgets::CreateLabel(button.gameObject(), "Text", {24.0f, 4.0f}, {170.0f, 60.0f}, 24)
         .SetText(Localize(tab.caption));
@@ -197,7 +192,7 @@ UITreasure& UITreasure::Create(GameObject& parent) {
   GameObject& view = ScreenLayout::CreateElement(
       "ScrollView", box, {0.0f, (kGridTop + kGridBottom) / 2.0f}, {700.0f, gridHeight});
   // The view takes the drags that land between the cells.
-  ScreenLayout::AddPanel(view, ScreenLayout::panelColor, true);
+  ScreenLayout::AddPanel(view, kTheme.surface.panel, true);
   screen.scrollView = &view.AddComponent<ScrollView>();
   GameObject& content = ScreenLayout::CreateElement("Content", view, {0.0f, 0.0f}, {700.0f, 0.0f});
   RectTransform& contentRect = *content.rectTransform();

@@ -12,19 +12,18 @@
 #include "engine/ui/text.h"
 #include "presentation/sound_master.h"
 #include "presentation/sprite_master.h"
+#include "presentation/theme.h"
 #include "progress/treasure_info.h"
 #include "screens/common/screen_layout.h"
 
 namespace vanguard {
 namespace {
 
-constexpr Color kSelected{1.0f, 0.84f, 0.3f, 1.0f};
-constexpr Color kFace{0.12f, 0.13f, 0.17f, 1.0f};
 constexpr float kBackgroundSide = 150.0f;
 
 // Not yet obtained shows at half strength; the same tint goes on picture and background.
 Color Tint(const TreasureInfo& info) {
-  return Color(1.0f, 1.0f, 1.0f, info.level > 0 ? 1.0f : 0.5f);
+  return info.level > 0 ? Color::white() : kTheme.surface.locked;
 }
 
 }  // namespace
@@ -40,10 +39,10 @@ UITreasureCell& UITreasureCell::Create(GameObject& parent, Vector2 position) {
   // The frame sits behind an opaque face, so it shows only as a border, and the face keeps
   // the dimmed background of a treasure not yet obtained from mixing with it.
   GameObject& selected = ScreenLayout::CreateStretched("ImageSelected", root);
-  cell.imageSelected = &ScreenLayout::AddPanel(selected, kSelected, false);
+  cell.imageSelected = &ScreenLayout::AddPanel(selected, kTheme.accent.selectedCell, false);
   GameObject& face = ScreenLayout::CreateElement("Face", root, {0.0f, 0.0f},
                                                  {cellSize.x - 8.0f, cellSize.y - 8.0f});
-  Image& faceImage = ScreenLayout::AddPanel(face, kFace, true);
+  Image& faceImage = ScreenLayout::AddPanel(face, kTheme.surface.sheet, true);
   cell.button = &face.AddComponent<Button>();
   cell.button->SetTargetGraphic(&faceImage);
   cell.clicked_ = cell.button->onClick.Subscribe([&cell] { cell.OnSelectCell(); });
@@ -57,7 +56,7 @@ UITreasureCell& UITreasureCell::Create(GameObject& parent, Vector2 position) {
   cell.imageIcon->SetRaycastTarget(false);
   GameObject& level =
       ScreenLayout::CreateElement("TextLevel", face, {0.0f, -76.0f}, {cellSize.x - 12.0f, 36.0f});
-  cell.textLevel = &ScreenLayout::AddLabel(level, 26, Color::white());
+  cell.textLevel = &ScreenLayout::AddLabel(level, 26, kTheme.text.normal);
 
   cell.SetSelected(false);
   root.SetActive(false);

@@ -7,6 +7,7 @@
 #include "engine/ui/text.h"
 #include "engine/vector2.h"
 #include "engine/vector3.h"
+#include "presentation/theme.h"
 
 namespace vanguard {
 
@@ -27,7 +28,7 @@ class CollectionWidgets final {
                               Color color, std::string caption, int32_t captionSize = 26);
   // A label of `size` centred `position` away from its parent's centre.
   static Text& CreateLabel(GameObject& parent, std::string name, Vector2 position, Vector2 size,
-                           int32_t fontSize, Color color = Color::white(),
+                           int32_t fontSize, Color color = kTheme.text.normal,
                            TextAnchor alignment = TextAnchor::MiddleCenter);
 
   // A copy of the hero's battle model under `anchor`, on the anchor's drawing layer, at

@@ -4,6 +4,7 @@
 #include "engine/time.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/text.h"
+#include "presentation/theme.h"
 #include "progress/store_review.h"
 #include "screens/common/screen_layout.h"
 
@@ -20,10 +21,10 @@ void MessageMaster::Awake() {
   Canvas& canvas = ScreenLayout::CreateCanvas("Loading", indicatorSortingOrder, &gameObject());
   objectLoading = &canvas.gameObject();
   GameObject& shade = ScreenLayout::CreateStretched("Shade", *objectLoading);
-  ScreenLayout::AddPanel(shade, Color(0.0f, 0.0f, 0.0f, 0.55f), true);
+  ScreenLayout::AddPanel(shade, kTheme.surface.shadeSoft, true);
   GameObject& dots =
       ScreenLayout::CreateElement("Dots", *objectLoading, {0.0f, 0.0f}, {300.0f, 120.0f});
-  ScreenLayout::AddLabel(dots, 72, Color::white())
+  ScreenLayout::AddLabel(dots, 72, kTheme.text.normal)
       .SetText("\xE2\x80\xA2 \xE2\x80\xA2 \xE2\x80\xA2");
   objectLoading->SetActive(false);
 }

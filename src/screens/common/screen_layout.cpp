@@ -7,6 +7,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
+#include "presentation/theme.h"
 #include "presentation/ui_canvas_scaler.h"
 
 namespace vanguard {
@@ -72,7 +73,7 @@ Button& ScreenLayout::CreateButton(GameObject& parent, std::string name, Vector2
   button.SetTargetGraphic(&background);
   if (!caption.empty()) {
     GameObject& label = CreateStretched("Text", object);
-    AddLabel(label, captionSize, Color::white()).SetText(std::move(caption));
+    AddLabel(label, captionSize, kTheme.text.normal).SetText(std::move(caption));
   }
   return button;
 }

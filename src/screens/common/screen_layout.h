@@ -6,6 +6,7 @@
 #include "engine/color.h"
 #include "engine/ui/text.h"
 #include "engine/vector2.h"
+#include "presentation/theme.h"
 
 namespace vanguard {
 
@@ -19,13 +20,6 @@ class Image;
 class ScreenLayout final {
  public:
   ScreenLayout() = delete;
-
-  // The screens' shared colours: popup boxes, the inset panels inside them, text fields and
-  // slider tracks, popup titles.
-  static constexpr Color boxColor{0.16f, 0.17f, 0.22f, 1.0f};
-  static constexpr Color panelColor{0.11f, 0.12f, 0.16f, 1.0f};
-  static constexpr Color fieldColor{0.08f, 0.09f, 0.12f, 1.0f};
-  static constexpr Color titleColor{1.0f, 0.86f, 0.45f, 1.0f};
 
   // A root object with a screen canvas drawn at `sortingOrder` (higher is on top), fitted
   // to the device by a UICanvasScaler that keeps its "Parent" panel clear of a top notch.
@@ -42,7 +36,7 @@ class ScreenLayout final {
                         TextAnchor alignment = TextAnchor::MiddleCenter);
   // A label of `size` centred `position` away from its parent's centre.
   static Text& CreateLabel(GameObject& parent, std::string name, Vector2 position, Vector2 size,
-                           int32_t fontSize, Color color = Color::white(),
+                           int32_t fontSize, Color color = kTheme.text.normal,
                            TextAnchor alignment = TextAnchor::MiddleCenter);
   // A rounded button of `color` with a centred white caption (a word or an icon glyph);
   // with no caption the caller lays out its face.

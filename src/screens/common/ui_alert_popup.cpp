@@ -10,6 +10,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "presentation/sound_master.h"
+#include "presentation/theme.h"
 #include "screens/common/screen_layout.h"
 
 namespace vanguard {
@@ -32,7 +33,7 @@ AlertButton CreateButton(GameObject& box, std::string name, float x, Color color
   Button& button = object.AddComponent<Button>();
   button.SetTargetGraphic(&background);
   GameObject& label = ScreenLayout::CreateStretched("Text", object);
-  Text& caption = ScreenLayout::AddLabel(label, 32, Color::white());
+  Text& caption = ScreenLayout::AddLabel(label, 32, kTheme.text.normal);
   return {&object, &caption, &button};
 }
 
@@ -41,20 +42,19 @@ AlertButton CreateButton(GameObject& box, std::string name, float x, Color color
 UIAlertPopup& UIAlertPopup::Create(GameObject& parent) {
   GameObject& root = ScreenLayout::CreateStretched("UIAlertPopup", parent);
   // The shade takes every tap around the box: the alert is modal.
-  ScreenLayout::AddPanel(root, Color(0.0f, 0.0f, 0.0f, 0.6f), true);
+  ScreenLayout::AddPanel(root, kTheme.surface.shade, true);
   UIAlertPopup& popup = root.AddComponent<UIAlertPopup>();
 
   GameObject& box = ScreenLayout::CreateElement("Box", root, {0.0f, 0.0f}, boxSize);
-  ScreenLayout::AddPanel(box, Color(0.16f, 0.17f, 0.22f, 1.0f), true);
+  ScreenLayout::AddPanel(box, kTheme.surface.box, true);
   GameObject& title = ScreenLayout::CreateElement("Title", box, {0.0f, 160.0f}, {540.0f, 70.0f});
-  popup.textTitle = &ScreenLayout::AddLabel(title, 40, Color(1.0f, 0.86f, 0.45f, 1.0f));
+  popup.textTitle = &ScreenLayout::AddLabel(title, 40, kTheme.text.title);
   GameObject& message =
       ScreenLayout::CreateElement("Message", box, {0.0f, 20.0f}, {540.0f, 190.0f});
-  popup.textMessage = &ScreenLayout::AddLabel(message, 30, Color::white());
+  popup.textMessage = &ScreenLayout::AddLabel(message, 30, kTheme.text.normal);
 
-  const AlertButton okay = CreateButton(box, "Okay", twoButtonX, Color(0.2f, 0.55f, 0.95f, 1.0f));
-  const AlertButton cancel =
-      CreateButton(box, "Cancel", -twoButtonX, Color(0.45f, 0.45f, 0.5f, 1.0f));
+  const AlertButton okay = CreateButton(box, "Okay", twoButtonX, kTheme.button.primary);
+  const AlertButton cancel = CreateButton(box, "Cancel", -twoButtonX, kTheme.button.neutral);
   popup.objectOkay = okay.object;
   popup.textOkay = okay.caption;
   popup.objectCancel = cancel.object;

@@ -11,6 +11,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/text.h"
+#include "presentation/theme.h"
 #include "screens/common/screen_layout.h"
 
 namespace vanguard {
@@ -30,7 +31,7 @@ Banner CreateBanner(GameObject& canvas, std::string name, Vector2 position, Vect
   GameObject& object = ScreenLayout::CreateElement(std::move(name), canvas, position, size);
   ScreenLayout::AddPanel(object, background, false);
   GameObject& label = ScreenLayout::CreateStretched("Text", object);
-  Text& text = ScreenLayout::AddLabel(label, fontSize, Color::white());
+  Text& text = ScreenLayout::AddLabel(label, fontSize, kTheme.text.normal);
   object.SetActive(false);
   return {&object, &text};
 }
@@ -42,20 +43,20 @@ UIToastMessage& UIToastMessage::Create() {
   GameObject& root = canvas.gameObject();
   UIToastMessage& toast = root.AddComponent<UIToastMessage>();
 
-  const Banner normal = CreateBanner(root, "Normal", {0.0f, normalStartY}, {620.0f, 84.0f},
-                                     Color(0.08f, 0.08f, 0.1f, 0.85f), 30);
+  const Banner normal =
+      CreateBanner(root, "Normal", {0.0f, normalStartY}, {620.0f, 84.0f}, kTheme.toast.normal, 30);
   toast.objectNormal = normal.object;
   toast.textNormal = normal.text;
   toast.canvasGroupNormal = &normal.object->AddComponent<CanvasGroup>();
   toast.canvasGroupNormal->SetBlocksRaycasts(false);
 
   const Vector2 colorSize{750.0f, 96.0f};
-  const Banner red = CreateBanner(root, "Red", {colorOffscreenX, 160.0f}, colorSize,
-                                  Color(0.78f, 0.1f, 0.12f, 0.9f), 40);
-  const Banner yellow = CreateBanner(root, "Yellow", {colorOffscreenX, 40.0f}, colorSize,
-                                     Color(0.9f, 0.68f, 0.05f, 0.9f), 40);
-  const Banner purple = CreateBanner(root, "Purple", {colorOffscreenX, -80.0f}, colorSize,
-                                     Color(0.52f, 0.2f, 0.78f, 0.9f), 40);
+  const Banner red =
+      CreateBanner(root, "Red", {colorOffscreenX, 160.0f}, colorSize, kTheme.toast.red, 40);
+  const Banner yellow =
+      CreateBanner(root, "Yellow", {colorOffscreenX, 40.0f}, colorSize, kTheme.toast.yellow, 40);
+  const Banner purple =
+      CreateBanner(root, "Purple", {colorOffscreenX, -80.0f}, colorSize, kTheme.toast.purple, 40);
   toast.objectRed = red.object;
   toast.textRed = red.text;
   toast.objectYellow = yellow.object;
@@ -64,8 +65,8 @@ UIToastMessage& UIToastMessage::Create() {
   toast.textPurple = purple.text;
 
   // The ticker runs along the top, under the safe area's usual notch.
-  const Banner drop = CreateBanner(root, "Drop", {0.0f, 560.0f}, {750.0f, 56.0f},
-                                   Color(0.0f, 0.0f, 0.0f, 0.6f), 28);
+  const Banner drop =
+      CreateBanner(root, "Drop", {0.0f, 560.0f}, {750.0f, 56.0f}, kTheme.surface.shade, 28);
   toast.objectDrop = drop.object;
   toast.textDrop = drop.text;
   // The label slides in from the right, so it is its own element of the banner's width.

@@ -11,6 +11,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "presentation/sound_master.h"
+#include "presentation/theme.h"
 #include "progress/server_time.h"
 #include "progress/user_data.h"
 #include "screens/common/escape_action.h"
@@ -29,7 +30,7 @@ constexpr float footerHeight = 120.0f;
 
 UIAttendance& UIAttendance::Create(GameObject& parent, int32_t cellCount) {
   GameObject& root = ScreenLayout::CreateStretched("UIAttendance", parent);
-  ScreenLayout::AddPanel(root, Color(0.0f, 0.0f, 0.0f, 0.6f), true);
+  ScreenLayout::AddPanel(root, kTheme.surface.shade, true);
   UIAttendance& popup = root.AddComponent<UIAttendance>();
 
   const int32_t rows = (cellCount + columnCount - 1) / columnCount;
@@ -38,7 +39,7 @@ UIAttendance& UIAttendance::Create(GameObject& parent, int32_t cellCount) {
   const float gridHeight = static_cast<float>(rows) * pitch.y;
   const float boxHeight = headerHeight + gridHeight + footerHeight;
   GameObject& box = ScreenLayout::CreateElement("Box", root, {0.0f, 0.0f}, {boxWidth, boxHeight});
-  ScreenLayout::AddPanel(box, Color(0.16f, 0.17f, 0.22f, 1.0f), true);
+  ScreenLayout::AddPanel(box, kTheme.surface.box, true);
 
   // Rows from the top, days left to right.
   const float top = boxHeight / 2.0f - headerHeight - pitch.y / 2.0f;
@@ -51,11 +52,11 @@ UIAttendance& UIAttendance::Create(GameObject& parent, int32_t cellCount) {
 
   GameObject& close = ScreenLayout::CreateElement(
       "ButtonClose", box, {0.0f, -boxHeight / 2.0f + footerHeight / 2.0f}, {260.0f, 84.0f});
-  Image& closeBackground = ScreenLayout::AddPanel(close, Color(0.2f, 0.55f, 0.95f, 1.0f), true);
+  Image& closeBackground = ScreenLayout::AddPanel(close, kTheme.button.primary, true);
   Button& button = close.AddComponent<Button>();
   button.SetTargetGraphic(&closeBackground);
   GameObject& caption = ScreenLayout::CreateStretched("Text", close);
-  ScreenLayout::AddLabel(caption, 32, Color::white()).SetText(Localize("ui.okay"));
+  ScreenLayout::AddLabel(caption, 32, kTheme.text.normal).SetText(Localize("ui.okay"));
   popup.closeClicked_ = button.onClick.Subscribe([&popup] { popup.OnClickCloseButton(); });
 
   root.SetActive(false);

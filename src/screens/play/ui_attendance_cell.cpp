@@ -15,6 +15,7 @@
 #include "engine/ui/text.h"
 #include "presentation/sound_master.h"
 #include "presentation/sprite_master.h"
+#include "presentation/theme.h"
 #include "progress/server_time.h"
 #include "progress/user_data.h"
 #include "screens/common/screen_layout.h"
@@ -32,17 +33,17 @@ UIAttendanceCell& UIAttendanceCell::Create(GameObject& parent, Vector2 position)
 
   // The highlight is a frame behind the cell's face, so it shows as a border.
   GameObject& focus = ScreenLayout::CreateStretched("ObjectFocus", root);
-  ScreenLayout::AddPanel(focus, Color(1.0f, 0.86f, 0.3f, 1.0f), false);
+  ScreenLayout::AddPanel(focus, kTheme.accent.today, false);
   cell.objectFocus = &focus;
   GameObject& face = ScreenLayout::CreateElement("Face", root, {0.0f, 0.0f},
                                                  {cellSize.x - 8.0f, cellSize.y - 8.0f});
-  Image& background = ScreenLayout::AddPanel(face, Color(0.24f, 0.25f, 0.32f, 1.0f), true);
+  Image& background = ScreenLayout::AddPanel(face, kTheme.surface.row, true);
   cell.button = &face.AddComponent<Button>();
   cell.button->SetTargetGraphic(&background);
   cell.getClicked_ = cell.button->onClick.Subscribe([&cell] { cell.OnClickGetButton(); });
 
   GameObject& day = ScreenLayout::CreateElement("TextDay", face, {0.0f, 70.0f}, {124.0f, 30.0f});
-  cell.textDay = &ScreenLayout::AddLabel(day, 22, Color(1.0f, 0.86f, 0.45f, 1.0f));
+  cell.textDay = &ScreenLayout::AddLabel(day, 22, kTheme.text.title);
   GameObject& icon =
       ScreenLayout::CreateElement("ImageIcon", face, {0.0f, 2.0f}, {iconSize, iconSize});
   cell.imageIcon = &icon.AddComponent<Image>();
@@ -50,12 +51,12 @@ UIAttendanceCell& UIAttendanceCell::Create(GameObject& parent, Vector2 position)
   cell.imageIcon->SetPreserveAspect(true);
   GameObject& count =
       ScreenLayout::CreateElement("TextCount", face, {0.0f, -68.0f}, {128.0f, 32.0f});
-  cell.textCount = &ScreenLayout::AddLabel(count, 20, Color::white());
+  cell.textCount = &ScreenLayout::AddLabel(count, 20, kTheme.text.normal);
 
   GameObject& cleared = ScreenLayout::CreateStretched("ObjectCleared", face);
-  ScreenLayout::AddPanel(cleared, Color(0.0f, 0.0f, 0.0f, 0.55f), false);
+  ScreenLayout::AddPanel(cleared, kTheme.surface.shadeSoft, false);
   GameObject& check = ScreenLayout::CreateStretched("Check", cleared);
-  ScreenLayout::AddLabel(check, 64, Color(0.4f, 1.0f, 0.5f, 1.0f)).SetText("\u2714");
+  ScreenLayout::AddLabel(check, 64, kTheme.text.claimed).SetText("\u2714");
   cell.objectCleared = &cleared;
   return cell;
 }

@@ -10,6 +10,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "presentation/sound_master.h"
+#include "presentation/theme.h"
 #include "progress/passive_master.h"
 #include "screens/common/escape_action.h"
 #include "screens/common/screen_layout.h"
@@ -70,15 +71,15 @@ UIBuff& UIBuff::Create(GameObject& parent) {
   GameObject& root = ScreenLayout::CreateStretched("UIBuff", parent);
   // Hidden before its component comes, so that showing it is what first runs OnEnable.
   root.SetActive(false);
-  ScreenLayout::AddPanel(root, Color(0.0f, 0.0f, 0.0f, 0.6f), true);
+  ScreenLayout::AddPanel(root, kTheme.surface.shade, true);
   UIBuff& popup = root.AddComponent<UIBuff>();
   popup.opener_ =
       ScreenOpeners::Register(std::string(ScreenNames::buffScreen), [&popup] { popup.Show(); });
 
   GameObject& box = ScreenLayout::CreateElement("Box", root, {0.0f, 0.0f}, boxSize);
-  ScreenLayout::AddPanel(box, ScreenLayout::boxColor, true);
+  ScreenLayout::AddPanel(box, kTheme.surface.box, true);
   ScreenLayout::CreateLabel(box, "Title", {0.0f, boxSize.y / 2.0f - titleHeight / 2.0f},
-                            {boxSize.x - 2.0f * margin, titleHeight}, 40, ScreenLayout::titleColor)
+                            {boxSize.x - 2.0f * margin, titleHeight}, 40, kTheme.text.title)
       .SetText(Localize("ui.buff.title"));
 
   const Vector2 bandSize{boxSize.x - 2.0f * margin,
@@ -90,7 +91,7 @@ UIBuff& UIBuff::Create(GameObject& parent) {
     const int32_t end = first + bandColumns;
     GameObject& band = ScreenLayout::CreateElement("Band" + std::string(scopeNames[first]), box,
                                                    {0.0f, top - bandSize.y / 2.0f}, bandSize);
-    ScreenLayout::AddPanel(band, ScreenLayout::panelColor, false);
+    ScreenLayout::AddPanel(band, kTheme.surface.panel, false);
     const float cellWidth = tableWidth / static_cast<float>(end - first);
     const auto columnX = [&](int32_t column) {
       return tableLeft + (static_cast<float>(column - first) + 0.5f) * cellWidth;
@@ -99,7 +100,7 @@ UIBuff& UIBuff::Create(GameObject& parent) {
     for (int32_t column = first; column < end; ++column) {
       ScreenLayout::CreateLabel(band, "Caption" + std::string(scopeNames[column]),
                                 {columnX(column), headerY}, {cellWidth, headerHeight}, scopeSize,
-                                ScreenLayout::titleColor)
+                                kTheme.text.title)
           .SetText(ScopeCaption(column));
     }
     for (int32_t row = 0; row < rowCount; ++row) {
@@ -108,13 +109,13 @@ UIBuff& UIBuff::Create(GameObject& parent) {
       ScreenLayout::CreateLabel(band, "Caption" + std::string(statNames[row]),
                                 {tableLeft - captionWidth / 2.0f, y},
                                 {captionWidth - 2.0f * captionInset, rowHeight}, captionSize,
-                                ScreenLayout::titleColor, TextAnchor::MiddleLeft)
+                                kTheme.text.title, TextAnchor::MiddleLeft)
           .SetText(Localize(statKeys[row]));
       for (int32_t column = first; column < end; ++column) {
         GameObject& cell = ScreenLayout::CreateElement(
             CellName(row, column), band, {columnX(column), y}, {cellWidth, rowHeight});
         popup.texts[static_cast<size_t>(row * columnCount + column)] =
-            &ScreenLayout::AddLabel(cell, cellSize, Color::white());
+            &ScreenLayout::AddLabel(cell, cellSize, kTheme.text.normal);
       }
     }
     top -= bandSize.y + bandGap;
@@ -122,11 +123,11 @@ UIBuff& UIBuff::Create(GameObject& parent) {
 
   GameObject& close =
       ScreenLayout::CreateElement("Close", box, {0.0f, -boxSize.y / 2.0f + 70.0f}, {240.0f, 88.0f});
-  Image& closeBackground = ScreenLayout::AddPanel(close, Color(0.45f, 0.45f, 0.5f, 1.0f), true);
+  Image& closeBackground = ScreenLayout::AddPanel(close, kTheme.button.neutral, true);
   Button& closeButton = close.AddComponent<Button>();
   closeButton.SetTargetGraphic(&closeBackground);
   GameObject& caption = ScreenLayout::CreateStretched("Text", close);
-  ScreenLayout::AddLabel(caption, 32, Color::white()).SetText("X");
+  ScreenLayout::AddLabel(caption, 32, kTheme.text.normal).SetText("X");
   popup.closeClicked_ = closeButton.onClick.Subscribe([&popup] { popup.OnClickClose(); });
 
   return popup;

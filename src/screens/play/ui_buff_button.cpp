@@ -15,6 +15,7 @@
 #include "engine/ui/text.h"
 #include "online/ad_master.h"
 #include "presentation/sound_master.h"
+#include "presentation/theme.h"
 #include "progress/server_time.h"
 #include "progress/user_data.h"
 #include "screens/common/message_master.h"
@@ -42,21 +43,21 @@ UIBuffButton& UIBuffButton::Create(GameObject& parent, const TimedBuff& buff, st
   GameObject& root = ScreenLayout::CreateElement(std::move(name), parent, position, buttonSize);
   // Held inactive until it is put together: showing it brings it up to date.
   root.SetActive(false);
-  Image& background = ScreenLayout::AddPanel(root, Color(0.18f, 0.2f, 0.28f, 1.0f), true);
+  Image& background = ScreenLayout::AddPanel(root, kTheme.surface.buffFace, true);
   UIBuffButton& self = root.AddComponent<UIBuffButton>();
   self.buff = &buff;
   self.button = &root.AddComponent<Button>();
   self.button->SetTargetGraphic(&background);
 
   GameObject& enabled = ScreenLayout::CreateElement("Enabled", root, {0.0f, 0.0f}, buttonSize);
-  self.imageEnabled = &ScreenLayout::AddPanel(enabled, Color(1.0f, 0.8f, 0.25f, 0.45f), false);
+  self.imageEnabled = &ScreenLayout::AddPanel(enabled, kTheme.accent.buffOn, false);
   GameObject& label = ScreenLayout::CreateElement("Caption", root, {0.0f, 20.0f}, {110.0f, 50.0f});
-  ScreenLayout::AddLabel(label, 22, Color::white()).SetText(std::move(caption));
+  ScreenLayout::AddLabel(label, 22, kTheme.text.normal).SetText(std::move(caption));
 
   self.objectTime = &ScreenLayout::CreateElement("Time", root, {0.0f, -35.0f}, {110.0f, 40.0f});
-  ScreenLayout::AddPanel(*self.objectTime, Color(0.0f, 0.0f, 0.0f, 0.6f), false);
+  ScreenLayout::AddPanel(*self.objectTime, kTheme.surface.shade, false);
   GameObject& time = ScreenLayout::CreateStretched("Text", *self.objectTime);
-  self.textTime = &ScreenLayout::AddLabel(time, 24, Color::white());
+  self.textTime = &ScreenLayout::AddLabel(time, 24, kTheme.text.normal);
   self.clicked_ = self.button->onClick.Subscribe([&self] { self.OnClick(); });
   root.SetActive(true);
   return self;

@@ -14,6 +14,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
+#include "presentation/theme.h"
 #include "progress/user_data.h"
 #include "screens/common/escape_action.h"
 #include "screens/common/screen_layout.h"
@@ -34,11 +35,10 @@ Text& CreateAmountLine(GameObject& parent, std::string name, float y, std::strin
       ScreenLayout::CreateElement(std::move(name), parent, {0.0f, y}, {600.0f, 70.0f});
   GameObject& captionObject =
       ScreenLayout::CreateElement("Caption", line, {-150.0f, 0.0f}, {300.0f, 70.0f});
-  ScreenLayout::AddLabel(captionObject, 34, Color(0.75f, 0.78f, 0.85f, 1.0f),
-                         TextAnchor::MiddleLeft)
+  ScreenLayout::AddLabel(captionObject, 34, kTheme.text.lineCaption, TextAnchor::MiddleLeft)
       .SetText(std::move(caption));
   GameObject& amount = ScreenLayout::CreateElement("Amount", line, {150.0f, 0.0f}, {300.0f, 70.0f});
-  return ScreenLayout::AddLabel(amount, 34, Color::white(), TextAnchor::MiddleRight);
+  return ScreenLayout::AddLabel(amount, 34, kTheme.text.normal, TextAnchor::MiddleRight);
 }
 
 std::string Amount(int32_t value) {
@@ -51,7 +51,7 @@ UILow& UILow::Create(GameObject& parent, Camera* gameCamera, Camera* uiCamera, U
   GameObject& root = ScreenLayout::CreateStretched("UILow", parent);
   // Hidden before its component comes, so that showing it is what first runs OnEnable.
   root.SetActive(false);
-  ScreenLayout::AddPanel(root, Color::black(), true);
+  ScreenLayout::AddPanel(root, kTheme.surface.blackout, true);
   UILow& panel = root.AddComponent<UILow>();
   panel.uiMain = uiMain;
   panel.opener_ = ScreenOpeners::Register(std::string(ScreenNames::lowScreen),
@@ -65,7 +65,7 @@ UILow& UILow::Create(GameObject& parent, Camera* gameCamera, Camera* uiCamera, U
 
   GameObject& stage = ScreenLayout::CreateElement("Stage", root, {0.0f, 420.0f}, {700.0f, 100.0f});
   panel.textCurrentStage =
-      &ScreenLayout::AddLabel(stage, 48, Color::white(), TextAnchor::MiddleLeft);
+      &ScreenLayout::AddLabel(stage, 48, kTheme.text.normal, TextAnchor::MiddleLeft);
   panel.textGold =
       &CreateAmountLine(root, "Gold", 220.0f, CommonLogic::GetCostString(CostType::Gold));
   panel.textNCoupon =
@@ -89,11 +89,11 @@ UILow& UILow::Create(GameObject& parent, Camera* gameCamera, Camera* uiCamera, U
   panel.imagePowerEnabled = power.imageEnabled;
 
   GameObject& close = ScreenLayout::CreateElement("Close", root, {0.0f, -520.0f}, {240.0f, 88.0f});
-  Image& closeBackground = ScreenLayout::AddPanel(close, Color(0.45f, 0.45f, 0.5f, 1.0f), true);
+  Image& closeBackground = ScreenLayout::AddPanel(close, kTheme.button.neutral, true);
   Button& closeButton = close.AddComponent<Button>();
   closeButton.SetTargetGraphic(&closeBackground);
   GameObject& caption = ScreenLayout::CreateStretched("Text", close);
-  ScreenLayout::AddLabel(caption, 32, Color::white()).SetText("X");
+  ScreenLayout::AddLabel(caption, 32, kTheme.text.normal).SetText("X");
   panel.closeClicked_ = closeButton.onClick.Subscribe([&panel] { panel.OnClickClose(); });
 
   return panel;

@@ -27,6 +27,7 @@
 #include "online/server_master.h"
 #include "presentation/sound_master.h"
 #include "presentation/sprite_master.h"
+#include "presentation/theme.h"
 #include "presentation/ui_canvas_scaler.h"
 #include "progress/character_info.h"
 #include "progress/toasts.h"
@@ -51,10 +52,6 @@
 namespace vanguard {
 namespace {
 
-constexpr Color kBar{0.1f, 0.1f, 0.14f, 0.8f};
-constexpr Color kButton{0.22f, 0.35f, 0.6f, 1.0f};
-constexpr Color kBossButton{0.7f, 0.18f, 0.18f, 1.0f};
-constexpr Color kPressed{0.5f, 0.5f, 0.5f, 1.0f};
 constexpr Vector2 kCounterSize{140.0f, 44.0f};
 constexpr Vector2 kNavigationSize{96.0f, 96.0f};
 
@@ -69,7 +66,7 @@ Text& CreateCounter(GameObject& parent, std::string name, const char* icon, Vect
       ScreenLayout::CreateElement("Icon", object, {-50.0f, 0.0f}, {40.0f, 40.0f});
   iconObject.AddComponent<Image>(icon).SetRaycastTarget(false);
   GameObject& label = ScreenLayout::CreateElement("Text", object, {20.0f, 0.0f}, {100.0f, 44.0f});
-  return ScreenLayout::AddLabel(label, 24, Color::white(), TextAnchor::MiddleLeft);
+  return ScreenLayout::AddLabel(label, 24, kTheme.text.normal, TextAnchor::MiddleLeft);
 }
 
 Button& CreateButton(GameObject& parent, std::string name, Vector2 position, Vector2 size,
@@ -80,7 +77,7 @@ Button& CreateButton(GameObject& parent, std::string name, Vector2 position, Vec
   button.SetTargetGraphic(&background);
   if (!caption.empty()) {
     GameObject& label = ScreenLayout::CreateStretched("Text", object);
-    ScreenLayout::AddLabel(label, captionSize, Color::white()).SetText(std::move(caption));
+    ScreenLayout::AddLabel(label, captionSize, kTheme.text.normal).SetText(std::move(caption));
   }
   return button;
 }
@@ -99,10 +96,11 @@ UIMain& UIMain::Create(const OtherScreens& otherScreens) {
   GameObject& content =
       ScreenLayout::CreateStretched(std::string(UICanvasScaler::contentPanelName), root);
   GameObject& top = ScreenLayout::CreateElement("Top", content, {0.0f, 610.0f}, {750.0f, 110.0f});
-  ScreenLayout::AddPanel(top, kBar, false);
+  ScreenLayout::AddPanel(top, kTheme.surface.hudBar, false);
   GameObject& nickname =
       ScreenLayout::CreateElement("TextNickname", top, {-245.0f, 28.0f}, {230.0f, 44.0f});
-  main.textNickname = &ScreenLayout::AddLabel(nickname, 24, Color::white(), TextAnchor::MiddleLeft);
+  main.textNickname =
+      &ScreenLayout::AddLabel(nickname, 24, kTheme.text.normal, TextAnchor::MiddleLeft);
   main.textGold = &CreateCounter(top, "Gold", "cost_gold", {-60.0f, 28.0f});
   main.textAmethyst = &CreateCounter(top, "Amethyst", "cost_gem", {100.0f, 28.0f});
   main.textRebirthPoint = &CreateCounter(top, "RebirthPoint", "cost_resetpoint", {260.0f, 28.0f});
@@ -117,9 +115,9 @@ UIMain& UIMain::Create(const OtherScreens& otherScreens) {
   // Under the health bar: kill counter and the boss call.
   GameObject& killCount =
       ScreenLayout::CreateElement("TextMonsterKillCount", root, {200.0f, 350.0f}, {300.0f, 60.0f});
-  main.textMonsterKillCount = &ScreenLayout::AddLabel(killCount, 30, Color::white());
+  main.textMonsterKillCount = &ScreenLayout::AddLabel(killCount, 30, kTheme.text.normal);
   Button& tryBoss = CreateButton(root, "ButtonTryBoss", {200.0f, 420.0f}, {180.0f, 70.0f},
-                                 kBossButton, Localize("ui.tryboss"));
+                                 kTheme.button.boss, Localize("ui.tryboss"));
   main.buttonTryBoss = &tryBoss;
   main.buttonClicks_.push_back(tryBoss.onClick.Subscribe([&main] { main.OnClickTryBoss(); }));
   GameObject& effect = GameObject::Create("EffectButtonTryBoss", &tryBoss.gameObject());
@@ -150,7 +148,7 @@ UIMain& UIMain::Create(const OtherScreens& otherScreens) {
   main.imageLevelUpCharacterFace->SetRaycastTarget(false);
   GameObject& price = ScreenLayout::CreateElement("TextLevelUpButtonPrice", levelUp, {40.0f, 0.0f},
                                                   {180.0f, 60.0f});
-  main.textLevelUpButtonPrice = &ScreenLayout::AddLabel(price, 30, Color::yellow());
+  main.textLevelUpButtonPrice = &ScreenLayout::AddLabel(price, 30, kTheme.accent.highlight);
   main.levelUpPressed_ =
       levelUpButton.onPointerDown.Subscribe([&main] { main.OnPointDownLevelUp(); });
   main.levelUpReleased_ =
@@ -175,8 +173,8 @@ UIMain& UIMain::Create(const OtherScreens& otherScreens) {
   };
   float x = -324.0f;
   for (const Navigation& navigation : kNavigation) {
-    Button& button = CreateButton(root, navigation.name, {x, -600.0f}, kNavigationSize, kButton,
-                                  navigation.caption, 52);
+    Button& button = CreateButton(root, navigation.name, {x, -600.0f}, kNavigationSize,
+                                  kTheme.button.nav, navigation.caption, 52);
     main.buttonClicks_.push_back(
         button.onClick.Subscribe([&main, handler = navigation.handler] { (main.*handler)(); }));
     x += 108.0f;
@@ -190,8 +188,8 @@ UIMain& UIMain::Create(const OtherScreens& otherScreens) {
   };
   float y = 300.0f;
   for (const Navigation& navigation : kSide) {
-    Button& button = CreateButton(root, navigation.name, {320.0f, y}, {90.0f, 80.0f}, kButton,
-                                  navigation.caption, 44);
+    Button& button = CreateButton(root, navigation.name, {320.0f, y}, {90.0f, 80.0f},
+                                  kTheme.button.nav, navigation.caption, 44);
     main.buttonClicks_.push_back(
         button.onClick.Subscribe([&main, handler = navigation.handler] { (main.*handler)(); }));
     y -= 96.0f;
@@ -203,7 +201,7 @@ UIMain& UIMain::Create(const OtherScreens& otherScreens) {
   GameObject& burst = GameObject::Create("EffectLevelUp", &templates);
   auto& burstEffect = burst.AddComponent<ParticleEffect>();
   burstEffect.SetGlyph("*");
-  burstEffect.SetColor(Color::yellow());
+  burstEffect.SetColor(kTheme.accent.highlight);
   burstEffect.SetDuration(levelUpEffectSeconds);
   main.levelUpEffect = &burst;
 
@@ -386,7 +384,7 @@ bool UIMain::TryLevelUp() {
 
 void UIMain::OnPointDownLevelUp() {
   isAutoLevelUp = false;
-  if (imageLevelUp != nullptr) imageLevelUp->SetColor(kPressed);
+  if (imageLevelUp != nullptr) imageLevelUp->SetColor(kTheme.button.pressed);
   if (levelUpRoutine_) StopRoutine(levelUpRoutine_);
   levelUpRoutine_ = StartRoutine(LevelUpRepeat());
 }

@@ -17,6 +17,7 @@
 #include "engine/ui/text.h"
 #include "presentation/sound_master.h"
 #include "presentation/sprite_master.h"
+#include "presentation/theme.h"
 #include "progress/passive_master.h"
 #include "progress/server_time.h"
 #include "progress/user_data.h"
@@ -28,8 +29,6 @@ namespace {
 
 constexpr Vector2 boxSize{640.0f, 720.0f};
 constexpr Vector2 barSize{520.0f, 36.0f};
-const Color barBack(0.1f, 0.1f, 0.12f, 1.0f);
-
 // Gold sums of a long absence with a high stage leave 32 bits; the player gets the most
 // a balance can hold rather than a wrapped, negative amount.
 int32_t Saturated(int64_t value) {
@@ -37,7 +36,7 @@ int32_t Saturated(int64_t value) {
 }
 
 Text& Label(std::string name, GameObject& box, Vector2 position, Vector2 size, int32_t fontSize,
-            Color color = Color::white()) {
+            Color color = kTheme.text.normal) {
   GameObject& element = ScreenLayout::CreateElement(std::move(name), box, position, size);
   return ScreenLayout::AddLabel(element, fontSize, color);
 }
@@ -66,46 +65,45 @@ Slider& ProgressBar(std::string name, GameObject& bar, Color color) {
 
 UIOffline& UIOffline::Create(GameObject& parent) {
   GameObject& root = ScreenLayout::CreateStretched("UIOffline", parent);
-  ScreenLayout::AddPanel(root, Color(0.0f, 0.0f, 0.0f, 0.6f), true);
+  ScreenLayout::AddPanel(root, kTheme.surface.shade, true);
   UIOffline& popup = root.AddComponent<UIOffline>();
 
   GameObject& box = ScreenLayout::CreateElement("Box", root, {0.0f, 0.0f}, boxSize);
-  ScreenLayout::AddPanel(box, Color(0.16f, 0.17f, 0.22f, 1.0f), true);
-  popup.textAway =
-      &Label("TextAway", box, {0.0f, 300.0f}, {580.0f, 50.0f}, 30, Color(1.0f, 0.86f, 0.45f, 1.0f));
+  ScreenLayout::AddPanel(box, kTheme.surface.box, true);
+  popup.textAway = &Label("TextAway", box, {0.0f, 300.0f}, {580.0f, 50.0f}, 30, kTheme.text.title);
   popup.textDesc = &Label("TextDesc", box, {0.0f, 210.0f}, {580.0f, 90.0f}, 28);
 
   // The bar: the limit share of the highest stage behind, then the old and the new stage.
   GameObject& bar = ScreenLayout::CreateElement("Bar", box, {0.0f, 90.0f}, barSize);
-  ScreenLayout::AddPanel(bar, barBack, false);
-  popup.imageSlider = &FilledBar("ImageSlider", bar, Color(0.35f, 0.35f, 0.45f, 1.0f));
-  popup.slider = &ProgressBar("Slider", bar, Color(0.3f, 0.8f, 0.4f, 1.0f));
-  popup.sliderBefore = &ProgressBar("SliderBefore", bar, Color(0.2f, 0.5f, 0.95f, 1.0f));
+  ScreenLayout::AddPanel(bar, kTheme.bar.track, false);
+  popup.imageSlider = &FilledBar("ImageSlider", bar, kTheme.bar.offlineLimit);
+  popup.slider = &ProgressBar("Slider", bar, kTheme.bar.offlineNow);
+  popup.sliderBefore = &ProgressBar("SliderBefore", bar, kTheme.bar.offlineBefore);
   popup.textLimitStage = &Label("TextLimitStage", box, {0.0f, 40.0f}, {560.0f, 44.0f}, 26);
 
   popup.textStartStage = &Label("TextStartStage", box, {-150.0f, -40.0f}, {260.0f, 56.0f}, 32);
   Label("Arrow", box, {0.0f, -40.0f}, {40.0f, 56.0f}, 32).SetText(">");
-  popup.textCurrentStage = &Label("TextCurrentStage", box, {150.0f, -40.0f}, {260.0f, 56.0f}, 32,
-                                  Color(0.5f, 1.0f, 0.6f, 1.0f));
+  popup.textCurrentStage =
+      &Label("TextCurrentStage", box, {150.0f, -40.0f}, {260.0f, 56.0f}, 32, kTheme.text.reached);
 
   GameObject& reward = ScreenLayout::CreateElement("Reward", box, {0.0f, -140.0f}, {360.0f, 70.0f});
-  ScreenLayout::AddPanel(reward, barBack, false);
+  ScreenLayout::AddPanel(reward, kTheme.bar.track, false);
   GameObject& gold =
       ScreenLayout::CreateElement("ImageGold", reward, {-140.0f, 0.0f}, {56.0f, 56.0f});
   Image& goldIcon = gold.AddComponent<Image>();
   goldIcon.SetRaycastTarget(false);
   if (SpriteMaster::instance != nullptr)
     SpriteMaster::instance->SetImageSprite(goldIcon, CostType::Gold, 56.0f);
-  popup.textReward = &Label("TextReward", reward, {30.0f, 0.0f}, {280.0f, 60.0f}, 34,
-                            Color(1.0f, 0.86f, 0.45f, 1.0f));
+  popup.textReward =
+      &Label("TextReward", reward, {30.0f, 0.0f}, {280.0f, 60.0f}, 34, kTheme.text.title);
 
   GameObject& close =
       ScreenLayout::CreateElement("ButtonClose", box, {0.0f, -270.0f}, {280.0f, 90.0f});
-  Image& closeBackground = ScreenLayout::AddPanel(close, Color(0.2f, 0.55f, 0.95f, 1.0f), true);
+  Image& closeBackground = ScreenLayout::AddPanel(close, kTheme.button.primary, true);
   Button& button = close.AddComponent<Button>();
   button.SetTargetGraphic(&closeBackground);
   GameObject& caption = ScreenLayout::CreateStretched("Text", close);
-  ScreenLayout::AddLabel(caption, 34, Color::white()).SetText(Localize("ui.okay"));
+  ScreenLayout::AddLabel(caption, 34, kTheme.text.normal).SetText(Localize("ui.okay"));
   popup.closeClicked_ = button.onClick.Subscribe([&popup] { popup.OnClickCloseButton(); });
 
   root.SetActive(false);

@@ -10,6 +10,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
+#include "presentation/theme.h"
 #include "progress/user_data.h"
 #include "screens/common/screen_layout.h"
 
@@ -22,17 +23,17 @@ UIQuest& UIQuest::Create(GameObject& parent) {
   UIQuest& quest = root.AddComponent<UIQuest>();
 
   GameObject& panel = ScreenLayout::CreateStretched("Quest", root);
-  ScreenLayout::AddPanel(panel, Color(0.06f, 0.07f, 0.12f, 0.8f), true);
+  ScreenLayout::AddPanel(panel, kTheme.surface.hudPanel, true);
   quest.objectQuest = &panel;
 
   GameObject& description = ScreenLayout::CreateElement("Description", panel, {-50.0f, 0.0f},
                                                         {200.0f, panelHeight - 16.0f});
   quest.textDescription =
-      &ScreenLayout::AddLabel(description, 24, Color::white(), TextAnchor::MiddleLeft);
+      &ScreenLayout::AddLabel(description, 24, kTheme.text.normal, TextAnchor::MiddleLeft);
 
   // The claim button carries the reward, so the player sees what a tap pays.
   GameObject& get = ScreenLayout::CreateElement("Get", panel, {100.0f, 0.0f}, {104.0f, 90.0f});
-  Image& background = ScreenLayout::AddPanel(get, Color(0.95f, 0.7f, 0.15f, 1.0f), true);
+  Image& background = ScreenLayout::AddPanel(get, kTheme.button.claim, true);
   quest.buttonGet = &get.AddComponent<Button>();
   quest.buttonGet->SetTargetGraphic(&background);
   GameObject& icon = ScreenLayout::CreateElement("RewardType", get, {0.0f, 14.0f}, {48.0f, 48.0f});
@@ -42,7 +43,7 @@ UIQuest& UIQuest::Create(GameObject& parent) {
   quest.imageRewardType->SetRaycastTarget(false);
   GameObject& amount =
       ScreenLayout::CreateElement("RewardAmount", get, {0.0f, -28.0f}, {100.0f, 30.0f});
-  quest.textRewardAmount = &ScreenLayout::AddLabel(amount, 22, Color::white());
+  quest.textRewardAmount = &ScreenLayout::AddLabel(amount, 22, kTheme.text.normal);
 
   quest.getClicked_ = quest.buttonGet->onClick.Subscribe([&quest] { quest.OnClickGetButton(); });
   quest.Refresh();

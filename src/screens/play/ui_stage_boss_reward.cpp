@@ -19,6 +19,7 @@
 #include "online/ad_master.h"
 #include "presentation/sound_master.h"
 #include "presentation/sprite_master.h"
+#include "presentation/theme.h"
 #include "progress/save_keys.h"
 #include "progress/user_data.h"
 #include "screens/common/escape_action.h"
@@ -40,28 +41,26 @@ bool IsCoupon(RewardType type) {
 
 UIStageBossReward& UIStageBossReward::Create(GameObject& parent) {
   GameObject& root = ScreenLayout::CreateStretched("UIStageBossReward", parent);
-  ScreenLayout::AddPanel(root, Color(0.0f, 0.0f, 0.0f, 0.6f), true);
+  ScreenLayout::AddPanel(root, kTheme.surface.shade, true);
   UIStageBossReward& popup = root.AddComponent<UIStageBossReward>();
 
   GameObject& box = ScreenLayout::CreateElement("Box", root, {0.0f, 0.0f}, boxSize);
-  ScreenLayout::AddPanel(box, Color(0.16f, 0.17f, 0.22f, 1.0f), true);
+  ScreenLayout::AddPanel(box, kTheme.surface.box, true);
   GameObject& title = ScreenLayout::CreateElement("Title", box, {0.0f, 290.0f}, {540.0f, 70.0f});
-  popup.textTitle = &ScreenLayout::AddLabel(title, 40, Color(1.0f, 0.86f, 0.45f, 1.0f));
+  popup.textTitle = &ScreenLayout::AddLabel(title, 40, kTheme.text.title);
   GameObject& icon = ScreenLayout::CreateElement("Icon", box, {0.0f, 110.0f}, {iconSize, iconSize});
   popup.imageIcon = &icon.AddComponent<Image>();
   popup.imageIcon->SetRaycastTarget(false);
   GameObject& rewardText =
       ScreenLayout::CreateElement("Reward", box, {0.0f, -90.0f}, {540.0f, 130.0f});
-  popup.textReward = &ScreenLayout::AddLabel(rewardText, 40, Color::white());
+  popup.textReward = &ScreenLayout::AddLabel(rewardText, 40, kTheme.text.normal);
   // The treasure's bonus line is a rich-text span of our own making; no player text is shown.
   popup.textReward->SetRichText(true);
 
-  Button& close =
-      ScreenLayout::CreateButton(box, "CloseButton", {-135.0f, -260.0f}, buttonSize,
-                                 Color(0.45f, 0.45f, 0.5f, 1.0f), Localize("ui.okay"), 32);
-  Button& video =
-      ScreenLayout::CreateButton(box, "ADButton", {135.0f, -260.0f}, buttonSize,
-                                 Color(0.95f, 0.6f, 0.15f, 1.0f), Localize("ui.ad"), 32);
+  Button& close = ScreenLayout::CreateButton(box, "CloseButton", {-135.0f, -260.0f}, buttonSize,
+                                             kTheme.button.neutral, Localize("ui.okay"), 32);
+  Button& video = ScreenLayout::CreateButton(box, "ADButton", {135.0f, -260.0f}, buttonSize,
+                                             kTheme.button.video, Localize("ui.ad"), 32);
   popup.objectADButton = &video.gameObject();
   popup.closeClicked_ = close.onClick.Subscribe([&popup] { popup.OnClickCloseButton(); });
   popup.adClicked_ = video.onClick.Subscribe([&popup] { popup.OnClickADButton(); });

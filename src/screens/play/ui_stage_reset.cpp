@@ -21,6 +21,7 @@
 #include "engine/ui/text.h"
 #include "online/ad_master.h"
 #include "presentation/sound_master.h"
+#include "presentation/theme.h"
 #include "progress/passive_master.h"
 #include "progress/server_time.h"
 #include "progress/toasts.h"
@@ -36,8 +37,6 @@ namespace {
 
 constexpr Vector2 boxSize{640.0f, 760.0f};
 constexpr Vector2 buttonSize{260.0f, 96.0f};
-constexpr Color kCaption{0.75f, 0.77f, 0.83f, 1.0f};
-
 std::string Amount(int32_t value) {
   return TextFormat::Format("{0:n0}", {static_cast<int64_t>(value)});
 }
@@ -46,16 +45,16 @@ std::string Amount(int32_t value) {
 Text& RewardRow(GameObject& box, std::string name, float y, std::string sprite,
                 const char* caption) {
   GameObject& row = ScreenLayout::CreateElement(std::move(name), box, {0.0f, y}, {560.0f, 62.0f});
-  ScreenLayout::AddPanel(row, ScreenLayout::panelColor, false);
+  ScreenLayout::AddPanel(row, kTheme.surface.panel, false);
   GameObject& icon = ScreenLayout::CreateElement("Icon", row, {-245.0f, 0.0f}, {44.0f, 44.0f});
   Image& image = icon.AddComponent<Image>(std::move(sprite));
   image.SetRaycastTarget(false);
   image.SetPreserveAspect(true);
-  ScreenLayout::CreateLabel(row, "Caption", {-75.0f, 0.0f}, {280.0f, 62.0f}, 26, kCaption,
-                            TextAnchor::MiddleLeft)
+  ScreenLayout::CreateLabel(row, "Caption", {-75.0f, 0.0f}, {280.0f, 62.0f}, 26,
+                            kTheme.text.caption, TextAnchor::MiddleLeft)
       .SetText(Localize(caption));
   return ScreenLayout::CreateLabel(row, "Amount", {180.0f, 0.0f}, {180.0f, 62.0f}, 36,
-                                   Color::white(), TextAnchor::MiddleRight);
+                                   kTheme.text.normal, TextAnchor::MiddleRight);
 }
 
 const std::vector<const StageData*>& StageBands() {
@@ -67,22 +66,21 @@ const std::vector<const StageData*>& StageBands() {
 
 UIStageReset& UIStageReset::Create(GameObject& parent) {
   GameObject& root = ScreenLayout::CreateStretched("UIStageReset", parent);
-  ScreenLayout::AddPanel(root, Color(0.0f, 0.0f, 0.0f, 0.6f), true);
+  ScreenLayout::AddPanel(root, kTheme.surface.shade, true);
   UIStageReset& popup = root.AddComponent<UIStageReset>();
 
   GameObject& box = ScreenLayout::CreateElement("Box", root, {0.0f, 0.0f}, boxSize);
-  ScreenLayout::AddPanel(box, Color(0.16f, 0.17f, 0.22f, 1.0f), true);
-  ScreenLayout::CreateLabel(box, "Title", {0.0f, 320.0f}, {560.0f, 70.0f}, 42,
-                            Color(1.0f, 0.86f, 0.45f, 1.0f))
+  ScreenLayout::AddPanel(box, kTheme.surface.box, true);
+  ScreenLayout::CreateLabel(box, "Title", {0.0f, 320.0f}, {560.0f, 70.0f}, 42, kTheme.text.title)
       .SetText(Localize("ui.resetpoint"));
 
   GameObject& choice =
       ScreenLayout::CreateElement("Dropdown", box, {0.0f, 200.0f}, {400.0f, 80.0f});
-  Image& choiceBackground = ScreenLayout::AddPanel(choice, Color(0.28f, 0.3f, 0.36f, 1.0f), true);
+  Image& choiceBackground = ScreenLayout::AddPanel(choice, kTheme.surface.choice, true);
   popup.dropdown = &choice.AddComponent<Dropdown>();
   popup.dropdown->SetTargetGraphic(&choiceBackground);
   GameObject& caption = ScreenLayout::CreateStretched("Label", choice);
-  popup.dropdown->SetCaptionText(&ScreenLayout::AddLabel(caption, 32, Color::white()));
+  popup.dropdown->SetCaptionText(&ScreenLayout::AddLabel(caption, 32, kTheme.text.normal));
 
   popup.textReward1 = &RewardRow(box, "RewardGold", 80.0f, "cost_gold", "ui.reset.gold");
   popup.textReward2 = &RewardRow(box, "RewardRP", 10.0f, "cost_resetpoint", "ui.reset.point");
@@ -93,20 +91,20 @@ UIStageReset& UIStageReset::Create(GameObject& parent) {
       ScreenLayout::CreateElement("EnableButtons", box, {0.0f, -210.0f}, {600.0f, buttonSize.y});
   popup.objectEnableButtons = &enable;
   Button& reset = ScreenLayout::CreateButton(enable, "ResetButton", {-145.0f, 0.0f}, buttonSize,
-                                             Color(0.2f, 0.55f, 0.95f, 1.0f), Localize("ui.okay"));
+                                             kTheme.button.primary, Localize("ui.okay"));
   Button& adReset = ScreenLayout::CreateButton(enable, "ADResetButton", {145.0f, 0.0f}, buttonSize,
-                                               Color(0.95f, 0.6f, 0.15f, 1.0f), Localize("ui.ad"));
+                                               kTheme.button.video, Localize("ui.ad"));
 
   GameObject& disable =
       ScreenLayout::CreateElement("DisableButton", box, {0.0f, -210.0f}, {600.0f, 120.0f});
-  ScreenLayout::AddPanel(disable, Color(0.3f, 0.3f, 0.34f, 1.0f), false);
+  ScreenLayout::AddPanel(disable, kTheme.surface.disabled, false);
   popup.objectDisableButton = &disable;
   GameObject& disableText = ScreenLayout::CreateStretched("Text", disable);
-  popup.textDisableButton = &ScreenLayout::AddLabel(disableText, 28, Color::white());
+  popup.textDisableButton = &ScreenLayout::AddLabel(disableText, 28, kTheme.text.normal);
   disable.SetActive(false);
 
   Button& close = ScreenLayout::CreateButton(box, "CloseButton", {270.0f, 330.0f}, {80.0f, 80.0f},
-                                             Color(0.45f, 0.45f, 0.5f, 1.0f), "X");
+                                             kTheme.button.neutral, "X");
 
   popup.dropdownChanged_ =
       popup.dropdown->onValueChanged.Subscribe([&popup](int32_t) { popup.DropdownChanged(); });

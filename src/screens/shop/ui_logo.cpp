@@ -18,6 +18,7 @@
 #include "online/analytics_master.h"
 #include "online/server_master.h"
 #include "presentation/sound_master.h"
+#include "presentation/theme.h"
 #include "progress/save_keys.h"
 #include "screens/common/local_notification.h"
 #include "screens/common/screen_layout.h"
@@ -32,15 +33,15 @@ UILogo& UILogo::Create(GameObject& parent) {
   UILogo& logo = root.AddComponent<UILogo>();
 
   GameObject& name = ScreenLayout::CreateElement("Logo", root, {0.0f, 260.0f}, {700.0f, 200.0f});
-  ScreenLayout::AddLabel(name, 76, Color(1.0f, 0.86f, 0.45f, 1.0f)).SetText("Endless Vanguard");
+  ScreenLayout::AddLabel(name, 76, kTheme.text.title).SetText("Endless Vanguard");
 
   GameObject& start =
       ScreenLayout::CreateElement("StartGameButton", root, {0.0f, -360.0f}, {520.0f, 120.0f});
-  Image& background = ScreenLayout::AddPanel(start, Color(0.2f, 0.55f, 0.95f, 1.0f), true);
+  Image& background = ScreenLayout::AddPanel(start, kTheme.button.primary, true);
   logo.startGameButton = &start.AddComponent<Button>();
   logo.startGameButton->SetTargetGraphic(&background);
   GameObject& caption = ScreenLayout::CreateStretched("Text", start);
-  ScreenLayout::AddLabel(caption, 40, Color::white()).SetText(Localize("ui.title.start"));
+  ScreenLayout::AddLabel(caption, 40, kTheme.text.normal).SetText(Localize("ui.title.start"));
   logo.startClicked_ =
       logo.startGameButton->onClick.Subscribe([&logo] { logo.OnClickStartGame(); });
 
@@ -49,9 +50,9 @@ UILogo& UILogo::Create(GameObject& parent) {
 
   // Last, so that it covers the start button while a login is under way.
   GameObject& indicator = ScreenLayout::CreateStretched("Indicator", root);
-  ScreenLayout::AddPanel(indicator, Color(0.0f, 0.0f, 0.0f, 0.5f), true);
+  ScreenLayout::AddPanel(indicator, kTheme.surface.shadeLight, true);
   GameObject& mark = ScreenLayout::CreateElement("Mark", indicator, {0.0f, 0.0f}, {200.0f, 120.0f});
-  ScreenLayout::AddLabel(mark, 72, Color::white()).SetText("⏳");
+  ScreenLayout::AddLabel(mark, 72, kTheme.text.normal).SetText("⏳");
   indicator.SetActive(false);
   logo.indicator = &indicator;
   return logo;

@@ -12,13 +12,11 @@
 #include "engine/ui/input_field.h"
 #include "engine/ui/text.h"
 #include "presentation/sound_master.h"
+#include "presentation/theme.h"
 #include "screens/common/screen_layout.h"
 
 namespace vanguard {
 namespace {
-
-constexpr Color kError(1.0f, 0.45f, 0.4f, 1.0f);
-constexpr Color kOkay(0.2f, 0.55f, 0.95f, 1.0f);
 
 std::string_view Trimmed(std::string_view text) {
   constexpr std::string_view space = " \t\n\v\f\r";
@@ -33,38 +31,37 @@ std::string_view Trimmed(std::string_view text) {
 UINicknamePopup& UINicknamePopup::Create(GameObject& parent) {
   GameObject& root = ScreenLayout::CreateStretched("UINicknamePopup", parent);
   root.SetActive(false);
-  ScreenLayout::AddPanel(root, Color(0.0f, 0.0f, 0.0f, 0.6f), true);
+  ScreenLayout::AddPanel(root, kTheme.surface.shade, true);
   UINicknamePopup& popup = root.AddComponent<UINicknamePopup>();
 
   GameObject& box = ScreenLayout::CreateElement("Box", root, {0.0f, 0.0f}, {620.0f, 460.0f});
-  ScreenLayout::AddPanel(box, ScreenLayout::boxColor, true);
+  ScreenLayout::AddPanel(box, kTheme.surface.box, true);
   GameObject& title = ScreenLayout::CreateElement("Title", box, {0.0f, 170.0f}, {560.0f, 70.0f});
-  ScreenLayout::AddLabel(title, 40, ScreenLayout::titleColor)
-      .SetText(Localize("ui.nickname.title"));
+  ScreenLayout::AddLabel(title, 40, kTheme.text.title).SetText(Localize("ui.nickname.title"));
 
   GameObject& field =
       ScreenLayout::CreateElement("InputField", box, {0.0f, 50.0f}, {520.0f, 90.0f});
-  Image& fieldBackground = ScreenLayout::AddPanel(field, ScreenLayout::fieldColor, true);
+  Image& fieldBackground = ScreenLayout::AddPanel(field, kTheme.surface.field, true);
   InputField& input = field.AddComponent<InputField>();
   input.SetTargetGraphic(&fieldBackground);
   GameObject& typed = ScreenLayout::CreateStretched("Text", field);
-  input.SetTextComponent(&ScreenLayout::AddLabel(typed, 34, Color::white()));
+  input.SetTextComponent(&ScreenLayout::AddLabel(typed, 34, kTheme.text.normal));
   GameObject& hint = ScreenLayout::CreateStretched("Placeholder", field);
-  Text& placeholder = ScreenLayout::AddLabel(hint, 30, Color(0.55f, 0.57f, 0.62f, 1.0f));
+  Text& placeholder = ScreenLayout::AddLabel(hint, 30, kTheme.text.hint);
   placeholder.SetText(Localize("ui.nickname.placeholder"));
   input.SetPlaceholder(&placeholder);
   popup.inputField = &input;
 
   GameObject& info = ScreenLayout::CreateElement("TextInfo", box, {0.0f, -50.0f}, {560.0f, 80.0f});
-  popup.textInfo = &ScreenLayout::AddLabel(info, 26, kError);
+  popup.textInfo = &ScreenLayout::AddLabel(info, 26, kTheme.text.error);
 
   GameObject& okay =
       ScreenLayout::CreateElement("OkayButton", box, {0.0f, -160.0f}, {260.0f, 90.0f});
-  Image& okayBackground = ScreenLayout::AddPanel(okay, kOkay, true);
+  Image& okayBackground = ScreenLayout::AddPanel(okay, kTheme.button.primary, true);
   Button& okayButton = okay.AddComponent<Button>();
   okayButton.SetTargetGraphic(&okayBackground);
   GameObject& caption = ScreenLayout::CreateStretched("Text", okay);
-  ScreenLayout::AddLabel(caption, 32, Color::white()).SetText(Localize("ui.okay"));
+  ScreenLayout::AddLabel(caption, 32, kTheme.text.normal).SetText(Localize("ui.okay"));
   popup.okayClicked_ = okayButton.onClick.Subscribe([&popup] { popup.OnClickOkayButton(); });
   return popup;
 }

@@ -16,6 +16,7 @@
 #include "engine/ui/text.h"
 #include "online/server_master.h"
 #include "presentation/sound_master.h"
+#include "presentation/theme.h"
 #include "progress/toasts.h"
 #include "screens/common/escape_action.h"
 #include "screens/common/screen_layout.h"
@@ -25,16 +26,11 @@
 namespace vanguard {
 namespace {
 
-constexpr Color kDim(0.7f, 0.72f, 0.78f, 1.0f);
-constexpr Color kBlue(0.2f, 0.55f, 0.95f, 1.0f);
-constexpr Color kGrey(0.45f, 0.45f, 0.5f, 1.0f);
-constexpr Color kGreen(0.25f, 0.7f, 0.35f, 1.0f);
-
 Slider& CreateSlider(GameObject& parent, std::string name, Vector2 position) {
   GameObject& bar = ScreenLayout::CreateElement(std::move(name), parent, position, {520.0f, 36.0f});
-  ScreenLayout::AddPanel(bar, ScreenLayout::fieldColor, true);
+  ScreenLayout::AddPanel(bar, kTheme.surface.field, true);
   GameObject& fill = ScreenLayout::CreateStretched("Fill", bar);
-  Image& fillImage = ScreenLayout::AddPanel(fill, kBlue, false);
+  Image& fillImage = ScreenLayout::AddPanel(fill, kTheme.button.primary, false);
   fillImage.SetType(ImageType::Filled);
   fillImage.SetFillMethod(FillMethod::Horizontal);
   Slider& slider = bar.AddComponent<Slider>();
@@ -47,13 +43,13 @@ Slider& CreateSlider(GameObject& parent, std::string name, Vector2 position) {
 InputField& CreateInput(GameObject& parent, std::string name, Vector2 position, Vector2 size,
                         std::string hint) {
   GameObject& field = ScreenLayout::CreateElement(std::move(name), parent, position, size);
-  Image& background = ScreenLayout::AddPanel(field, ScreenLayout::fieldColor, true);
+  Image& background = ScreenLayout::AddPanel(field, kTheme.surface.field, true);
   InputField& input = field.AddComponent<InputField>();
   input.SetTargetGraphic(&background);
   GameObject& typed = ScreenLayout::CreateStretched("Text", field);
-  input.SetTextComponent(&ScreenLayout::AddLabel(typed, 32, Color::white()));
+  input.SetTextComponent(&ScreenLayout::AddLabel(typed, 32, kTheme.text.normal));
   GameObject& hintObject = ScreenLayout::CreateStretched("Placeholder", field);
-  Text& placeholder = ScreenLayout::AddLabel(hintObject, 28, Color(0.55f, 0.57f, 0.62f, 1.0f));
+  Text& placeholder = ScreenLayout::AddLabel(hintObject, 28, kTheme.text.hint);
   placeholder.SetText(std::move(hint));
   input.SetPlaceholder(&placeholder);
   return input;
@@ -68,7 +64,7 @@ void PlayButton() {
 UISettingPopup& UISettingPopup::Create(GameObject& parent) {
   GameObject& root = ScreenLayout::CreateStretched("UISettingPopup", parent);
   root.SetActive(false);
-  ScreenLayout::AddPanel(root, Color(0.0f, 0.0f, 0.0f, 0.6f), true);
+  ScreenLayout::AddPanel(root, kTheme.surface.shade, true);
   UISettingPopup& popup = root.AddComponent<UISettingPopup>();
   auto& subscriptions = popup.subscriptions_;
   auto on = [&popup, &subscriptions](Button& button, void (UISettingPopup::*handler)()) {
@@ -76,18 +72,18 @@ UISettingPopup& UISettingPopup::Create(GameObject& parent) {
   };
 
   GameObject& box = ScreenLayout::CreateElement("Box", root, {0.0f, 0.0f}, {640.0f, 1000.0f});
-  ScreenLayout::AddPanel(box, ScreenLayout::boxColor, true);
-  ScreenLayout::CreateLabel(box, "Title", {0.0f, 440.0f}, {480.0f, 70.0f}, 42,
-                            ScreenLayout::titleColor)
+  ScreenLayout::AddPanel(box, kTheme.surface.box, true);
+  ScreenLayout::CreateLabel(box, "Title", {0.0f, 440.0f}, {480.0f, 70.0f}, 42, kTheme.text.title)
       .SetText(Localize("ui.setting.title"));
-  on(ScreenLayout::CreateButton(box, "CloseButton", {270.0f, 440.0f}, {80.0f, 80.0f}, kGrey, "X"),
+  on(ScreenLayout::CreateButton(box, "CloseButton", {270.0f, 440.0f}, {80.0f, 80.0f},
+                                kTheme.button.neutral, "X"),
      &UISettingPopup::OnClickClose);
 
-  ScreenLayout::CreateLabel(box, "LabelBGM", {0.0f, 340.0f}, {520.0f, 50.0f}, 30, kDim,
+  ScreenLayout::CreateLabel(box, "LabelBGM", {0.0f, 340.0f}, {520.0f, 50.0f}, 30, kTheme.text.muted,
                             TextAnchor::MiddleLeft)
       .SetText(Localize("ui.setting.bgm"));
   popup.sliderBGM = &CreateSlider(box, "SliderBGM", {0.0f, 285.0f});
-  ScreenLayout::CreateLabel(box, "LabelSFX", {0.0f, 210.0f}, {520.0f, 50.0f}, 30, kDim,
+  ScreenLayout::CreateLabel(box, "LabelSFX", {0.0f, 210.0f}, {520.0f, 50.0f}, 30, kTheme.text.muted,
                             TextAnchor::MiddleLeft)
       .SetText(Localize("ui.setting.sfx"));
   popup.sliderSFX = &CreateSlider(box, "SliderSFX", {0.0f, 155.0f});
@@ -96,61 +92,61 @@ UISettingPopup& UISettingPopup::Create(GameObject& parent) {
   subscriptions.push_back(
       popup.sliderSFX->onValueChanged.Subscribe([&popup](float) { popup.OnChangeSFX(); }));
 
-  ScreenLayout::CreateLabel(box, "LabelPush", {-110.0f, 60.0f}, {300.0f, 70.0f}, 30, kDim,
-                            TextAnchor::MiddleLeft)
+  ScreenLayout::CreateLabel(box, "LabelPush", {-110.0f, 60.0f}, {300.0f, 70.0f}, 30,
+                            kTheme.text.muted, TextAnchor::MiddleLeft)
       .SetText(Localize("ui.setting.push"));
   Button& push = ScreenLayout::CreateButton(box, "PushButton", {170.0f, 60.0f}, {180.0f, 70.0f},
-                                            ScreenLayout::fieldColor, "");
+                                            kTheme.surface.field, "");
   on(push, &UISettingPopup::OnClickPush);
   GameObject& enable = ScreenLayout::CreateStretched("EnablePush", push.gameObject());
-  ScreenLayout::AddPanel(enable, kGreen, false);
+  ScreenLayout::AddPanel(enable, kTheme.button.switchOn, false);
   ScreenLayout::CreateLabel(enable, "Text", {0.0f, 0.0f}, {180.0f, 70.0f}, 30)
       .SetText(Localize("ui.setting.on"));
   GameObject& disable = ScreenLayout::CreateStretched("DisablePush", push.gameObject());
-  ScreenLayout::AddPanel(disable, kGrey, false);
+  ScreenLayout::AddPanel(disable, kTheme.button.neutral, false);
   ScreenLayout::CreateLabel(disable, "Text", {0.0f, 0.0f}, {180.0f, 70.0f}, 30)
       .SetText(Localize("ui.setting.off"));
   popup.objectEnablePush = &enable;
   popup.objectDisablePush = &disable;
 
-  ScreenLayout::CreateLabel(box, "LabelVersion", {-110.0f, -40.0f}, {300.0f, 50.0f}, 28, kDim,
-                            TextAnchor::MiddleLeft)
+  ScreenLayout::CreateLabel(box, "LabelVersion", {-110.0f, -40.0f}, {300.0f, 50.0f}, 28,
+                            kTheme.text.muted, TextAnchor::MiddleLeft)
       .SetText(Localize("ui.setting.version"));
   popup.textVersion =
       &ScreenLayout::CreateLabel(box, "TextVersion", {110.0f, -40.0f}, {300.0f, 50.0f}, 28,
-                                 Color::white(), TextAnchor::MiddleRight);
-  ScreenLayout::CreateLabel(box, "LabelOpenID", {0.0f, -100.0f}, {520.0f, 50.0f}, 28, kDim,
-                            TextAnchor::MiddleLeft)
+                                 kTheme.text.normal, TextAnchor::MiddleRight);
+  ScreenLayout::CreateLabel(box, "LabelOpenID", {0.0f, -100.0f}, {520.0f, 50.0f}, 28,
+                            kTheme.text.muted, TextAnchor::MiddleLeft)
       .SetText(Localize("ui.setting.account"));
   popup.textOpenID =
       &ScreenLayout::CreateLabel(box, "TextOpenID", {0.0f, -150.0f}, {520.0f, 50.0f}, 26);
 
-  on(ScreenLayout::CreateButton(box, "CouponButton", {0.0f, -260.0f}, {520.0f, 90.0f}, kBlue,
-                                Localize("ui.coupon")),
+  on(ScreenLayout::CreateButton(box, "CouponButton", {0.0f, -260.0f}, {520.0f, 90.0f},
+                                kTheme.button.primary, Localize("ui.coupon")),
      &UISettingPopup::OnClickCoupon);
-  on(ScreenLayout::CreateButton(box, "MoveDataButton", {-135.0f, -380.0f}, {250.0f, 90.0f}, kGrey,
-                                Localize("ui.setting.movedata")),
+  on(ScreenLayout::CreateButton(box, "MoveDataButton", {-135.0f, -380.0f}, {250.0f, 90.0f},
+                                kTheme.button.neutral, Localize("ui.setting.movedata")),
      &UISettingPopup::OnClickMoveData);
-  on(ScreenLayout::CreateButton(box, "LoadDataButton", {135.0f, -380.0f}, {250.0f, 90.0f}, kGrey,
-                                Localize("ui.setting.loaddata")),
+  on(ScreenLayout::CreateButton(box, "LoadDataButton", {135.0f, -380.0f}, {250.0f, 90.0f},
+                                kTheme.button.neutral, Localize("ui.setting.loaddata")),
      &UISettingPopup::OnClickLoadData);
 
   // Over the settings, which it keeps from taps while it is open.
   GameObject& coupon = ScreenLayout::CreateStretched("CouponView", root);
-  ScreenLayout::AddPanel(coupon, Color(0.0f, 0.0f, 0.0f, 0.5f), true);
+  ScreenLayout::AddPanel(coupon, kTheme.surface.shadeLight, true);
   GameObject& couponBox =
       ScreenLayout::CreateElement("Box", coupon, {0.0f, 0.0f}, {600.0f, 420.0f});
-  ScreenLayout::AddPanel(couponBox, ScreenLayout::boxColor, true);
+  ScreenLayout::AddPanel(couponBox, kTheme.surface.box, true);
   ScreenLayout::CreateLabel(couponBox, "Title", {0.0f, 150.0f}, {440.0f, 70.0f}, 40,
-                            ScreenLayout::titleColor)
+                            kTheme.text.title)
       .SetText(Localize("ui.coupon"));
-  on(ScreenLayout::CreateButton(couponBox, "CloseButton", {250.0f, 150.0f}, {80.0f, 80.0f}, kGrey,
-                                "X"),
+  on(ScreenLayout::CreateButton(couponBox, "CloseButton", {250.0f, 150.0f}, {80.0f, 80.0f},
+                                kTheme.button.neutral, "X"),
      &UISettingPopup::OnClickCouponCloseButton);
   popup.inputCoupon = &CreateInput(couponBox, "InputCoupon", {0.0f, 20.0f}, {520.0f, 90.0f},
                                    Localize("ui.coupon.placeholder"));
-  on(ScreenLayout::CreateButton(couponBox, "UseButton", {0.0f, -125.0f}, {260.0f, 90.0f}, kBlue,
-                                Localize("ui.coupon.use")),
+  on(ScreenLayout::CreateButton(couponBox, "UseButton", {0.0f, -125.0f}, {260.0f, 90.0f},
+                                kTheme.button.primary, Localize("ui.coupon.use")),
      &UISettingPopup::OnClickUseCoupon);
   coupon.SetActive(false);
   popup.objectCouponView = &coupon;

@@ -13,6 +13,7 @@
 #include "engine/ui/text.h"
 #include "presentation/sound_master.h"
 #include "presentation/sprite_master.h"
+#include "presentation/theme.h"
 #include "progress/user_data.h"
 #include "screens/common/escape_action.h"
 #include "screens/common/screen_layout.h"
@@ -23,12 +24,6 @@
 namespace vanguard {
 namespace {
 
-constexpr Color kBackground{0.08f, 0.09f, 0.12f, 1.0f};
-constexpr Color kBar{0.13f, 0.14f, 0.19f, 1.0f};
-constexpr Color kTab{0.22f, 0.24f, 0.3f, 1.0f};
-constexpr Color kHighlight{0.25f, 0.45f, 0.85f, 1.0f};
-constexpr Color kClose{0.45f, 0.45f, 0.5f, 1.0f};
-constexpr Color kNotice{0.7f, 0.75f, 0.85f, 1.0f};
 constexpr Vector2 kCounterSize{230.0f, 52.0f};
 constexpr Vector2 kTabSize{356.0f, 84.0f};
 // The tab pages fill the screen below the tab buttons.
@@ -51,12 +46,12 @@ Text& CreateCounter(GameObject& parent, std::string name, CostType type, Vector2
   image.SetRaycastTarget(false);
   image.SetPreserveAspect(true);
   GameObject& label = ScreenLayout::CreateElement("Text", object, {25.0f, 0.0f}, {170.0f, 52.0f});
-  return ScreenLayout::AddLabel(label, 28, Color::white(), TextAnchor::MiddleLeft);
+  return ScreenLayout::AddLabel(label, 28, kTheme.text.normal, TextAnchor::MiddleLeft);
 }
 
 Text& AddCaption(GameObject& parent, int32_t fontSize, std::string caption) {
   GameObject& label = ScreenLayout::CreateStretched("Text", parent);
-  Text& text = ScreenLayout::AddLabel(label, fontSize, Color::white());
+  Text& text = ScreenLayout::AddLabel(label, fontSize, kTheme.text.normal);
   text.SetText(std::move(caption));
   return text;
 }
@@ -67,21 +62,21 @@ UIShop& UIShop::Create(GameObject& parent) {
   GameObject& root = ScreenLayout::CreateStretched("UIShop", parent);
   // Hidden until opened, and built before it can wake.
   root.SetActive(false);
-  ScreenLayout::AddPanel(root, kBackground, true);
+  ScreenLayout::AddPanel(root, kTheme.surface.field, true);
   UIShop& shop = root.AddComponent<UIShop>();
 
   GameObject& top = ScreenLayout::CreateElement("Top", root, {0.0f, 610.0f}, {750.0f, 110.0f});
-  ScreenLayout::AddPanel(top, kBar, false);
+  ScreenLayout::AddPanel(top, kTheme.surface.shopBar, false);
   GameObject& title = ScreenLayout::CreateElement("Title", top, {0.0f, 0.0f}, {500.0f, 80.0f});
-  ScreenLayout::AddLabel(title, 44, ScreenLayout::titleColor).SetText(Localize("ui.shop"));
-  Button& close =
-      ScreenLayout::CreateButton(top, "CloseButton", {318.0f, 0.0f}, {90.0f, 80.0f}, kClose);
+  ScreenLayout::AddLabel(title, 44, kTheme.text.title).SetText(Localize("ui.shop"));
+  Button& close = ScreenLayout::CreateButton(top, "CloseButton", {318.0f, 0.0f}, {90.0f, 80.0f},
+                                             kTheme.button.neutral);
   AddCaption(close.gameObject(), 40, "X");
   shop.buttonClicks_.push_back(close.onClick.Subscribe([&shop] { shop.OnClickClose(); }));
 
   GameObject& strip =
       ScreenLayout::CreateElement("Currencies", root, {0.0f, 480.0f}, {730.0f, 130.0f});
-  ScreenLayout::AddPanel(strip, kBar, false);
+  ScreenLayout::AddPanel(strip, kTheme.surface.shopBar, false);
   shop.textGold = &CreateCounter(strip, "Gold", CostType::Gold, {-240.0f, 30.0f});
   shop.textAmethyst = &CreateCounter(strip, "Amethyst", CostType::Gem, {0.0f, 30.0f});
   shop.textRebirthPoint =
@@ -103,9 +98,10 @@ UIShop& UIShop::Create(GameObject& parent) {
   };
   for (int i = 0; i < tabCount; ++i) {
     const Tab& tab = kTabs[i];
-    Button& button = ScreenLayout::CreateButton(root, tab.button, {tab.x, 365.0f}, kTabSize, kTab);
+    Button& button = ScreenLayout::CreateButton(root, tab.button, {tab.x, 365.0f}, kTabSize,
+                                                kTheme.button.shopTab);
     GameObject& highlight = ScreenLayout::CreateStretched("Highlight", button.gameObject());
-    shop.tabHighlightList[i] = &ScreenLayout::AddPanel(highlight, kHighlight, false);
+    shop.tabHighlightList[i] = &ScreenLayout::AddPanel(highlight, kTheme.accent.selectedTab, false);
     AddCaption(button.gameObject(), 32, Localize(tab.caption));
     shop.buttonClicks_.push_back(button.onClick.Subscribe([&shop, i] { shop.OnClickTap(i); }));
     shop.tabViews[i] = &ScreenLayout::CreateElement(tab.view, root, kViewPosition, kViewSize);
@@ -115,7 +111,7 @@ UIShop& UIShop::Create(GameObject& parent) {
   shop.adGem = &UIStoreADGem::Create(mainView, {0.0f, 340.0f}, {690.0f, 220.0f});
   GameObject& notice =
       ScreenLayout::CreateElement("TextAD", mainView, {0.0f, 190.0f}, {690.0f, 70.0f});
-  shop.textAD = &ScreenLayout::AddLabel(notice, 24, kNotice);
+  shop.textAD = &ScreenLayout::AddLabel(notice, 24, kTheme.text.notice);
   shop.textAD->SetText(Localize("store.adnotice"));
 
   shop.opener_ =

@@ -15,6 +15,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "online/ad_master.h"
+#include "presentation/theme.h"
 #include "progress/server_time.h"
 #include "progress/toasts.h"
 #include "progress/user_data.h"
@@ -23,9 +24,6 @@
 
 namespace vanguard {
 namespace {
-
-constexpr Color kSlot{0.2f, 0.23f, 0.33f, 1.0f};
-constexpr Color kDescription{0.85f, 0.87f, 0.92f, 1.0f};
 
 Image& CreateIcon(GameObject& parent, std::string name, std::string sprite, Vector2 position,
                   float size) {
@@ -42,7 +40,7 @@ UIStoreADGem& UIStoreADGem::Create(GameObject& parent, Vector2 position, Vector2
   GameObject& root = ScreenLayout::CreateElement("UIStoreADGem", parent, position, size);
   // Shown only once its widgets are there.
   root.SetActive(false);
-  Image& background = ScreenLayout::AddPanel(root, kSlot, true);
+  Image& background = ScreenLayout::AddPanel(root, kTheme.surface.freeGemSlot, true);
   Button& button = root.AddComponent<Button>();
   button.SetTargetGraphic(&background);
   UIStoreADGem& slot = root.AddComponent<UIStoreADGem>();
@@ -52,16 +50,16 @@ UIStoreADGem& UIStoreADGem::Create(GameObject& parent, Vector2 position, Vector2
   const float side = size.x / 2.0f - 90.0f;
   CreateIcon(root, "ImageGem", "cost_gem", {-side, 18.0f}, 100.0f);
   slot.textCount = &ScreenLayout::CreateLabel(root, "TextCount", {-side, -62.0f}, {140.0f, 44.0f},
-                                              34, ScreenLayout::titleColor);
+                                              34, kTheme.text.title);
   const float middle = size.x - 2.0f * 180.0f;
   ScreenLayout::CreateLabel(root, "TextTitle", {0.0f, 48.0f}, {middle, 50.0f}, 34,
-                            ScreenLayout::titleColor)
+                            kTheme.text.title)
       .SetText(Localize("store.adgem.title"));
   slot.textDescription = &ScreenLayout::CreateLabel(root, "TextDescription", {0.0f, -28.0f},
-                                                    {middle, 96.0f}, 26, kDescription);
+                                                    {middle, 96.0f}, 26, kTheme.text.description);
   slot.imageADIcon = &CreateIcon(root, "ImageADIcon", "cost_ad", {side, 0.0f}, 100.0f);
   slot.textTime = &ScreenLayout::CreateLabel(root, "TextTime", {side, 0.0f}, {160.0f, 60.0f}, 34,
-                                             Color::white());
+                                             kTheme.text.normal);
   slot.textTime->gameObject().SetActive(false);
 
   slot.slotClicked_ = button.onClick.Subscribe([&slot] { slot.OnClickSlot(); });

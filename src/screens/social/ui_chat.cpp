@@ -17,6 +17,7 @@
 #include "engine/ui/text.h"
 #include "online/server_master.h"
 #include "presentation/sound_master.h"
+#include "presentation/theme.h"
 #include "screens/common/escape_action.h"
 #include "screens/common/screen_layout.h"
 #include "screens/common/screen_names.h"
@@ -26,10 +27,6 @@
 namespace vanguard {
 namespace {
 
-constexpr Color kList{0.1f, 0.11f, 0.14f, 1.0f};
-constexpr Color kBlue{0.2f, 0.55f, 0.95f, 1.0f};
-constexpr Color kGrey{0.45f, 0.45f, 0.5f, 1.0f};
-constexpr Color kHint{0.55f, 0.57f, 0.62f, 1.0f};
 constexpr Vector2 kBoxSize{700.0f, 1160.0f};
 constexpr float kListWidth = 660.0f;
 constexpr float kListHeight = 900.0f;
@@ -59,27 +56,27 @@ Identity SplitIdentity(const std::string& sender) {
 UIChat& UIChat::Create(GameObject& parent) {
   GameObject& root = ScreenLayout::CreateStretched("UIChat", parent);
   root.SetActive(false);
-  ScreenLayout::AddPanel(root, Color(0.0f, 0.0f, 0.0f, 0.6f), true);
+  ScreenLayout::AddPanel(root, kTheme.surface.shade, true);
   UIChat& popup = root.AddComponent<UIChat>();
   auto on = [&popup](Button& button, void (UIChat::*handler)()) {
     popup.clicks_.push_back(button.onClick.Subscribe([&popup, handler] { (popup.*handler)(); }));
   };
 
   GameObject& box = ScreenLayout::CreateElement("Box", root, {0.0f, 0.0f}, kBoxSize);
-  ScreenLayout::AddPanel(box, ScreenLayout::boxColor, true);
+  ScreenLayout::AddPanel(box, kTheme.surface.box, true);
   const float top = kBoxSize.y / 2.0f;
   GameObject& title =
       ScreenLayout::CreateElement("Title", box, {0.0f, top - 55.0f}, {480.0f, 70.0f});
-  ScreenLayout::AddLabel(title, 42, ScreenLayout::titleColor).SetText(Localize("ui.chat.title"));
+  ScreenLayout::AddLabel(title, 42, kTheme.text.title).SetText(Localize("ui.chat.title"));
   on(ScreenLayout::CreateButton(box, "CloseButton", {kBoxSize.x / 2.0f - 60.0f, top - 55.0f},
-                                {80.0f, 80.0f}, kGrey, "X", 30),
+                                {80.0f, 80.0f}, kTheme.button.neutral, "X", 30),
      &UIChat::OnClickClose);
 
   // The rows hang from the top of the content, oldest first; the content grows with the
   // rows shown, so the view scrolls exactly as far as there are lines.
   GameObject& list = ScreenLayout::CreateElement(
       "ScrollView", box, {0.0f, top - 110.0f - kListHeight / 2.0f}, {kListWidth, kListHeight});
-  ScreenLayout::AddPanel(list, kList, true);
+  ScreenLayout::AddPanel(list, kTheme.surface.chatWell, true);
   popup.scrollView = &list.AddComponent<ScrollView>();
   GameObject& content = ScreenLayout::CreateElement("Content", list, {}, {kListWidth, 0.0f});
   RectTransform& contentRect = *content.rectTransform();
@@ -99,21 +96,21 @@ UIChat& UIChat::Create(GameObject& parent) {
   const float bottom = -kBoxSize.y / 2.0f + 70.0f;
   GameObject& field =
       ScreenLayout::CreateElement("InputField", box, {-95.0f, bottom}, {470.0f, 90.0f});
-  Image& fieldBackground = ScreenLayout::AddPanel(field, kList, true);
+  Image& fieldBackground = ScreenLayout::AddPanel(field, kTheme.surface.chatWell, true);
   InputField& input = field.AddComponent<InputField>();
   input.SetTargetGraphic(&fieldBackground);
   input.SetCharacterLimit(ChatMaster::maximumMessageLength);
   GameObject& typed = ScreenLayout::CreateStretched("Text", field);
-  input.SetTextComponent(&ScreenLayout::AddLabel(typed, 26, Color::white()));
+  input.SetTextComponent(&ScreenLayout::AddLabel(typed, 26, kTheme.text.normal));
   GameObject& hint = ScreenLayout::CreateStretched("Placeholder", field);
-  Text& placeholder = ScreenLayout::AddLabel(hint, 26, kHint);
+  Text& placeholder = ScreenLayout::AddLabel(hint, 26, kTheme.text.hint);
   placeholder.SetText(Localize("ui.chat.placeholder"));
   input.SetPlaceholder(&placeholder);
   popup.inputField = &input;
   popup.submitted_ = input.onSubmit.Subscribe([&popup](const std::string&) { popup.OnSubmit(); });
 
   Button& send = ScreenLayout::CreateButton(box, "ButtonSend", {240.0f, bottom}, {170.0f, 90.0f},
-                                            kBlue, Localize("ui.chat.send"));
+                                            kTheme.button.primary, Localize("ui.chat.send"));
   on(send, &UIChat::OnClickSend);
   send.SetInteractable(false);
   popup.buttonSend = &send;

@@ -8,15 +8,12 @@
 #include "engine/text_format.h"
 #include "engine/ui/layout_margins.h"
 #include "engine/ui/text.h"
+#include "presentation/theme.h"
 #include "screens/common/screen_layout.h"
 
 namespace vanguard {
 namespace {
 
-constexpr Color kOther{0.25f, 0.27f, 0.33f, 1.0f};
-constexpr Color kMine{0.2f, 0.42f, 0.75f, 1.0f};
-constexpr Color kSpecial{0.55f, 0.36f, 0.08f, 1.0f};
-constexpr Color kNickname{1.0f, 0.86f, 0.45f, 1.0f};
 constexpr float kInset = 14.0f;
 constexpr float kNicknameHeight = 34.0f;
 constexpr int32_t kMessageSize = 22;
@@ -56,19 +53,19 @@ UIChatCell& UIChatCell::Create(GameObject& parent, float width) {
   cell.layoutGroup = &row.AddComponent<LayoutMargins>();
   cell.layoutGroup->SetExpandChildren(true);
 
-  GameObject& other = AddBubble(row, "Other", kOther);
+  GameObject& other = AddBubble(row, "Other", kTheme.chat.other);
   cell.textNickname_Other = &AddLine(other, "TextNickname", kInset / 2.0f, kNicknameHeight, 22,
-                                     kNickname, TextAnchor::MiddleLeft);
+                                     kTheme.text.title, TextAnchor::MiddleLeft);
   cell.textMessage_Other = &AddLine(other, "TextMessage", kNicknameHeight + kInset / 2.0f, 0.0f,
-                                    kMessageSize, Color::white(), TextAnchor::UpperLeft);
-  GameObject& mine = AddBubble(row, "Mine", kMine);
+                                    kMessageSize, kTheme.text.normal, TextAnchor::UpperLeft);
+  GameObject& mine = AddBubble(row, "Mine", kTheme.chat.mine);
   cell.textNickname_Mine = &AddLine(mine, "TextNickname", kInset / 2.0f, kNicknameHeight, 22,
-                                    kNickname, TextAnchor::MiddleRight);
+                                    kTheme.text.title, TextAnchor::MiddleRight);
   cell.textMessage_Mine = &AddLine(mine, "TextMessage", kNicknameHeight + kInset / 2.0f, 0.0f,
-                                   kMessageSize, Color::white(), TextAnchor::UpperRight);
-  GameObject& special = AddBubble(row, "Special", kSpecial);
-  cell.textMessage_Special =
-      &AddLine(special, "TextMessage", kInset, 0.0f, 24, Color::white(), TextAnchor::MiddleCenter);
+                                   kMessageSize, kTheme.text.normal, TextAnchor::UpperRight);
+  GameObject& special = AddBubble(row, "Special", kTheme.chat.special);
+  cell.textMessage_Special = &AddLine(special, "TextMessage", kInset, 0.0f, 24, kTheme.text.normal,
+                                      TextAnchor::MiddleCenter);
   cell.objectOther = &other;
   cell.objectMine = &mine;
   cell.objectSpecial = &special;

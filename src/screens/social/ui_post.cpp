@@ -11,6 +11,7 @@
 #include "engine/ui/text.h"
 #include "online/server_master.h"
 #include "presentation/sound_master.h"
+#include "presentation/theme.h"
 #include "screens/common/collection_widgets.h"
 #include "screens/common/escape_action.h"
 #include "screens/common/screen_layout.h"
@@ -32,26 +33,24 @@ constexpr float kPitch = UIPostCell::cellSize.y + 10.0f;
 
 UIPost& UIPost::Create(GameObject& parent) {
   GameObject& root = ScreenLayout::CreateStretched("UIPost", parent);
-  ScreenLayout::AddPanel(root, Color(0.0f, 0.0f, 0.0f, 0.6f), true);
+  ScreenLayout::AddPanel(root, kTheme.surface.shade, true);
   root.SetActive(false);
   UIPost& popup = root.AddComponent<UIPost>();
 
   GameObject& box = ScreenLayout::CreateElement("Box", root, {0.0f, 0.0f}, kBoxSize);
-  ScreenLayout::AddPanel(box, ScreenLayout::boxColor, true);
+  ScreenLayout::AddPanel(box, kTheme.surface.box, true);
   CollectionWidgets::CreateLabel(box, "Title", {0.0f, kTitleY}, {480.0f, 70.0f}, 40,
-                                 ScreenLayout::titleColor)
+                                 kTheme.text.title)
       .SetText(Localize("ui.post"));
-  Button& close =
-      CollectionWidgets::CreateButton(box, "ButtonClose", {300.0f, kTitleY}, {80.0f, 80.0f},
-                                      Color(0.45f, 0.45f, 0.5f, 1.0f), "X", 36);
+  Button& close = CollectionWidgets::CreateButton(box, "ButtonClose", {300.0f, kTitleY},
+                                                  {80.0f, 80.0f}, kTheme.button.neutral, "X", 36);
   popup.closeClicked_ = close.onClick.Subscribe([&popup] { popup.OnClickClose(); });
 
-  popup.scrollView =
-      &ScrollList::Create(box, "ScrollView", {0.0f, (kListTop + kListBottom) / 2.0f},
-                          {690.0f, kListTop - kListBottom}, ScreenLayout::panelColor);
+  popup.scrollView = &ScrollList::Create(box, "ScrollView", {0.0f, (kListTop + kListBottom) / 2.0f},
+                                         {690.0f, kListTop - kListBottom}, kTheme.surface.panel);
   popup.textEmpty =
       &CollectionWidgets::CreateLabel(popup.scrollView->gameObject(), "TextEmpty", {0.0f, 0.0f},
-                                      {600.0f, 80.0f}, 30, Color(0.72f, 0.74f, 0.8f, 1.0f));
+                                      {600.0f, 80.0f}, 30, kTheme.text.note);
   popup.textEmpty->SetText(Localize("ui.post.empty"));
   popup.opener_ =
       ScreenOpeners::Register(std::string(ScreenNames::postScreen), [&popup] { popup.Show(); });

@@ -17,6 +17,7 @@
 #include "online/server_master.h"
 #include "presentation/sound_master.h"
 #include "presentation/sprite_master.h"
+#include "presentation/theme.h"
 #include "progress/toasts.h"
 #include "progress/treasure_info.h"
 #include "progress/user_data.h"
@@ -27,9 +28,6 @@
 namespace vanguard {
 namespace {
 
-constexpr Color kRow{0.24f, 0.25f, 0.32f, 1.0f};
-constexpr Color kCollect{0.2f, 0.6f, 0.35f, 1.0f};
-constexpr Color kMuted{0.72f, 0.74f, 0.8f, 1.0f};
 constexpr float kADMarkSize = 46.0f;
 
 void Pay(const PostInfo& item) {
@@ -54,7 +52,7 @@ void Pay(const PostInfo& item) {
 
 UIPostCell& UIPostCell::Create(GameObject& parent, Vector2 position) {
   GameObject& root = ScreenLayout::CreateElement("UIPostCell", parent, position, cellSize);
-  ScreenLayout::AddPanel(root, kRow, false);
+  ScreenLayout::AddPanel(root, kTheme.surface.row, false);
   UIPostCell& cell = root.AddComponent<UIPostCell>();
 
   GameObject& icon =
@@ -62,15 +60,16 @@ UIPostCell& UIPostCell::Create(GameObject& parent, Vector2 position) {
   cell.imageIcon = &icon.AddComponent<Image>();
   cell.imageIcon->SetRaycastTarget(false);
   cell.textCount = &CollectionWidgets::CreateLabel(root, "TextCount", {-265.0f, -62.0f},
-                                                   {150.0f, 36.0f}, 26, Color::yellow());
+                                                   {150.0f, 36.0f}, 26, kTheme.accent.highlight);
   cell.textMessage =
       &CollectionWidgets::CreateLabel(root, "TextMessage", {-20.0f, 22.0f}, {320.0f, 110.0f}, 24,
-                                      Color::white(), TextAnchor::MiddleLeft);
-  cell.textTime = &CollectionWidgets::CreateLabel(
-      root, "TextTime", {-20.0f, -58.0f}, {320.0f, 36.0f}, 22, kMuted, TextAnchor::MiddleLeft);
+                                      kTheme.text.normal, TextAnchor::MiddleLeft);
+  cell.textTime =
+      &CollectionWidgets::CreateLabel(root, "TextTime", {-20.0f, -58.0f}, {320.0f, 36.0f}, 22,
+                                      kTheme.text.note, TextAnchor::MiddleLeft);
 
   cell.button = &CollectionWidgets::CreateButton(root, "ButtonGet", {240.0f, 0.0f}, {160.0f, 96.0f},
-                                                 kCollect, Localize("ui.post.get"), 28);
+                                                 kTheme.button.grow, Localize("ui.post.get"), 28);
   cell.getClicked_ = cell.button->onClick.Subscribe([&cell] { cell.OnClickGetButton(); });
   // The video mark sits on the button's corner: it is what the tap will cost.
   GameObject& mark = ScreenLayout::CreateElement("ImageADMark", cell.button->gameObject(),

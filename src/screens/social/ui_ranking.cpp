@@ -12,6 +12,7 @@
 #include "engine/ui/text.h"
 #include "online/ranking_info.h"
 #include "presentation/sound_master.h"
+#include "presentation/theme.h"
 #include "progress/user_data.h"
 #include "screens/common/collection_widgets.h"
 #include "screens/common/escape_action.h"
@@ -25,8 +26,6 @@ namespace vanguard {
 namespace {
 
 constexpr Vector2 kBoxSize{710.0f, 1260.0f};
-constexpr Color kRow{0.24f, 0.25f, 0.32f, 1.0f};
-constexpr Color kOwnRow{0.22f, 0.34f, 0.55f, 1.0f};
 constexpr float kTitleY = 575.0f;
 constexpr float kListTop = 515.0f;
 constexpr float kListBottom = -440.0f;
@@ -37,30 +36,30 @@ constexpr float kPitch = UIRankingCell::cellSize.y + 8.0f;
 
 UIRanking& UIRanking::Create(GameObject& parent) {
   GameObject& root = ScreenLayout::CreateStretched("UIRanking", parent);
-  ScreenLayout::AddPanel(root, Color(0.0f, 0.0f, 0.0f, 0.6f), true);
+  ScreenLayout::AddPanel(root, kTheme.surface.shade, true);
   root.SetActive(false);
   UIRanking& screen = root.AddComponent<UIRanking>();
 
   GameObject& box = ScreenLayout::CreateElement("Box", root, {0.0f, 0.0f}, kBoxSize);
-  ScreenLayout::AddPanel(box, ScreenLayout::boxColor, true);
+  ScreenLayout::AddPanel(box, kTheme.surface.box, true);
   CollectionWidgets::CreateLabel(box, "Title", {0.0f, kTitleY}, {480.0f, 70.0f}, 40,
-                                 ScreenLayout::titleColor)
+                                 kTheme.text.title)
       .SetText(Localize("ui.ranking"));
-  Button& close =
-      CollectionWidgets::CreateButton(box, "ButtonClose", {300.0f, kTitleY}, {80.0f, 80.0f},
-                                      Color(0.45f, 0.45f, 0.5f, 1.0f), "X", 36);
+  Button& close = CollectionWidgets::CreateButton(box, "ButtonClose", {300.0f, kTitleY},
+                                                  {80.0f, 80.0f}, kTheme.button.neutral, "X", 36);
   screen.closeClicked_ = close.onClick.Subscribe([&screen] { screen.OnClickClose(); });
 
   ScrollView& list = ScrollList::Create(box, "ScrollView", {0.0f, (kListTop + kListBottom) / 2.0f},
-                                        {690.0f, kListTop - kListBottom}, ScreenLayout::panelColor);
+                                        {690.0f, kListTop - kListBottom}, kTheme.surface.panel);
   screen.scrollView = &list;
   for (int32_t i = 0; i < rowCount; ++i) {
-    UIRankingCell& cell = UIRankingCell::Create(list.content()->gameObject(), {0.0f, 0.0f}, kRow);
+    UIRankingCell& cell =
+        UIRankingCell::Create(list.content()->gameObject(), {0.0f, 0.0f}, kTheme.surface.row);
     ScrollList::PlaceRow(cell.gameObject(), screen.cells.size(), kPitch);
     screen.cells.push_back(&cell);
   }
   ScrollList::Fit(list, screen.cells.size(), kPitch);
-  screen.myCell = &UIRankingCell::Create(box, {0.0f, kOwnRowY}, kOwnRow);
+  screen.myCell = &UIRankingCell::Create(box, {0.0f, kOwnRowY}, kTheme.surface.ownRow);
   screen.opener_ = ScreenOpeners::Register(std::string(ScreenNames::rankingScreen),
                                            [&screen] { screen.Show(); });
   return screen;

@@ -12,6 +12,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "presentation/sprite_master.h"
+#include "presentation/theme.h"
 #include "screens/common/collection_widgets.h"
 #include "screens/common/screen_layout.h"
 
@@ -45,18 +46,18 @@ UIRankingCell& UIRankingCell::Create(GameObject& parent, Vector2 position, Color
 
   constexpr Vector2 rankPosition{-285.0f, 0.0f};
   cell.textRank = &CollectionWidgets::CreateLabel(root, "TextRank", rankPosition, {100.0f, 60.0f},
-                                                  32, Color::white());
+                                                  32, kTheme.text.normal);
   cell.image1 = &CreateImage(root, "Image1", rankPosition, kMedalSize, "🥇");
   cell.image2 = &CreateImage(root, "Image2", rankPosition, kMedalSize, "🥈");
   cell.image3 = &CreateImage(root, "Image3", rankPosition, kMedalSize, "🥉");
 
   cell.textName =
       &CollectionWidgets::CreateLabel(root, "TextName", {-125.0f, 24.0f}, {200.0f, 44.0f}, 26,
-                                      Color::white(), TextAnchor::MiddleLeft);
+                                      kTheme.text.normal, TextAnchor::MiddleLeft);
   CreateImage(root, "ImageStage", {-207.0f, -28.0f}, 34.0f, "🚩");
   cell.textScore =
       &CollectionWidgets::CreateLabel(root, "TextScore", {-105.0f, -28.0f}, {160.0f, 40.0f}, 26,
-                                      Color::yellow(), TextAnchor::MiddleLeft);
+                                      kTheme.accent.highlight, TextAnchor::MiddleLeft);
 
   GameObject& faces = ScreenLayout::CreateElement("Faces", root, {128.0f, 0.0f},
                                                   {faceCount * kFacePitch, faceSize});
@@ -65,7 +66,7 @@ UIRankingCell& UIRankingCell::Create(GameObject& parent, Vector2 position, Color
     const float x = (static_cast<float>(i) - static_cast<float>(faceCount - 1) / 2.0f) * kFacePitch;
     Image& face = CreateImage(faces, "ImageFace", {x, 0.0f}, faceSize);
     Text& awaken = CollectionWidgets::CreateLabel(face.gameObject(), "TextAwaken", {36.0f, -40.0f},
-                                                  {50.0f, 44.0f}, 34, Color::yellow());
+                                                  {50.0f, 44.0f}, 34, kTheme.accent.highlight);
     cell.faceList[static_cast<std::size_t>(i)] = &face;
     cell.awakenList[static_cast<std::size_t>(i)] = &awaken;
   }

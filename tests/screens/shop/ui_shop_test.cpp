@@ -24,6 +24,7 @@
 #include "engine/ui/text.h"
 #include "online/ad_master.h"
 #include "online/house_advert_network.h"
+#include "presentation/theme.h"
 #include "progress/server_time.h"
 #include "progress/toasts.h"
 #include "screens/collection/ui_character_gacha.h"
@@ -162,9 +163,8 @@ TEST_F(UIShopTest, SummonPricesBeyondTheBalanceShowInTheWarningColourAndPressing
   };
   const auto warned = [&](std::string_view assetName) {
     const Color shown = offer(assetName).textPrice->color();
-    EXPECT_TRUE(shown == UICharacterGachaCell::priceColor ||
-                shown == UICharacterGachaCell::shortPriceColor);
-    return shown == UICharacterGachaCell::shortPriceColor;
+    EXPECT_TRUE(shown == kTheme.text.normal || shown == kTheme.text.shortfall);
+    return shown == kTheme.text.shortfall;
   };
   const auto buy = [&](std::string_view assetName) {
     return EventSystem::Current().Click(
