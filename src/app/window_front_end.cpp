@@ -10,12 +10,14 @@
 #include <stdexcept>
 
 #include "app/fatal_error.h"
+#include "app/frame_pacer.h"
 #include "app/game_startup.h"
 #include "app/glyph_cache.h"
 #include "app/offscreen_target.h"
 #include "app/scene_renderer.h"
 #include "app/screen_showcase.h"
 #include "app/sdl_audio_output.h"
+#include "app/sdl_input.h"
 #include "engine/application.h"
 #include "engine/audio_output.h"
 #include "engine/debug_log.h"
@@ -32,7 +34,6 @@ namespace {
 constexpr float kScreenshotFrameSeconds = 1.0f / 60.0f;
 // The offline check and the first placements settle before a screen is brought up.
 constexpr int kScreenshotWarmFrames = 3;
-constexpr int kDefaultFrameRate = 60;
 
 struct WindowDeleter {
   void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
@@ -66,6 +67,145 @@ void ApplyScreenFacts(int width, int height,
     desktop->SetSafeAreaMargins(
         static_cast<float>(margins->top), static_cast<float>(margins->bottom),
         static_cast<float>(margins->left), static_cast<float>(margins->right));
+  }
+}
+
+struct Display {
+  std::unique_ptr<SDL_Window, WindowDeleter> window;
+  std::unique_ptr<SDL_Renderer, RendererDeleter> renderer;
+};
+
+// Opens the window and its renderer: 0, or what Run answers (noDisplay: play headless).
+int OpenDisplay(const WindowFrontEnd::Options& options, std::ostream& err, Display& display) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    err << "No display to open a window on (" << SDL_GetError()
+        << "); the game plays headless instead.\n";
+    return WindowFrontEnd::noDisplay;
+  }
+  // With no display SDL falls back to drivers that draw nowhere; a window nobody can see is
+  // no window, unless the driver was asked for by name.
+  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  if ((driver == "offscreen" || driver == "dummy") && std::getenv("SDL_VIDEODRIVER") == nullptr) {
+    err << "No display to open a window on (only the \"" << driver
+        << "\" video driver is there); the game plays headless instead.\n";
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    return WindowFrontEnd::noDisplay;
+  }
+  display.window.reset(SDL_CreateWindow("Endless Vanguard", SDL_WINDOWPOS_CENTERED,
+                                        SDL_WINDOWPOS_CENTERED, options.width, options.height,
+                                        SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
+  if (!display.window) {
+    err << "No window could be opened (" << SDL_GetError()
+        << "); the game plays headless instead.\n";
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    return WindowFrontEnd::noDisplay;
+  }
+  SDL_Window* window = display.window.get();
+  display.renderer.reset(SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED));
+  if (!display.renderer)
+    display.renderer.reset(SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE));
+  if (!display.renderer) {
+    err << "error: no renderer for the window (" << SDL_GetError() << ")\n";
+    return 2;
+  }
+  return 0;
+}
+
+// Sound is welcome but not needed: without a device the game plays silent. The output is
+// the game's while this lives.
+class Sound final {
+ public:
+  explicit Sound(std::ostream& err) {
+    std::string problem;
+    output_ = SdlAudioOutput::Open(&problem);
+    if (output_) {
+      AudioOutput::Register(output_.get());
+    } else {
+      err << "Sound is off: " << problem << '\n';
+    }
+  }
+  ~Sound() {
+    if (output_) AudioOutput::Register(nullptr);
+  }
+  Sound(const Sound&) = delete;
+  Sound& operator=(const Sound&) = delete;
+
+ private:
+  std::unique_ptr<SdlAudioOutput> output_;
+};
+
+// The game's frames in the window until it is closed or the game quits.
+void PlayInWindow(const WindowFrontEnd::Options& options, Display& display,
+                  const GlyphCache::Fonts& fonts) {
+  SDL_Window* window = display.window.get();
+  SDL_Renderer* renderer = display.renderer.get();
+  World world;
+  GlyphCache glyphs(renderer, fonts);
+  SceneRenderer scene(renderer, glyphs);
+  int outputWidth = 0, outputHeight = 0;
+  SDL_GetRendererOutputSize(renderer, &outputWidth, &outputHeight);
+  ApplyScreenFacts(outputWidth, outputHeight, options.safeArea);
+  GameStartup::Begin(world, options.adverts, true);
+
+  FramePacer pacer;
+  bool paused = false;
+  SdlInput input([&](int x, int y) {
+    int windowWidth = 0, windowHeight = 0, outputWidth = 0, outputHeight = 0;
+    SDL_GetWindowSize(window, &windowWidth, &windowHeight);
+    SDL_GetRendererOutputSize(renderer, &outputWidth, &outputHeight);
+    const float sx = windowWidth > 0 ? static_cast<float>(outputWidth) / windowWidth : 1.0f;
+    const float sy = windowHeight > 0 ? static_cast<float>(outputHeight) / windowHeight : 1.0f;
+    return scene.viewport().ToCanvas({static_cast<float>(x) * sx, static_cast<float>(y) * sy});
+  });
+  const auto setPaused = [&](bool value) {
+    if (paused == value) return;
+    paused = value;
+    Application::RaisePause(value);
+    pacer.Restart();  // the time away is not a frame of play
+  };
+
+  bool running = true;
+  while (running) {
+    SDL_Event event;
+    while (running && SDL_PollEvent(&event) != 0) {
+      switch (input.Translate(event, EventSystem::Current())) {
+        case SdlInput::Request::quit:
+          running = false;
+          break;
+        case SdlInput::Request::pause:
+          setPaused(true);
+          break;
+        case SdlInput::Request::resume:
+          setPaused(false);
+          break;
+        case SdlInput::Request::resize:
+          SDL_GetRendererOutputSize(renderer, &outputWidth, &outputHeight);
+          ApplyScreenFacts(outputWidth, outputHeight, options.safeArea);
+          break;
+        case SdlInput::Request::none:
+          break;
+      }
+    }
+    if (!running || Platform::GetDevice().QuitRequested()) break;
+
+    if (paused) {
+      // Nothing is stepped in the background; reminders that come due are shown.
+      SDL_WaitEventTimeout(nullptr, 1000);
+      if (options.whileInBackground) options.whileInBackground();
+      continue;
+    }
+
+    // The system's input method follows the focused text field.
+    const bool typing = EventSystem::Current().focused() != nullptr;
+    if (typing != (SDL_IsTextInputActive() == SDL_TRUE)) {
+      typing ? SDL_StartTextInput() : SDL_StopTextInput();
+    }
+
+    world.Step(pacer.BeginFrame());
+    SDL_GetRendererOutputSize(renderer, &outputWidth, &outputHeight);
+    scene.Draw(outputWidth, outputHeight);
+    SDL_RenderPresent(renderer);
+    pacer.EndFrame(Time::targetFrameRate());
   }
 }
 
@@ -125,37 +265,9 @@ int WindowFrontEnd::RunScreenshot() {
 }
 
 int WindowFrontEnd::RunWindow() {
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    err_ << "No display to open a window on (" << SDL_GetError()
-         << "); the game plays headless instead.\n";
-    return noDisplay;
-  }
-  // With no display SDL falls back to drivers that draw nowhere; a window nobody can see is
-  // no window, unless the driver was asked for by name.
-  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
-  if ((driver == "offscreen" || driver == "dummy") && std::getenv("SDL_VIDEODRIVER") == nullptr) {
-    err_ << "No display to open a window on (only the \"" << driver
-         << "\" video driver is there); the game plays headless instead.\n";
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-    return noDisplay;
-  }
-  std::unique_ptr<SDL_Window, WindowDeleter> window(SDL_CreateWindow(
-      "Endless Vanguard", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options_.width,
-      options_.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
-  if (!window) {
-    err_ << "No window could be opened (" << SDL_GetError()
-         << "); the game plays headless instead.\n";
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-    return noDisplay;
-  }
-  std::unique_ptr<SDL_Renderer, RendererDeleter> renderer(
-      SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_ACCELERATED));
-  if (!renderer) renderer.reset(SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_SOFTWARE));
-  if (!renderer) {
-    err_ << "error: no renderer for the window (" << SDL_GetError() << ")\n";
-    return 2;
-  }
-  SDL_SetRenderDrawBlendMode(renderer.get(), SDL_BLENDMODE_BLEND);
+  Display display;
+  if (const int status = OpenDisplay(options_, err_, display); status != 0) return status;
+  SDL_SetRenderDrawBlendMode(display.renderer.get(), SDL_BLENDMODE_BLEND);
   if (TTF_WasInit() == 0 && TTF_Init() != 0) {
     err_ << "error: text rendering cannot start (" << TTF_GetError() << ")\n";
     return 2;
@@ -166,149 +278,9 @@ int WindowFrontEnd::RunWindow() {
     err_ << "error: " << problem << '\n';
     return 2;
   }
-
-  // Sound is welcome but not needed: without a device the game plays silent.
-  std::string audioProblem;
-  std::unique_ptr<SdlAudioOutput> audio = SdlAudioOutput::Open(&audioProblem);
-  if (audio) {
-    AudioOutput::Register(audio.get());
-  } else {
-    err_ << "Sound is off: " << audioProblem << '\n';
-  }
-  struct Unregister {
-    SdlAudioOutput* output;
-    ~Unregister() {
-      if (output != nullptr) AudioOutput::Register(nullptr);
-    }
-  } unregister{audio.get()};
-
+  const Sound sound(err_);
   try {
-    World world;
-    GlyphCache glyphs(renderer.get(), *fonts);
-    SceneRenderer scene(renderer.get(), glyphs);
-    int outputWidth = 0, outputHeight = 0;
-    SDL_GetRendererOutputSize(renderer.get(), &outputWidth, &outputHeight);
-    ApplyScreenFacts(outputWidth, outputHeight, options_.safeArea);
-    GameStartup::Begin(world, options_.adverts, true);
-
-    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
-    uint64_t last = SDL_GetPerformanceCounter();
-    bool running = true;
-    bool paused = false;
-    Vector2 pointer;
-    const auto toCanvas = [&](int x, int y) {
-      int windowWidth = 0, windowHeight = 0, outputWidth = 0, outputHeight = 0;
-      SDL_GetWindowSize(window.get(), &windowWidth, &windowHeight);
-      SDL_GetRendererOutputSize(renderer.get(), &outputWidth, &outputHeight);
-      const float sx = windowWidth > 0 ? static_cast<float>(outputWidth) / windowWidth : 1.0f;
-      const float sy = windowHeight > 0 ? static_cast<float>(outputHeight) / windowHeight : 1.0f;
-      return scene.viewport().ToCanvas({static_cast<float>(x) * sx, static_cast<float>(y) * sy});
-    };
-    const auto setPaused = [&](bool value) {
-      if (paused == value) return;
-      paused = value;
-      Application::RaisePause(value);
-      last = SDL_GetPerformanceCounter();  // the time away is not a frame of play
-    };
-
-    while (running) {
-      SDL_Event event;
-      while (running && SDL_PollEvent(&event) != 0) {
-        EventSystem& input = EventSystem::Current();
-        switch (event.type) {
-          case SDL_QUIT:
-            running = false;
-            break;
-          case SDL_APP_WILLENTERBACKGROUND:
-            setPaused(true);
-            break;
-          case SDL_APP_DIDENTERFOREGROUND:
-            setPaused(false);
-            break;
-          case SDL_WINDOWEVENT:
-            if (event.window.event == SDL_WINDOWEVENT_MINIMIZED) setPaused(true);
-            if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-              SDL_GetRendererOutputSize(renderer.get(), &outputWidth, &outputHeight);
-              ApplyScreenFacts(outputWidth, outputHeight, options_.safeArea);
-            }
-            if (event.window.event == SDL_WINDOWEVENT_RESTORED ||
-                event.window.event == SDL_WINDOWEVENT_MAXIMIZED) {
-              setPaused(false);
-            }
-            break;
-          case SDL_MOUSEBUTTONDOWN:
-            if (event.button.button == SDL_BUTTON_LEFT) {
-              pointer = toCanvas(event.button.x, event.button.y);
-              input.PointerDown(pointer);
-            }
-            break;
-          case SDL_MOUSEMOTION:
-            pointer = toCanvas(event.motion.x, event.motion.y);
-            if (input.isPointerDown()) input.PointerMove(pointer);
-            break;
-          case SDL_MOUSEBUTTONUP:
-            if (event.button.button == SDL_BUTTON_LEFT) {
-              pointer = toCanvas(event.button.x, event.button.y);
-              input.PointerUp(pointer);
-            }
-            break;
-          case SDL_MOUSEWHEEL:
-            input.Scroll(pointer,
-                         {static_cast<float>(event.wheel.x), static_cast<float>(event.wheel.y)});
-            break;
-          case SDL_TEXTINPUT:
-            input.TypeText(event.text.text);
-            break;
-          case SDL_KEYDOWN:
-            switch (event.key.keysym.sym) {
-              case SDLK_ESCAPE:
-              case SDLK_AC_BACK:
-                input.PressBackKey();
-                break;
-              case SDLK_BACKSPACE:
-                if (input.focused() != nullptr) input.Backspace();
-                break;
-              case SDLK_RETURN:
-              case SDLK_KP_ENTER:
-                if (input.focused() != nullptr) input.Submit();
-                break;
-              default:
-                break;
-            }
-            break;
-          default:
-            break;
-        }
-      }
-      if (!running || Platform::GetDevice().QuitRequested()) break;
-
-      if (paused) {
-        // Nothing is stepped in the background; reminders that come due are shown.
-        SDL_WaitEventTimeout(nullptr, 1000);
-        if (options_.whileInBackground) options_.whileInBackground();
-        continue;
-      }
-
-      // The system's input method follows the focused text field.
-      const bool typing = EventSystem::Current().focused() != nullptr;
-      if (typing != (SDL_IsTextInputActive() == SDL_TRUE)) {
-        typing ? SDL_StartTextInput() : SDL_StopTextInput();
-      }
-
-      const uint64_t now = SDL_GetPerformanceCounter();
-      const float delta = static_cast<float>(static_cast<double>(now - last) / frequency);
-      last = now;
-      world.Step(delta);
-
-      SDL_GetRendererOutputSize(renderer.get(), &outputWidth, &outputHeight);
-      scene.Draw(outputWidth, outputHeight);
-      SDL_RenderPresent(renderer.get());
-
-      const int rate = Time::targetFrameRate() > 0 ? Time::targetFrameRate() : kDefaultFrameRate;
-      const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / frequency;
-      const double wait = 1.0 / rate - spent;
-      if (wait > 0.0) SDL_Delay(static_cast<uint32_t>(wait * 1000.0));
-    }
+    PlayInWindow(options_, display, *fonts);
   } catch (const std::runtime_error& error) {
     err_ << "error: " << error.what() << '\n';
     return 2;
