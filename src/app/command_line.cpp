@@ -1,0 +1,142 @@
+#include "app/command_line.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <ostream>
+#include <string_view>
+#include <vector>
+
+#include "app/screen_showcase.h"
+
+namespace vanguard {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The player's data folder: XDG first, then the home folder, so the save lands where
+// desktop users expect it and a test can point it anywhere with --data-dir.
+fs::path DefaultDataDir() {
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && *xdg != '\0') {
+    return fs::path(xdg) / "endless-vanguard";
+  }
+  if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
+    return fs::path(home) / ".local" / "share" / "endless-vanguard";
+  }
+  return fs::current_path() / "endless-vanguard-data";
+}
+
+// The flags with their help; what they take as text is read into `serverUrl` and
+// `safeArea`, for Check.
+void Define(CLI::App& app, CommandLine::Options& o, std::optional<std::string>& serverUrl,
+            std::optional<std::string>& safeArea) {
+  app.add_flag("--headless", o.headless,
+               "Run without a window; without --minutes it checks the start-up and exits");
+  app.add_flag("--check-data", o.checkData,
+               "Validate the authored content and exit (0 when it is sound)");
+  app.add_option("--data-dir", o.dataDir, "Folder of the save and other player files")
+      ->capture_default_str();
+  app.add_option("--content-dir", o.contentDir, "Folder of the authored content")
+      ->capture_default_str();
+  app.add_option("--lang", o.language, "Language of the texts (default: the system's)")
+      ->check(CLI::IsMember({"en", "ko"}));
+  app.add_option("--seed", o.seed, "Seed of the random source, for repeatable runs");
+  app.add_option("--minutes", o.minutes,
+                 "With --headless: play this many simulated minutes, as fast as possible unless "
+                 "--real-time")
+      ->check(CLI::PositiveNumber);
+  app.add_flag("--real-time", o.realTime,
+               "With --minutes: pace the run to the wall clock instead of as fast as possible, "
+               "and report how well it kept up");
+  app.add_flag("--bot", o.bot,
+               "With --minutes: a simple player plays through the screens (level-ups, boss, "
+               "buffs by video, quests, attendance, rebirths)");
+  app.add_option("--ad-fill-rate", o.adverts.fillRate,
+                 "Share of advert loads that succeed, 0 to 1 (below 1 exercises failed loads)")
+      ->check(CLI::Range(0.0f, 1.0f))
+      ->capture_default_str();
+  app.add_option("--ad-seconds", o.adverts.videoSeconds, "Length of a rewarded video in seconds")
+      ->check(CLI::Range(0.0f, 600.0f))
+      ->capture_default_str();
+  app.add_option("--csv", o.csvFile, "With --minutes: write the progression per minute to FILE");
+  app.add_option("--screenshot", o.screenshot,
+                 "Render offscreen (no window needed) and write the last frame to FILE as PNG");
+  app.add_option("--frames", o.frames, "With --screenshot: frames of 1/60 s to play first")
+      ->check(CLI::Range(1, 100000))
+      ->capture_default_str();
+  std::string screens;
+  for (std::string_view name : ScreenShowcase::Names()) {
+    screens += (screens.empty() ? "" : ", ") + std::string(name);
+  }
+  app.add_option("--screen", o.screen, "The screen to bring up: " + screens)
+      ->check(CLI::IsMember(
+          std::vector<std::string>(ScreenShowcase::Names().begin(), ScreenShowcase::Names().end())))
+      ->capture_default_str();
+  app.add_option("--safe-area", safeArea,
+                 "Simulate a device's unsafe margins in pixels: TOP,BOTTOM,LEFT,RIGHT");
+  app.add_option("--width", o.width, "Window (or screenshot) width in pixels")
+      ->check(CLI::Range(120, 8192))
+      ->capture_default_str();
+  app.add_option("--height", o.height, "Window (or screenshot) height in pixels")
+      ->check(CLI::Range(120, 8192))
+      ->capture_default_str();
+  app.add_option("--server", serverUrl,
+                 "Play against a running vanguard-server at URL (http://HOST:PORT); without it "
+                 "the game keeps its own backend in the data folder");
+}
+
+// What the flags cannot check one by one: the values' shapes and the flags that need
+// another. Empty when all is well, else what to tell the player.
+std::string Check(CommandLine::Options& o, const std::optional<std::string>& serverUrl,
+                  const std::optional<std::string>& safeArea) {
+  if (serverUrl) {
+    o.server = backend::HttpEndpoint::Parse(*serverUrl);
+    if (!o.server) return "--server wants a URL like http://127.0.0.1:8080, not " + *serverUrl;
+  }
+  if (safeArea) {
+    WindowFrontEnd::SafeAreaMargins m;
+    char tail = 0;
+    if (std::sscanf(safeArea->c_str(), "%d,%d,%d,%d%c", &m.top, &m.bottom, &m.left, &m.right,
+                    &tail) != 4 ||
+        m.top < 0 || m.bottom < 0 || m.left < 0 || m.right < 0) {
+      return "--safe-area wants four pixel margins, TOP,BOTTOM,LEFT,RIGHT (e.g. 88,68,0,0)";
+    }
+    o.safeArea = m;
+  }
+  if (o.screenshot && o.headless) {
+    return "--screenshot renders offscreen already; leave out --headless";
+  }
+  if (o.minutes && !o.headless) return "--minutes needs --headless";
+  if ((o.bot || o.csvFile || o.realTime) && !o.minutes) {
+    return "--bot, --csv and --real-time need --headless --minutes";
+  }
+  return {};
+}
+
+}  // namespace
+
+CommandLine::Parsed CommandLine::Parse(int argc, const char* const* argv,
+                                       const std::string& contentDir, std::ostream& out,
+                                       std::ostream& err) {
+  CLI::App app{"Endless Vanguard: an idle role-playing game.", "vanguard"};
+  Options options;
+  options.dataDir = DefaultDataDir().string();
+  options.contentDir = contentDir;
+  std::optional<std::string> serverUrl;
+  std::optional<std::string> safeArea;
+  Define(app, options, serverUrl, safeArea);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& error) {
+    return {std::nullopt, app.exit(error, out, err)};
+  }
+  if (const std::string problem = Check(options, serverUrl, safeArea); !problem.empty()) {
+    err << "error: " << problem << '\n';
+    return {std::nullopt, 1};
+  }
+  return {std::move(options), 0};
+}
+
+}  // namespace vanguard
