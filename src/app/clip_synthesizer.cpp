@@ -189,7 +189,8 @@ void Arpeggio(std::vector<Layer>& layers, Wave wave, float start, float spacing,
   }
 }
 
-std::vector<Layer> EffectLayers(SoundType type, Noise& random) {
+// The interface's sounds: buttons, popups, the boss's call, rewards, summons.
+std::vector<Layer> InterfaceLayers(SoundType type) {
   using enum Wave;
   std::vector<Layer> layers;
   switch (type) {
@@ -235,6 +236,17 @@ std::vector<Layer> EffectLayers(SoundType type, Noise& random) {
       layers = {L(Sine, 0, 0.08f, 300, 900, 0.6f, 20), L(Bell, 0.05f, 0.5f, 1320, 1320, 0.4f, 6),
                 L(Bell, 0.12f, 0.45f, 1980, 1980, 0.3f, 7)};
       break;
+    default:
+      break;
+  }
+  return layers;
+}
+
+// The heroes' attacks and hits; some scatter their crackles and bubbles at random.
+std::vector<Layer> BattleLayers(SoundType type, Noise& random) {
+  using enum Wave;
+  std::vector<Layer> layers;
+  switch (type) {
     case SoundType::bowattack:
       layers = {L(Triangle, 0, 0.25f, 330, 300, 0.7f, 18, 0.001f),
                 L(Saw, 0, 0.12f, 660, 600, 0.2f, 30, 0.001f),
@@ -304,6 +316,11 @@ std::vector<Layer> EffectLayers(SoundType type, Noise& random) {
       break;
   }
   return layers;
+}
+
+std::vector<Layer> EffectLayers(SoundType type, Noise& random) {
+  std::vector<Layer> layers = InterfaceLayers(type);
+  return layers.empty() ? BattleLayers(type, random) : layers;
 }
 
 constexpr std::array<int, 7> major{0, 2, 4, 5, 7, 9, 11};

@@ -142,6 +142,104 @@ double CpuSeconds() {
   return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
 }
 
+constexpr std::string_view kCsvHeader =
+    "minute,stage,last_cleared_stage,kills,bosses_beaten,bosses_failed,boss_rewards,"
+    "gold,reset_points,gems,level_ups,level_up_holds,boss_calls,buffs_switched_on,"
+    "videos_watched,interstitials_closed,quests_claimed,attendance_claimed,rebirths,"
+    "summons,party_changes,awakenings,treasures_bought,treasure_level_ups,"
+    "lowest_level,highest_level,treasures,total_attack,monster_health,monster_max_health,"
+    "boss_time_margin,boss_time_limit\n";
+
+// One row of the CSV: the minute's progression and what the climb is balanced from.
+void WriteCsvRow(std::ostream& csv, int64_t minute, const Tally& tally, const HeadlessBot* bot) {
+  const StageMaster& stage = *StageMaster::instance;
+  UserData& user = UserData::Instance();
+  const PartyLevels levels = Levels();
+  csv << minute << ',' << stage.stageNumber << ',' << user.LastClearedStage() << ',' << tally.kills
+      << ',' << tally.bossesBeaten << ',' << tally.bossesFailed << ',' << tally.bossRewards << ','
+      << user.Gold() << ',' << user.ResetPoint() << ',' << user.Gem() << ',';
+  const HeadlessBot::Tally played = bot ? bot->tally() : HeadlessBot::Tally{};
+  csv << played.levelUps << ',' << played.levelUpHolds << ',' << played.bossCalls << ','
+      << played.buffsSwitchedOn << ',' << played.videosWatched << ',' << played.interstitialsClosed
+      << ',' << played.questsClaimed << ',' << played.attendanceClaimed << ',' << played.rebirths
+      << ',' << played.summons << ',' << played.partyChanges << ',' << played.awakenings << ','
+      << played.treasuresBought << ',' << played.treasureLevelUps << ',' << levels.lowest << ','
+      << levels.highest << ',' << OwnedTreasures() << ',' << std::lround(TotalAttack()) << ',';
+  // Blank while the field is empty (between two monsters) and before any boss fight.
+  if (const Monster* monster = stage.currentMonster) {
+    // A finishing blow takes health below 0; what is left is nothing.
+    csv << std::lround(std::max(monster->currentHealthPoint, 0.0f)) << ','
+        << std::lround(monster->maxHealthPoint);
+  } else {
+    csv << ',';
+  }
+  csv << ',';
+  if (tally.bossFightEnded) {
+    csv << Fixed(tally.bossTimeMargin) << ',' << Fixed(tally.bossTimeLimit);
+  } else {
+    csv << ',';
+  }
+  csv << '\n';
+}
+
+// What the bot did, for the summary.
+void WriteBotTally(std::ostream& out, const HeadlessBot::Tally& played) {
+  out << "  the bot: " << Grouped(played.levelUps) << " level-ups (" << played.levelUpHolds
+      << " holds), " << played.bossCalls << " boss calls, " << played.buffsSwitchedOn
+      << " buffs switched on, " << played.videosWatched << " videos watched, "
+      << played.interstitialsClosed << " interstitials closed, " << played.questsClaimed
+      << " quests and " << played.attendanceClaimed << " attendance days claimed, "
+      << played.rebirths << " rebirths, " << played.summons << " summons, " << played.partyChanges
+      << " party changes, " << played.awakenings << " awakenings, " << played.treasuresBought
+      << " treasures bought and " << played.treasureLevelUps << " levelled";
+}
+
+// Where the run began.
+struct Start {
+  int32_t stage = 0;
+  int32_t gold = 0;
+};
+
+void Announce(std::ostream& out, const HeadlessRunner::Options& options, int32_t startStage) {
+  out << "Headless run: ";
+  if (!std::isfinite(options.minutes)) {
+    out << "until stopped (Ctrl-C)";
+  } else {
+    out << options.minutes << " simulated minute(s)";
+  }
+  out << (options.realTime ? " in real time" : "") << " from stage " << startStage
+      << (options.bot ? ", with the bot" : "") << '\n';
+}
+
+void Summarize(std::ostream& out, const HeadlessRunner::Options& options, int64_t frames,
+               bool stoppedEarly, double cpu, double wall, const Start& start, const Tally& tally,
+               const HeadlessBot* bot) {
+  const double simulated = static_cast<double>(frames) * HeadlessRunner::frameSeconds;
+  const StageMaster& stage = *StageMaster::instance;
+  UserData& user = UserData::Instance();
+  const PartyLevels levels = Levels();
+  out << (stoppedEarly ? "Stopped early" : "Done") << ": " << Grouped(frames) << " frames, "
+      << simulated / 60.0 << " simulated minute(s) in ";
+  // Paced to the wall clock, the speed that matters is whether it kept up; flat out, what
+  // a second of CPU buys.
+  if (options.realTime) {
+    out << wall << " s wall, " << Speed(simulated, wall) << " wall time (" << cpu << " s of CPU)\n";
+  } else {
+    out << cpu << " s of CPU (" << wall << " s wall), "
+        << Grouped(static_cast<int64_t>(simulated / cpu)) << "x real time\n";
+  }
+  out << "  stage " << start.stage << " -> " << stage.stageNumber << " (best "
+      << user.LastClearedStage() << "), kills " << Grouped(tally.kills) << ", bosses "
+      << tally.bossesBeaten << " beaten / " << tally.bossesFailed << " failed, boss rewards "
+      << tally.bossRewards << '\n'
+      << "  gold " << Grouped(start.gold) << " -> " << Grouped(user.Gold());
+  if (bot) {
+    out << ", party levels " << levels.lowest << " to " << levels.highest << '\n';
+    WriteBotTally(out, bot->tally());
+  }
+  out << '\n';
+}
+
 }  // namespace
 
 HeadlessRunner::HeadlessRunner(Options options, ManualClock& clock, std::ostream& out)
@@ -163,12 +261,7 @@ int HeadlessRunner::Play() {
       out_ << "error: cannot write " << options_.csvFile->string() << '\n';
       return 2;
     }
-    csv << "minute,stage,last_cleared_stage,kills,bosses_beaten,bosses_failed,boss_rewards,"
-           "gold,reset_points,gems,level_ups,level_up_holds,boss_calls,buffs_switched_on,"
-           "videos_watched,interstitials_closed,quests_claimed,attendance_claimed,rebirths,"
-           "summons,party_changes,awakenings,treasures_bought,treasure_level_ups,"
-           "lowest_level,highest_level,treasures,total_attack,monster_health,monster_max_health,"
-           "boss_time_margin,boss_time_limit\n";
+    csv << kCsvHeader;
   }
 
   // Diagnostics of the battle (rewards with no screen, no backend) would drown the
@@ -185,20 +278,10 @@ int HeadlessRunner::Play() {
   tally.Listen();
   std::unique_ptr<HeadlessBot> bot = options_.bot ? std::make_unique<HeadlessBot>() : nullptr;
   GameStartup::Begin(world, options_.adverts);
+  const Start start{UserData::Instance().LastPlayingStage(), UserData::Instance().Gold()};
+  Announce(out_, options_, start.stage);
 
-  UserData& user = UserData::Instance();
-  const int32_t startStage = user.LastPlayingStage();
-  const int32_t startGold = user.Gold();
   const bool endless = !std::isfinite(options_.minutes);
-  out_ << "Headless run: ";
-  if (endless) {
-    out_ << "until stopped (Ctrl-C)";
-  } else {
-    out_ << options_.minutes << " simulated minute(s)";
-  }
-  out_ << (options_.realTime ? " in real time" : "") << " from stage " << startStage
-       << (options_.bot ? ", with the bot" : "") << '\n';
-
   const int64_t framesPerMinute = static_cast<int64_t>(std::lround(60.0 / frameSeconds));
   const int64_t totalFrames =
       endless ? std::numeric_limits<int64_t>::max()
@@ -218,83 +301,20 @@ int HeadlessRunner::Play() {
     }
     if ((frame + 1) % framesPerMinute != 0) continue;
 
-    const StageMaster& stage = *StageMaster::instance;
     const int64_t minute = (frame + 1) / framesPerMinute;
-    const PartyLevels levels = Levels();
-    out_ << "minute " << minute << ": stage " << stage.stageNumber << ", kills "
+    out_ << "minute " << minute << ": stage " << StageMaster::instance->stageNumber << ", kills "
          << Grouped(tally.kills) << ", bosses " << tally.bossesBeaten << " beaten / "
-         << tally.bossesFailed << " failed, gold " << Grouped(user.Gold());
+         << tally.bossesFailed << " failed, gold " << Grouped(UserData::Instance().Gold());
     if (options_.realTime) {
       out_ << ", " << Speed(static_cast<double>(minute) * 60.0, WallSecondsSince(wallStart))
            << " wall time";
     }
     out_ << '\n';
-    if (csv) {
-      csv << minute << ',' << stage.stageNumber << ',' << user.LastClearedStage() << ','
-          << tally.kills << ',' << tally.bossesBeaten << ',' << tally.bossesFailed << ','
-          << tally.bossRewards << ',' << user.Gold() << ',' << user.ResetPoint() << ','
-          << user.Gem() << ',';
-      const HeadlessBot::Tally played = bot ? bot->tally() : HeadlessBot::Tally{};
-      csv << played.levelUps << ',' << played.levelUpHolds << ',' << played.bossCalls << ','
-          << played.buffsSwitchedOn << ',' << played.videosWatched << ','
-          << played.interstitialsClosed << ',' << played.questsClaimed << ','
-          << played.attendanceClaimed << ',' << played.rebirths << ',' << played.summons << ','
-          << played.partyChanges << ',' << played.awakenings << ',' << played.treasuresBought << ','
-          << played.treasureLevelUps << ',' << levels.lowest << ',' << levels.highest << ','
-          << OwnedTreasures() << ',' << std::lround(TotalAttack()) << ',';
-      // Blank while the field is empty (between two monsters) and before any boss fight.
-      if (const Monster* monster = stage.currentMonster) {
-        // A finishing blow takes health below 0; what is left is nothing.
-        csv << std::lround(std::max(monster->currentHealthPoint, 0.0f)) << ','
-            << std::lround(monster->maxHealthPoint);
-      } else {
-        csv << ',';
-      }
-      csv << ',';
-      if (tally.bossFightEnded) {
-        csv << Fixed(tally.bossTimeMargin) << ',' << Fixed(tally.bossTimeLimit);
-      } else {
-        csv << ',';
-      }
-      csv << '\n';
-    }
+    if (csv) WriteCsvRow(csv, minute, tally, bot.get());
   }
   const double cpu = std::max(CpuSeconds() - cpuStart, 1e-9);
   const double wall = WallSecondsSince(wallStart);
-  const double simulated = static_cast<double>(frame) * frameSeconds;
-
-  const StageMaster& stage = *StageMaster::instance;
-  const PartyLevels levels = Levels();
-  out_ << (frame < totalFrames ? "Stopped early" : "Done") << ": " << Grouped(frame) << " frames, "
-       << simulated / 60.0 << " simulated minute(s) in ";
-  // Paced to the wall clock, the speed that matters is whether it kept up; flat out, what
-  // a second of CPU buys.
-  if (options_.realTime) {
-    out_ << wall << " s wall, " << Speed(simulated, wall) << " wall time (" << cpu
-         << " s of CPU)\n";
-  } else {
-    out_ << cpu << " s of CPU (" << wall << " s wall), "
-         << Grouped(static_cast<int64_t>(simulated / cpu)) << "x real time\n";
-  }
-  out_ << "  stage " << startStage << " -> " << stage.stageNumber << " (best "
-       << user.LastClearedStage() << "), kills " << Grouped(tally.kills) << ", bosses "
-       << tally.bossesBeaten << " beaten / " << tally.bossesFailed << " failed, boss rewards "
-       << tally.bossRewards << '\n'
-       << "  gold " << Grouped(startGold) << " -> " << Grouped(user.Gold());
-  if (bot) {
-    const HeadlessBot::Tally& played = bot->tally();
-    out_ << ", party levels " << levels.lowest << " to " << levels.highest << '\n'
-         << "  the bot: " << Grouped(played.levelUps) << " level-ups (" << played.levelUpHolds
-         << " holds), " << played.bossCalls << " boss calls, " << played.buffsSwitchedOn
-         << " buffs switched on, " << played.videosWatched << " videos watched, "
-         << played.interstitialsClosed << " interstitials closed, " << played.questsClaimed
-         << " quests and " << played.attendanceClaimed << " attendance days claimed, "
-         << played.rebirths << " rebirths, " << played.summons << " summons, "
-         << played.partyChanges << " party changes, " << played.awakenings << " awakenings, "
-         << played.treasuresBought << " treasures bought and " << played.treasureLevelUps
-         << " levelled";
-  }
-  out_ << '\n';
+  Summarize(out_, options_, frame, frame < totalFrames, cpu, wall, start, tally, bot.get());
 
   std::signal(SIGINT, previousHandler);
   Debug::SetSink(previousSink);

@@ -1,6 +1,8 @@
 #include "app/screen_showcase.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -51,22 +53,213 @@ bool Tap(GameObject& root, std::string_view path) {
   return object != nullptr && Tap(object->GetComponent<Button>());
 }
 
+// A mid-buff lower panel: a power video watched five minutes ago.
+bool OpenLow(std::string_view, UIMain&, GameObject& hub) {
+  UserData::Instance().SetEnablePowerBuffTime(ServerMaster::Instance().Time().AddMinutes(25.0));
+  return Tap(hub, "ButtonLow");
+}
+
+// A few bonuses, one of them as wide a number as a cell has to hold.
+bool OpenBuff(std::string_view, UIMain&, GameObject& hub) {
+  if (PassiveMaster::instance != nullptr) {
+    PassiveMaster::instance->AddPassive("showcase", PassiveType::AttackRate_Total, 12.3457f);
+    PassiveMaster::instance->AddPassive("showcase", PassiveType::CriticalDamage_theif, 0.25f);
+    PassiveMaster::instance->AddPassive("showcase", PassiveType::MoveSpeed_Grade4, 0.075f);
+  }
+  return Tap(hub, "ButtonBuff");
+}
+
+// Opened directly: the main screen's button only opens it from stage 10 on.
+bool OpenReset(std::string_view name, UIMain&, GameObject& hub) {
+  if (!ScreenOpeners::Open(ScreenNames::resetScreen)) return false;
+  if (name != "resetstages") return true;
+  // The restart stages listed, those not yet earned among them.
+  auto* reset = hub.GetComponentInChildren<UIStageReset>(true);
+  if (reset == nullptr || reset->dropdown == nullptr) return false;
+  const Vector2 centre = RectInCanvas(*reset->dropdown->gameObject().rectTransform()).center();
+  EventSystem::Current().PointerDown(centre);
+  EventSystem::Current().PointerUp(centre);
+  return reset->dropdown->IsExpanded();
+}
+
+bool OpenBossReward(std::string_view name, UIMain& main, GameObject&) {
+  const int32_t stage = StageMaster::instance->stageNumber;
+  if (name == "bossreward") {
+    main.uiStageBossReward->ShowReward({stage, RewardType::NCoupon, 3, 0});
+    return true;
+  }
+  const auto& treasures = GameDefinitions::Shared().TreasureDataList();
+  if (treasures.empty()) return false;
+  main.uiStageBossReward->ShowReward({stage, RewardType::Treasure, 1, treasures.front()->id});
+  return true;
+}
+
+bool OpenOffline(std::string_view name, UIMain& main, GameObject&) {
+  if (name == "offline") {
+    // Two hours away from stage 40, as far as the limit lets the party go.
+    main.offline->Show(40, 60, 0.75f, 45, 5, 45, 12'345, 7200.0);
+  } else {
+    // Quit on stage 21 with best 21, back after ten and a half minutes: past the limit of
+    // 10, so the party stays and is paid for staying.
+    main.offline->Show(10, 21, 0.5f, 10, -11, 10, 3'210, 630.0);
+  }
+  return true;
+}
+
+bool OpenAlert(std::string_view, UIMain& main, GameObject&) {
+  main.alertPopup->Show(Localize("ui.couponerror"), Localize("message.networkerror"), true);
+  return true;
+}
+
+bool OpenAdvert(std::string_view name, UIMain&, GameObject&) {
+  ADMaster& adverts = ADMaster::Instance();
+  if (name == "video") {
+    adverts.ShowRewardedVideo({}, {});
+  } else {
+    adverts.InterstitialEnableTime = {};
+    adverts.ShowInterstitial();
+  }
+  return true;
+}
+
+// A video gift, a greeting, one about to go and one gone; counted as the login reported,
+// so the button answers from the cache.
+bool OpenPost(std::string_view, UIMain&, GameObject& hub) {
+  ServerMaster& master = ServerMaster::Instance();
+  const DateTime now = master.Time();
+  master.PostInfo = {
+      {"showcase-1", true, "postkey.adgift", true, RewardType::Gem, 30, now.AddDays(3)},
+      {"showcase-2", true, "postkey.welcome", false, RewardType::Gold, 5000, now.AddHours(20.5)},
+      {"showcase-3", false, "Thanks for playing!", false, RewardType::NCoupon, 300,
+       now.AddMinutes(30)},
+      {"showcase-4", false, "Weekend event", false, RewardType::ADSkip, 3, now},
+  };
+  master.PostCount = static_cast<int32_t>(master.PostInfo.size());
+  return Tap(hub, "ButtonPost");
+}
+
+bool OpenRanking(std::string_view, UIMain& main, GameObject& hub) {
+  ServerMaster& master = ServerMaster::Instance();
+  const DateTime now = master.Time();
+  const auto& heroes = GameDefinitions::Shared().CharacterDataList();
+  if (heroes.size() < 5) return false;
+  const auto party = [&heroes](std::size_t first, std::size_t count) {
+    RankingData data;
+    for (std::size_t i = 0; i < count; ++i)
+      data.partyMembers.push_back(
+          {heroes[(first + i) % heroes.size()]->id, static_cast<int32_t>((first + i) % 7)});
+    return data;
+  };
+  // The fourth row is the player's, filled in below.
+  master.rankers = {{0, "", "Aria", 412, party(0, 5)},     {0, "", "하늘검", 388, party(3, 5)},
+                    {0, "", "Kestrel", 350, party(6, 4)},  {},
+                    {0, "", "Moonwell", 270, party(2, 5)}, {0, "", "새벽별", 199, {}}};
+  // With the party now in the field.
+  if (master.nickname.empty()) master.nickname = "Player";
+  UserData::Instance().SetLastClearedStage(296);
+  main.ranking->RefreshMyRank();
+  master.rankers[3] = main.ranking->myCell->info;
+  master.myRank = 4;
+  // Just fetched: the button reads the cache.
+  master.lastRankingCheckTime = now;
+  return Tap(hub, "ButtonRanking");
+}
+
+// A few lines of each kind, as the channel would have brought them.
+bool OpenChat(std::string_view, UIMain&, GameObject& hub) {
+  ServerMaster& master = ServerMaster::Instance();
+  if (master.openid.empty()) master.openid = "showcase-account";
+  if (master.nickname.empty()) master.nickname = "Player";
+  std::string legend;
+  for (const CharacterData* hero : GameDefinitions::Shared().CharacterDataList())
+    if (legend.empty() && hero->grade == 4 && hero->model != nullptr)
+      legend = hero->model->assetName;
+  ChatMaster& chat = ChatMaster::Instance();
+  const std::string mine = master.openid + "," + master.nickname + ",296";
+  chat.AddMessage("showcase-1,Aria,412", "Anyone past stage 400 yet?");
+  chat.AddMessage(mine, "Almost! Stuck on the boss at 296");
+  chat.AddMessage("showcase-2,하늘검,388", "보스 넉백 조심하세요, 공격력 버프 켜고 가세요");
+  chat.AddMessage("showcase-3,Kestrel,350", ChatMaster::SpecialGachaGrade4("Kestrel", legend));
+  chat.AddMessage("showcase-1,Aria,412", "Congrats Kestrel!");
+  chat.AddMessage(mine, "Thanks, trying the speed buff now");
+  return Tap(hub, "ButtonChat");
+}
+
+bool OpenHeroes(std::string_view name, UIMain&, GameObject& hub) {
+  if (!Tap(hub, "ButtonCharacterInfo")) return false;
+  if (name == "heroes") return true;
+  // The first row's hero, by its info button.
+  auto* heroes = hub.GetComponentInChildren<UICharacterInfo>(true);
+  if (heroes == nullptr || heroes->cells.empty()) return false;
+  return Tap(heroes->cells.front()->buttonInfo);
+}
+
+bool OpenShop(std::string_view name, UIMain&, GameObject& hub) {
+  if (!Tap(hub, "ButtonShop")) return false;
+  auto* shop = hub.GetComponentInChildren<UIShop>(true);
+  if (shop == nullptr) return false;
+  if (name != "shop" && !Tap(shop->gameObject(), "TabCharacter")) return false;
+  if (name != "summonresult") return true;
+  auto* summons = hub.GetComponentInChildren<UICharacterGacha>(true);
+  if (summons == nullptr || summons->cells.empty()) return false;
+  // A sample draw paid for by the showcase itself.
+  UICharacterGachaCell& offer = *summons->cells.front();
+  UserData::Instance().AddCost(offer.data->costType, offer.data->price);
+  return Tap(offer.gameObject(), "ButtonGacha");
+}
+
+// The screens of the game scene, each brought up by its opener; a name's order here is its
+// order in Names().
+struct Showcase {
+  std::string_view name;
+  bool (*open)(std::string_view name, UIMain& main, GameObject& hub);
+};
+constexpr Showcase kScreens[] = {
+    {"main", [](std::string_view, UIMain&, GameObject&) { return true; }},
+    {"low", OpenLow},
+    {"buff", OpenBuff},
+    {"attendance",
+     [](std::string_view, UIMain&, GameObject& hub) { return Tap(hub, "ButtonAttendance"); }},
+    {"reset", OpenReset},
+    {"resetstages", OpenReset},
+    {"bossreward", OpenBossReward},
+    {"bossrewardtreasure", OpenBossReward},
+    {"offline", OpenOffline},
+    {"offlinestay", OpenOffline},
+    {"alert", OpenAlert},
+    {"video", OpenAdvert},
+    {"interstitial", OpenAdvert},
+    {"heroes", OpenHeroes},
+    {"details", OpenHeroes},
+    {"treasures",
+     [](std::string_view, UIMain&, GameObject& hub) { return Tap(hub, "ButtonTreasure"); }},
+    {"shop", OpenShop},
+    {"summons", OpenShop},
+    {"summonresult", OpenShop},
+    {"settings",
+     [](std::string_view, UIMain&, GameObject& hub) { return Tap(hub, "ButtonSetting"); }},
+    {"post", OpenPost},
+    {"ranking", OpenRanking},
+    {"chat", OpenChat},
+};
+// And those of the title scene.
+constexpr std::string_view kTitleScreens[] = {"title", "nickname"};
+
 }  // namespace
 
 const std::vector<std::string_view>& ScreenShowcase::Names() {
-  static const std::vector<std::string_view> names = {
-      "main",         "low",         "buff",         "attendance",
-      "reset",        "resetstages", "bossreward",   "bossrewardtreasure",
-      "offline",      "offlinestay", "alert",        "video",
-      "interstitial", "heroes",      "details",      "treasures",
-      "shop",         "summons",     "summonresult", "settings",
-      "post",         "ranking",     "chat",         "title",
-      "nickname"};
+  static const std::vector<std::string_view> names = [] {
+    std::vector<std::string_view> all;
+    for (const Showcase& screen : kScreens) all.push_back(screen.name);
+    all.insert(all.end(), std::begin(kTitleScreens), std::end(kTitleScreens));
+    return all;
+  }();
   return names;
 }
 
 bool ScreenShowcase::OnTitle(std::string_view name) {
-  return name == "title" || name == "nickname";
+  return std::find(std::begin(kTitleScreens), std::end(kTitleScreens), name) !=
+         std::end(kTitleScreens);
 }
 
 bool ScreenShowcase::Open(std::string_view name) {
@@ -79,144 +272,10 @@ bool ScreenShowcase::Open(std::string_view name) {
   }
   UIMain* main = UIMain::Instance();
   if (main == nullptr || StageMaster::instance == nullptr) return false;
-  const int32_t stage = StageMaster::instance->stageNumber;
-  GameObject& hub = main->gameObject();
-  if (name == "main") return true;
-  if (name == "low") {
-    // Opened mid-buff: a power video watched five minutes ago.
-    UserData::Instance().SetEnablePowerBuffTime(ServerMaster::Instance().Time().AddMinutes(25.0));
-    return Tap(hub, "ButtonLow");
-  } else if (name == "buff") {
-    // A few bonuses, one of them as wide a number as a cell has to hold.
-    if (PassiveMaster::instance != nullptr) {
-      PassiveMaster::instance->AddPassive("showcase", PassiveType::AttackRate_Total, 12.3457f);
-      PassiveMaster::instance->AddPassive("showcase", PassiveType::CriticalDamage_theif, 0.25f);
-      PassiveMaster::instance->AddPassive("showcase", PassiveType::MoveSpeed_Grade4, 0.075f);
-    }
-    return Tap(hub, "ButtonBuff");
-  } else if (name == "attendance") {
-    return Tap(hub, "ButtonAttendance");
-  } else if (name == "reset" || name == "resetstages") {
-    // Opened directly: the main screen's button only opens it from stage 10 on.
-    if (!ScreenOpeners::Open(ScreenNames::resetScreen)) return false;
-    if (name == "resetstages") {
-      // The restart stages listed, those not yet earned among them.
-      auto* reset = hub.GetComponentInChildren<UIStageReset>(true);
-      if (reset == nullptr || reset->dropdown == nullptr) return false;
-      const Vector2 centre = RectInCanvas(*reset->dropdown->gameObject().rectTransform()).center();
-      EventSystem::Current().PointerDown(centre);
-      EventSystem::Current().PointerUp(centre);
-      return reset->dropdown->IsExpanded();
-    }
-  } else if (name == "bossreward") {
-    main->uiStageBossReward->ShowReward({stage, RewardType::NCoupon, 3, 0});
-  } else if (name == "bossrewardtreasure") {
-    const auto& treasures = GameDefinitions::Shared().TreasureDataList();
-    if (treasures.empty()) return false;
-    main->uiStageBossReward->ShowReward({stage, RewardType::Treasure, 1, treasures.front()->id});
-  } else if (name == "offline") {
-    // Two hours away from stage 40, as far as the limit lets the party go.
-    main->offline->Show(40, 60, 0.75f, 45, 5, 45, 12'345, 7200.0);
-  } else if (name == "offlinestay") {
-    // Quit on stage 21 with best 21, back after ten and a half minutes: past the limit of
-    // 10, so the party stays and is paid for staying.
-    main->offline->Show(10, 21, 0.5f, 10, -11, 10, 3'210, 630.0);
-  } else if (name == "alert") {
-    main->alertPopup->Show(Localize("ui.couponerror"), Localize("message.networkerror"), true);
-  } else if (name == "video" || name == "interstitial") {
-    ADMaster& adverts = ADMaster::Instance();
-    if (name == "video") {
-      adverts.ShowRewardedVideo({}, {});
-    } else {
-      adverts.InterstitialEnableTime = {};
-      adverts.ShowInterstitial();
-    }
-  } else if (name == "post" || name == "ranking") {
-    ServerMaster& master = ServerMaster::Instance();
-    const DateTime now = master.Time();
-    if (name == "post") {
-      // A video gift, a greeting, one about to go and one gone; counted as the login
-      // reported, so the button answers from the cache.
-      master.PostInfo = {
-          {"showcase-1", true, "postkey.adgift", true, RewardType::Gem, 30, now.AddDays(3)},
-          {"showcase-2", true, "postkey.welcome", false, RewardType::Gold, 5000,
-           now.AddHours(20.5)},
-          {"showcase-3", false, "Thanks for playing!", false, RewardType::NCoupon, 300,
-           now.AddMinutes(30)},
-          {"showcase-4", false, "Weekend event", false, RewardType::ADSkip, 3, now},
-      };
-      master.PostCount = static_cast<int32_t>(master.PostInfo.size());
-      return Tap(hub, "ButtonPost");
-    } else {
-      const auto& heroes = GameDefinitions::Shared().CharacterDataList();
-      if (heroes.size() < 5) return false;
-      const auto party = [&heroes](std::size_t first, std::size_t count) {
-        RankingData data;
-        for (std::size_t i = 0; i < count; ++i)
-          data.partyMembers.push_back(
-              {heroes[(first + i) % heroes.size()]->id, static_cast<int32_t>((first + i) % 7)});
-        return data;
-      };
-      // The fourth row is the player's, filled in below.
-      master.rankers = {{0, "", "Aria", 412, party(0, 5)},     {0, "", "하늘검", 388, party(3, 5)},
-                        {0, "", "Kestrel", 350, party(6, 4)},  {},
-                        {0, "", "Moonwell", 270, party(2, 5)}, {0, "", "새벽별", 199, {}}};
-      // With the party now in the field.
-      if (master.nickname.empty()) master.nickname = "Player";
-      UserData::Instance().SetLastClearedStage(296);
-      main->ranking->RefreshMyRank();
-      master.rankers[3] = main->ranking->myCell->info;
-      master.myRank = 4;
-      // Just fetched: the button reads the cache.
-      master.lastRankingCheckTime = now;
-      return Tap(hub, "ButtonRanking");
-    }
-  } else if (name == "chat") {
-    // A few lines of each kind, as the channel would have brought them.
-    ServerMaster& master = ServerMaster::Instance();
-    if (master.openid.empty()) master.openid = "showcase-account";
-    if (master.nickname.empty()) master.nickname = "Player";
-    std::string legend;
-    for (const CharacterData* hero : GameDefinitions::Shared().CharacterDataList())
-      if (legend.empty() && hero->grade == 4 && hero->model != nullptr)
-        legend = hero->model->assetName;
-    ChatMaster& chat = ChatMaster::Instance();
-    const std::string mine = master.openid + "," + master.nickname + ",296";
-    chat.AddMessage("showcase-1,Aria,412", "Anyone past stage 400 yet?");
-    chat.AddMessage(mine, "Almost! Stuck on the boss at 296");
-    chat.AddMessage("showcase-2,하늘검,388", "보스 넉백 조심하세요, 공격력 버프 켜고 가세요");
-    chat.AddMessage("showcase-3,Kestrel,350", ChatMaster::SpecialGachaGrade4("Kestrel", legend));
-    chat.AddMessage("showcase-1,Aria,412", "Congrats Kestrel!");
-    chat.AddMessage(mine, "Thanks, trying the speed buff now");
-    return Tap(hub, "ButtonChat");
-  } else if (name == "settings") {
-    return Tap(hub, "ButtonSetting");
-  } else if (name == "heroes" || name == "details") {
-    if (!Tap(hub, "ButtonCharacterInfo")) return false;
-    if (name == "heroes") return true;
-    // The first row's hero, by its info button.
-    auto* heroes = hub.GetComponentInChildren<UICharacterInfo>(true);
-    if (heroes == nullptr || heroes->cells.empty()) return false;
-    return Tap(heroes->cells.front()->buttonInfo);
-  } else if (name == "treasures") {
-    return Tap(hub, "ButtonTreasure");
-  } else if (name == "shop" || name == "summons" || name == "summonresult") {
-    if (!Tap(hub, "ButtonShop")) return false;
-    auto* shop = hub.GetComponentInChildren<UIShop>(true);
-    if (shop == nullptr) return false;
-    if (name != "shop" && !Tap(shop->gameObject(), "TabCharacter")) return false;
-    if (name == "summonresult") {
-      auto* summons = hub.GetComponentInChildren<UICharacterGacha>(true);
-      if (summons == nullptr || summons->cells.empty()) return false;
-      // A sample draw paid for by the showcase itself.
-      UICharacterGachaCell& offer = *summons->cells.front();
-      UserData::Instance().AddCost(offer.data->costType, offer.data->price);
-      return Tap(offer.gameObject(), "ButtonGacha");
-    }
-  } else {
-    return false;
+  for (const Showcase& screen : kScreens) {
+    if (screen.name == name) return screen.open(name, *main, main->gameObject());
   }
-  return true;
+  return false;
 }
 
 }  // namespace vanguard

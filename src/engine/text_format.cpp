@@ -197,58 +197,68 @@ bool IsQuote(char ch) {
   return ch == '\'' || ch == '"' || ch == '\\';
 }
 
-// Custom patterns built from '0' (digit or zero), '#' (digit if any), '.', ',' (grouping
-// between digits, or dividing by a thousand before the decimal point), '%' (times 100)
-// and literal text. The digits that do not fit the integer placeholders are all written
-// at the first one, so "#000" writes 1234 whole.
-std::string FormatCustom(Decimal number, std::string_view pattern, const Culture& culture) {
-  int digitCount = 0;
-  int decimalPos = -1;
+// What a custom pattern asks for, read before any digit is written.
+struct CustomPattern {
+  int digitCount = 0;   // placeholders, '0' and '#'
+  int decimalPos = -1;  // placeholders before the decimal point
   int firstZero = INT_MAX;
   int lastZero = 0;
-  int scale = 0;
+  int scale = 0;  // powers of ten the number is multiplied by
+  bool grouping = false;
+};
+
+CustomPattern ReadCustom(std::string_view pattern) {
+  CustomPattern p;
   int groupPos = -1;
   int groupCount = 0;
-  bool grouping = false;
   for (size_t i = 0; i < pattern.size(); ++i) {
     switch (pattern[i]) {
       case '#':
-        ++digitCount;
+        ++p.digitCount;
         break;
       case '0':
-        firstZero = std::min(firstZero, digitCount);
-        lastZero = ++digitCount;
+        p.firstZero = std::min(p.firstZero, p.digitCount);
+        p.lastZero = ++p.digitCount;
         break;
       case '.':
-        if (decimalPos < 0) decimalPos = digitCount;
+        if (p.decimalPos < 0) p.decimalPos = p.digitCount;
         break;
       case ',':
-        if (digitCount > 0 && decimalPos < 0) {
-          if (groupPos >= 0 && groupPos == digitCount) {
+        if (p.digitCount > 0 && p.decimalPos < 0) {
+          if (groupPos >= 0 && groupPos == p.digitCount) {
             ++groupCount;
             break;
           }
-          if (groupPos >= 0) grouping = true;
-          groupPos = digitCount;
+          if (groupPos >= 0) p.grouping = true;
+          groupPos = p.digitCount;
           groupCount = 1;
         }
         break;
       case '%':
-        scale += 2;
+        p.scale += 2;
         break;
       default:
         if (IsQuote(pattern[i])) i = LiteralEnd(pattern, i);
         break;
     }
   }
-  if (decimalPos < 0) decimalPos = digitCount;
+  if (p.decimalPos < 0) p.decimalPos = p.digitCount;
   if (groupPos >= 0) {
-    if (groupPos == decimalPos) {
-      scale -= 3 * groupCount;
+    if (groupPos == p.decimalPos) {
+      p.scale -= 3 * groupCount;
     } else {
-      grouping = true;
+      p.grouping = true;
     }
   }
+  return p;
+}
+
+// Custom patterns built from '0' (digit or zero), '#' (digit if any), '.', ',' (grouping
+// between digits, or dividing by a thousand before the decimal point), '%' (times 100)
+// and literal text. The digits that do not fit the integer placeholders are all written
+// at the first one, so "#000" writes 1234 whole.
+std::string FormatCustom(Decimal number, std::string_view pattern, const Culture& culture) {
+  const auto [digitCount, decimalPos, firstZero, lastZero, scale, grouping] = ReadCustom(pattern);
   if (!number.IsZero()) number.exponent += scale;
   Round(number, digitCount - decimalPos);
 
