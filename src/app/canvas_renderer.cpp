@@ -489,6 +489,11 @@ struct CanvasRenderer::Impl {
         append(chunk.substr(start), run, px);
       }
     }
+    Measure(layout, pxPerUnit);
+  }
+
+  // Each line's pieces placed side by side, and the lines' heights.
+  void Measure(Layout& layout, float pxPerUnit) {
     layout.height = 0.0f;
     for (Line& line : layout.lines) {
       // Spaces at a line's end take no room: a wrapped line is aligned by its words.
@@ -523,6 +528,43 @@ struct CanvasRenderer::Impl {
       if (line.width > maxWidth + 1.0f) return true;
     }
     return layout.lines.size() > 1 && layout.height > maxHeight + 1.0f;
+  }
+
+  // One laid-out line with its left edge at x0 and its top at y, in the label's tint.
+  void DrawLine(const Line& line, float x0, float y, float drawX, float drawY, Color tint,
+                float alpha, bool backed) {
+    float maxH = 0.0f;
+    float maxAscent = 0.0f;
+    rendered.clear();
+    for (const Piece& p : line.pieces) {
+      const GlyphCache::Rendered& t = rendered.emplace_back(glyphs.Text(p.text, p.px, p.bold));
+      maxH = std::max(maxH, static_cast<float>(t.height));
+      maxAscent = std::max(maxAscent, t.height * kAscentShare);
+    }
+    const float baseline = y + (maxAscent - (maxH - line.advance) * 0.5f) * drawY;
+    for (size_t i = 0; i < line.pieces.size(); ++i) {
+      const Piece& p = line.pieces[i];
+      const GlyphCache::Rendered& t = rendered[i];
+      if (t.texture == nullptr) continue;
+      const SDL_FRect at{x0 + p.x * drawX, baseline - t.height * kAscentShare * drawY,
+                         t.width * drawX, t.height * drawY};
+      Color color = p.color * tint;
+      color.a *= alpha;
+      const SDL_Color c = ToSdl(color);
+      if (c.a == 0) continue;
+      if (!backed) {
+        // Over the battle a label needs its own edge: a soft shadow down and right.
+        const float off = std::max(1.0f, std::round(p.px / 16.0f));
+        const SDL_FRect shadow{at.x + off, at.y + off, at.w, at.h};
+        const Color edge = kTheme.surface.shade;
+        SDL_SetTextureColorMod(t.texture, Channel(edge.r), Channel(edge.g), Channel(edge.b));
+        SDL_SetTextureAlphaMod(t.texture, static_cast<uint8_t>(c.a * edge.a));
+        SDL_RenderCopyF(renderer, t.texture, nullptr, &shadow);
+      }
+      SDL_SetTextureColorMod(t.texture, c.r, c.g, c.b);
+      SDL_SetTextureAlphaMod(t.texture, c.a);
+      SDL_RenderCopyF(renderer, t.texture, nullptr, &at);
+    }
   }
 
   void DrawText(const Text& text, float alpha, bool backed) {
@@ -568,38 +610,7 @@ struct CanvasRenderer::Impl {
       const float x0 = column == 0   ? dst.x
                        : column == 1 ? dst.x + (dst.w - lineW) * 0.5f
                                      : dst.x + dst.w - lineW;
-      float maxH = 0.0f;
-      float maxAscent = 0.0f;
-      rendered.clear();
-      for (const Piece& p : line.pieces) {
-        const GlyphCache::Rendered& t = rendered.emplace_back(glyphs.Text(p.text, p.px, p.bold));
-        maxH = std::max(maxH, static_cast<float>(t.height));
-        maxAscent = std::max(maxAscent, t.height * kAscentShare);
-      }
-      const float baseline = y + (maxAscent - (maxH - line.advance) * 0.5f) * drawY;
-      for (size_t i = 0; i < line.pieces.size(); ++i) {
-        const Piece& p = line.pieces[i];
-        const GlyphCache::Rendered& t = rendered[i];
-        if (t.texture == nullptr) continue;
-        const SDL_FRect at{x0 + p.x * drawX, baseline - t.height * kAscentShare * drawY,
-                           t.width * drawX, t.height * drawY};
-        Color color = p.color * tint;
-        color.a *= alpha;
-        const SDL_Color c = ToSdl(color);
-        if (c.a == 0) continue;
-        if (!backed) {
-          // Over the battle a label needs its own edge: a soft shadow down and right.
-          const float off = std::max(1.0f, std::round(p.px / 16.0f));
-          const SDL_FRect shadow{at.x + off, at.y + off, at.w, at.h};
-          const Color edge = kTheme.surface.shade;
-          SDL_SetTextureColorMod(t.texture, Channel(edge.r), Channel(edge.g), Channel(edge.b));
-          SDL_SetTextureAlphaMod(t.texture, static_cast<uint8_t>(c.a * edge.a));
-          SDL_RenderCopyF(renderer, t.texture, nullptr, &shadow);
-        }
-        SDL_SetTextureColorMod(t.texture, c.r, c.g, c.b);
-        SDL_SetTextureAlphaMod(t.texture, c.a);
-        SDL_RenderCopyF(renderer, t.texture, nullptr, &at);
-      }
+      DrawLine(line, x0, y, drawX, drawY, tint, alpha, backed);
       caretX = x0 + lineW;
       caretY = y;
       caretH = line.advance * drawY;
