@@ -1,6 +1,8 @@
 #include "screens/play/ui_main.h"
 
+#include <functional>
 #include <limits>
+#include <span>
 #include <utility>
 
 #include "battle/character.h"
@@ -82,17 +84,65 @@ Button& CreateButton(GameObject& parent, std::string name, Vector2 position, Vec
   return button;
 }
 
-}  // namespace
+// The currencies in the top bar, in the order they are laid out.
+struct Counter {
+  Text* UIMain::*text;
+  const char* name;
+  const char* icon;
+  Vector2 position;
+};
+constexpr Counter kCounters[] = {
+    {&UIMain::textGold, "Gold", "cost_gold", {-60.0f, 28.0f}},
+    {&UIMain::textAmethyst, "Amethyst", "cost_gem", {100.0f, 28.0f}},
+    {&UIMain::textRebirthPoint, "RebirthPoint", "cost_resetpoint", {260.0f, 28.0f}},
+    {&UIMain::textNCoupon, "NCoupon", "cost_ncoupon", {-60.0f, -24.0f}},
+    {&UIMain::textPCoupon, "PCoupon", "cost_pcoupon", {100.0f, -24.0f}},
+    {&UIMain::textADSkip, "ADSkip", "cost_adskip", {260.0f, -24.0f}},
+    {&UIMain::textPremiumTicket, "PremiumTicket", "cost_premiumticket", {-250.0f, -24.0f}},
+};
 
-UIMain& UIMain::Create(const OtherScreens& otherScreens) {
-  Canvas& canvas = ScreenLayout::CreateCanvas("UIMain", sortingOrder);
-  GameObject& root = canvas.gameObject();
-  // Filled in before it wakes: creation already shows the level-up target.
-  root.SetActive(false);
-  UIMain& main = root.AddComponent<UIMain>();
+// A hub button: an icon glyph, for the buttons carry no words, and what a tap opens.
+struct Navigation {
+  const char* name;
+  const char* caption;
+  void (UIMain::*handler)();
+};
+// The bottom row, left to right.
+constexpr Navigation kNavigation[] = {
+    {"ButtonCharacterInfo", "🧙", &UIMain::OnClickCharacterInfo},
+    {"ButtonTreasure", "🏺", &UIMain::OnClickTresure},
+    {"ButtonShop", "🛒", &UIMain::OnClickShop},
+    {"ButtonReset", "🌀", &UIMain::OnClickResetButton},
+    {"ButtonLow", "📜", &UIMain::OnClickLow},
+    {"ButtonRanking", "🏆", &UIMain::OnClickRanking},
+    {"ButtonPost", "✉️", &UIMain::OnClickPost},
+};
+// The right edge, top to bottom: the smaller ones.
+constexpr Navigation kSide[] = {
+    {"ButtonSetting", "⚙️", &UIMain::OnClickSetting},
+    {"ButtonAttendance", "📅", &UIMain::OnClickAttendance},
+    {"ButtonBuff", "⏫", &UIMain::OnClickBuff},
+    {"ButtonChat", "💬", &UIMain::OnClickChat},
+};
 
-  // Top bar: nickname and the currencies. Its panel is the one the canvas scaler moves out
-  // from under a notch; nothing else on this screen reaches that high.
+// Subscribes a button to a handler of the screen.
+using Wire = std::function<void(Button& button, void (UIMain::*handler)())>;
+
+// A row of hub buttons from `first`, one `step` apart.
+void CreateNavigation(GameObject& root, std::span<const Navigation> row, Vector2 first,
+                      Vector2 step, Vector2 size, int32_t captionSize, const Wire& wire) {
+  Vector2 position = first;
+  for (const Navigation& navigation : row) {
+    wire(CreateButton(root, navigation.name, position, size, kTheme.button.nav, navigation.caption,
+                      captionSize),
+         navigation.handler);
+    position = position + step;
+  }
+}
+
+// Top bar: nickname and the currencies. Its panel is the one the canvas scaler moves out
+// from under a notch; nothing else on this screen reaches that high.
+void CreateTopBar(UIMain& main, GameObject& root) {
   GameObject& content =
       ScreenLayout::CreateStretched(std::string(UICanvasScaler::contentPanelName), root);
   GameObject& top = ScreenLayout::CreateElement("Top", content, {0.0f, 610.0f}, {750.0f, 110.0f});
@@ -101,42 +151,35 @@ UIMain& UIMain::Create(const OtherScreens& otherScreens) {
       ScreenLayout::CreateElement("TextNickname", top, {-245.0f, 28.0f}, {230.0f, 44.0f});
   main.textNickname =
       &ScreenLayout::AddLabel(nickname, 24, kTheme.text.normal, TextAnchor::MiddleLeft);
-  main.textGold = &CreateCounter(top, "Gold", "cost_gold", {-60.0f, 28.0f});
-  main.textAmethyst = &CreateCounter(top, "Amethyst", "cost_gem", {100.0f, 28.0f});
-  main.textRebirthPoint = &CreateCounter(top, "RebirthPoint", "cost_resetpoint", {260.0f, 28.0f});
-  main.textNCoupon = &CreateCounter(top, "NCoupon", "cost_ncoupon", {-60.0f, -24.0f});
-  main.textPCoupon = &CreateCounter(top, "PCoupon", "cost_pcoupon", {100.0f, -24.0f});
-  main.textADSkip = &CreateCounter(top, "ADSkip", "cost_adskip", {260.0f, -24.0f});
+  for (const Counter& counter : kCounters) {
+    main.*counter.text = &CreateCounter(top, counter.name, counter.icon, counter.position);
+  }
   main.objectADSkip = top.Find("ADSkip");
-  main.textPremiumTicket =
-      &CreateCounter(top, "PremiumTicket", "cost_premiumticket", {-250.0f, -24.0f});
   main.objectPremiumTicket = top.Find("PremiumTicket");
+}
 
-  // Under the health bar: kill counter and the boss call.
+// Under the health bar: kill counter and the boss call, closed until the first monster
+// says otherwise.
+Button& CreateBossCall(UIMain& main, GameObject& root) {
   GameObject& killCount =
       ScreenLayout::CreateElement("TextMonsterKillCount", root, {200.0f, 350.0f}, {300.0f, 60.0f});
   main.textMonsterKillCount = &ScreenLayout::AddLabel(killCount, 30, kTheme.text.normal);
   Button& tryBoss = CreateButton(root, "ButtonTryBoss", {200.0f, 420.0f}, {180.0f, 70.0f},
                                  kTheme.button.boss, Localize("ui.tryboss"));
   main.buttonTryBoss = &tryBoss;
-  main.buttonClicks_.push_back(tryBoss.onClick.Subscribe([&main] { main.OnClickTryBoss(); }));
   GameObject& effect = GameObject::Create("EffectButtonTryBoss", &tryBoss.gameObject());
   effect.AddComponent<RectTransform>().SetSizeDelta({180.0f, 70.0f});
   auto& particles = effect.AddComponent<ParticleEffect>();
   particles.SetLoop(true);
   main.effectButtonTryBoss = &particles;
-  // Closed until the first monster says otherwise.
   tryBoss.SetInteractable(false);
   effect.SetActive(false);
+  return tryBoss;
+}
 
-  // Left edge: the slot the buff buttons are laid out in.
-  main.objectBuffSlot =
-      &ScreenLayout::CreateElement("BuffSlot", root, {-165.0f, 260.0f}, {420.0f, 100.0f});
-  // The pass events reach the buttons through this screen, so they do not follow them.
-  main.buff = &UIBuffButtons::Create(*main.objectBuffSlot, {0.0f, 0.0f}, false);
-
-  // The level-up button: face, price, and the button image tinted while pressed. Its tint
-  // is the screen's own, so it has no target graphic for the button to tint.
+// The level-up button: face, price, and the button image tinted while pressed. Its tint
+// is the screen's own, so it has no target graphic for the button to tint.
+Button& CreateLevelUpButton(UIMain& main, GameObject& root) {
   GameObject& levelUp =
       ScreenLayout::CreateElement("ButtonLevelUp", root, {0.0f, -440.0f}, {300.0f, 110.0f});
   main.imageLevelUp = &ScreenLayout::AddPanel(levelUp, Color::white(), true);
@@ -149,67 +192,23 @@ UIMain& UIMain::Create(const OtherScreens& otherScreens) {
   GameObject& price = ScreenLayout::CreateElement("TextLevelUpButtonPrice", levelUp, {40.0f, 0.0f},
                                                   {180.0f, 60.0f});
   main.textLevelUpButtonPrice = &ScreenLayout::AddLabel(price, 30, kTheme.accent.highlight);
-  main.levelUpPressed_ =
-      levelUpButton.onPointerDown.Subscribe([&main] { main.OnPointDownLevelUp(); });
-  main.levelUpReleased_ =
-      levelUpButton.onPointerUp.Subscribe([&main] { main.StopLevelUpRepeat(); });
-  main.levelUpClicked_ = levelUpButton.onClick.Subscribe([&main] { main.OnClickLevelUp(); });
+  return levelUpButton;
+}
 
-  // Bottom row: the hub's buttons.
-  struct Navigation {
-    const char* name;
-    // An icon glyph: the buttons carry no words.
-    const char* caption;
-    void (UIMain::*handler)();
-  };
-  constexpr Navigation kNavigation[] = {
-      {"ButtonCharacterInfo", "🧙", &UIMain::OnClickCharacterInfo},
-      {"ButtonTreasure", "🏺", &UIMain::OnClickTresure},
-      {"ButtonShop", "🛒", &UIMain::OnClickShop},
-      {"ButtonReset", "🌀", &UIMain::OnClickResetButton},
-      {"ButtonLow", "📜", &UIMain::OnClickLow},
-      {"ButtonRanking", "🏆", &UIMain::OnClickRanking},
-      {"ButtonPost", "✉️", &UIMain::OnClickPost},
-  };
-  float x = -324.0f;
-  for (const Navigation& navigation : kNavigation) {
-    Button& button = CreateButton(root, navigation.name, {x, -600.0f}, kNavigationSize,
-                                  kTheme.button.nav, navigation.caption, 52);
-    main.buttonClicks_.push_back(
-        button.onClick.Subscribe([&main, handler = navigation.handler] { (main.*handler)(); }));
-    x += 108.0f;
-  }
-  // Right edge: the smaller ones.
-  constexpr Navigation kSide[] = {
-      {"ButtonSetting", "⚙️", &UIMain::OnClickSetting},
-      {"ButtonAttendance", "📅", &UIMain::OnClickAttendance},
-      {"ButtonBuff", "⏫", &UIMain::OnClickBuff},
-      {"ButtonChat", "💬", &UIMain::OnClickChat},
-  };
-  float y = 300.0f;
-  for (const Navigation& navigation : kSide) {
-    Button& button = CreateButton(root, navigation.name, {320.0f, y}, {90.0f, 80.0f},
-                                  kTheme.button.nav, navigation.caption, 44);
-    main.buttonClicks_.push_back(
-        button.onClick.Subscribe([&main, handler = navigation.handler] { (main.*handler)(); }));
-    y -= 96.0f;
-  }
-
-  // The level-up effect: a world-space burst, copied from the pools.
+// The level-up effect: a world-space burst, copied from the pools.
+void CreateLevelUpEffect(UIMain& main, GameObject& root) {
   GameObject& templates = GameObject::Create("Templates", &root);
   templates.SetActive(false);
   GameObject& burst = GameObject::Create("EffectLevelUp", &templates);
   auto& burstEffect = burst.AddComponent<ParticleEffect>();
   burstEffect.SetGlyph("*");
   burstEffect.SetColor(kTheme.accent.highlight);
-  burstEffect.SetDuration(levelUpEffectSeconds);
+  burstEffect.SetDuration(UIMain::levelUpEffectSeconds);
   main.levelUpEffect = &burst;
+}
 
-  main.quest = &UIQuest::Create(root);
-  // The clock runs while this screen is shown, so it lives on the screen's object.
-  main.lastPlayingClock = &root.AddComponent<LastPlayingClock>();
-
-  // The popups last, so that they cover the rest of the screen.
+// The popups last, so that they cover the rest of the screen.
+void CreatePopups(UIMain& main, GameObject& root, const UIMain::OtherScreens& otherScreens) {
   main.buffSummary = &UIBuff::Create(root);
   // The low-power panel draws with its own camera; the interface has none of its own.
   UILow& low = UILow::Create(root, Camera::Main(), nullptr, &main);
@@ -228,6 +227,45 @@ UIMain& UIMain::Create(const OtherScreens& otherScreens) {
   // The alert covers every other popup of the screen.
   main.alertPopup = &UIAlertPopup::Create(root);
   main.offline = &offline;
+}
+
+}  // namespace
+
+UIMain& UIMain::Create(const OtherScreens& otherScreens) {
+  Canvas& canvas = ScreenLayout::CreateCanvas("UIMain", sortingOrder);
+  GameObject& root = canvas.gameObject();
+  // Filled in before it wakes: creation already shows the level-up target.
+  root.SetActive(false);
+  UIMain& main = root.AddComponent<UIMain>();
+  const Wire wire = [&main](Button& button, void (UIMain::*handler)()) {
+    main.buttonClicks_.push_back(button.onClick.Subscribe([&main, handler] { (main.*handler)(); }));
+  };
+
+  CreateTopBar(main, root);
+  wire(CreateBossCall(main, root), &UIMain::OnClickTryBoss);
+
+  // Left edge: the slot the buff buttons are laid out in.
+  main.objectBuffSlot =
+      &ScreenLayout::CreateElement("BuffSlot", root, {-165.0f, 260.0f}, {420.0f, 100.0f});
+  // The pass events reach the buttons through this screen, so they do not follow them.
+  main.buff = &UIBuffButtons::Create(*main.objectBuffSlot, {0.0f, 0.0f}, false);
+
+  Button& levelUpButton = CreateLevelUpButton(main, root);
+  main.levelUpPressed_ =
+      levelUpButton.onPointerDown.Subscribe([&main] { main.OnPointDownLevelUp(); });
+  main.levelUpReleased_ =
+      levelUpButton.onPointerUp.Subscribe([&main] { main.StopLevelUpRepeat(); });
+  main.levelUpClicked_ = levelUpButton.onClick.Subscribe([&main] { main.OnClickLevelUp(); });
+
+  CreateNavigation(root, kNavigation, {-324.0f, -600.0f}, {108.0f, 0.0f}, kNavigationSize, 52,
+                   wire);
+  CreateNavigation(root, kSide, {320.0f, 300.0f}, {0.0f, -96.0f}, {90.0f, 80.0f}, 44, wire);
+
+  CreateLevelUpEffect(main, root);
+  main.quest = &UIQuest::Create(root);
+  // The clock runs while this screen is shown, so it lives on the screen's object.
+  main.lastPlayingClock = &root.AddComponent<LastPlayingClock>();
+  CreatePopups(main, root, otherScreens);
 
   root.SetActive(true);
   return main;
