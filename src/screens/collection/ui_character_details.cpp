@@ -105,6 +105,68 @@ const std::string& SpriteOr(const std::string& (SpriteMaster::*lookup)(int32_t) 
   return SpriteMaster::instance == nullptr ? none : (SpriteMaster::instance->*lookup)(grade);
 }
 
+// The hero's numbers. The first two read differently from the hero list's (attack at the
+// hero's level, attacks per 100 seconds), so their captions say what they are.
+struct StatRow {
+  Text* UICharacterDetails::*text;
+  const char* name;
+  Vector2 position;
+  const char* caption;
+};
+constexpr StatRow kStats[] = {
+    {&UICharacterDetails::textAttackPower,
+     "AttackPower",
+     {-165.0f, 120.0f},
+     "ui.details.baseattack"},
+    {&UICharacterDetails::textAttackSpeed,
+     "AttackSpeed",
+     {165.0f, 120.0f},
+     "ui.details.attackdelay"},
+    {&UICharacterDetails::textAttackRange,
+     "AttackRange",
+     {-165.0f, 40.0f},
+     "ui.details.attackrange"},
+    {&UICharacterDetails::textMoveSpeed, "MoveSpeed", {165.0f, 40.0f}, "ui.details.movespeed"},
+};
+
+// The awakening step and the copies towards the next one.
+void CreateAwakening(UICharacterDetails& screen, GameObject& box) {
+  Label(box, "LabelAwaken", {100.0f, 340.0f}, {180.0f, 50.0f}, 26, kTheme.text.muted,
+        TextAnchor::MiddleLeft)
+      .SetText(Localize("ui.details.awaken"));
+  screen.textAwaken = &Label(box, "TextAwaken", {250.0f, 340.0f}, {120.0f, 50.0f}, 36,
+                             kTheme.text.title, TextAnchor::MiddleRight);
+  GameObject& bar =
+      ScreenLayout::CreateElement("SliderAwaken", box, {170.0f, 260.0f}, {300.0f, 44.0f});
+  ScreenLayout::AddPanel(bar, kTheme.surface.well, false);
+  GameObject& fillObject = ScreenLayout::CreateStretched("Fill", bar);
+  Image& fill = ScreenLayout::AddPanel(fillObject, kTheme.bar.awaken, false);
+  fill.SetType(ImageType::Filled);
+  fill.SetFillMethod(FillMethod::Horizontal);
+  screen.sliderAwaken = &bar.AddComponent<Slider>();
+  screen.sliderAwaken->SetInteractable(false);
+  screen.sliderAwaken->SetFillImage(&fill);
+  screen.textAwakenProgress = &Label(bar, "TextAwakenProgress", {0.0f, 0.0f}, {300.0f, 44.0f}, 26);
+}
+
+// A row per awakening step: the step and the bonus it unlocks.
+void CreatePassives(UICharacterDetails& screen, GameObject& box) {
+  Label(box, "LabelPassives", {0.0f, -30.0f}, {640.0f, 50.0f}, 30, kTheme.text.title)
+      .SetText(Localize("ui.details.passives"));
+  for (int32_t i = 0; i < bonusRowCount; ++i) {
+    GameObject& row = ScreenLayout::CreateElement(
+        "Passive" + std::to_string(i), box,
+        {0.0f, bonusRowTop - bonusRowStep * static_cast<float>(i)}, {640.0f, 58.0f});
+    ScreenLayout::AddPanel(row, kTheme.surface.well, false);
+    screen.canvasPassives.push_back(&row.AddComponent<CanvasGroup>());
+    GameObject& step = ScreenLayout::CreateElement("Step", row, {-280.0f, 0.0f}, {64.0f, 46.0f});
+    ScreenLayout::AddPanel(step, kTheme.bar.awaken, false);
+    screen.textAwakens.push_back(&Label(step, "TextAwaken", {0.0f, 0.0f}, {64.0f, 46.0f}, 26));
+    screen.textPassives.push_back(&Label(row, "TextPassive", {40.0f, 0.0f}, {540.0f, 58.0f}, 24,
+                                         kTheme.text.normal, TextAnchor::MiddleLeft));
+  }
+}
+
 }  // namespace
 
 UICharacterDetails& UICharacterDetails::Create(GameObject& parent) {
@@ -136,44 +198,13 @@ UICharacterDetails& UICharacterDetails::Create(GameObject& parent) {
   screen.textGrade = &Label(grade, "TextGrade", {0.0f, 0.0f}, {180.0f, 56.0f}, 26);
   screen.imageClass = &Icon(box, "ImageClass", {255.0f, 430.0f}, 64.0f, "");
 
-  Label(box, "LabelAwaken", {100.0f, 340.0f}, {180.0f, 50.0f}, 26, kTheme.text.muted,
-        TextAnchor::MiddleLeft)
-      .SetText(Localize("ui.details.awaken"));
-  screen.textAwaken = &Label(box, "TextAwaken", {250.0f, 340.0f}, {120.0f, 50.0f}, 36,
-                             kTheme.text.title, TextAnchor::MiddleRight);
-  GameObject& bar =
-      ScreenLayout::CreateElement("SliderAwaken", box, {170.0f, 260.0f}, {300.0f, 44.0f});
-  ScreenLayout::AddPanel(bar, kTheme.surface.well, false);
-  GameObject& fillObject = ScreenLayout::CreateStretched("Fill", bar);
-  Image& fill = ScreenLayout::AddPanel(fillObject, kTheme.bar.awaken, false);
-  fill.SetType(ImageType::Filled);
-  fill.SetFillMethod(FillMethod::Horizontal);
-  screen.sliderAwaken = &bar.AddComponent<Slider>();
-  screen.sliderAwaken->SetInteractable(false);
-  screen.sliderAwaken->SetFillImage(&fill);
-  screen.textAwakenProgress = &Label(bar, "TextAwakenProgress", {0.0f, 0.0f}, {300.0f, 44.0f}, 26);
+  CreateAwakening(screen, box);
 
-  // These two read differently from the hero list's (attack at the hero's level, attacks
-  // per 100 seconds), so their captions say what they are.
-  screen.textAttackPower = &Stat(box, "AttackPower", {-165.0f, 120.0f}, "ui.details.baseattack");
-  screen.textAttackSpeed = &Stat(box, "AttackSpeed", {165.0f, 120.0f}, "ui.details.attackdelay");
-  screen.textAttackRange = &Stat(box, "AttackRange", {-165.0f, 40.0f}, "ui.details.attackrange");
-  screen.textMoveSpeed = &Stat(box, "MoveSpeed", {165.0f, 40.0f}, "ui.details.movespeed");
-
-  Label(box, "LabelPassives", {0.0f, -30.0f}, {640.0f, 50.0f}, 30, kTheme.text.title)
-      .SetText(Localize("ui.details.passives"));
-  for (int32_t i = 0; i < bonusRowCount; ++i) {
-    GameObject& row = ScreenLayout::CreateElement(
-        "Passive" + std::to_string(i), box,
-        {0.0f, bonusRowTop - bonusRowStep * static_cast<float>(i)}, {640.0f, 58.0f});
-    ScreenLayout::AddPanel(row, kTheme.surface.well, false);
-    screen.canvasPassives.push_back(&row.AddComponent<CanvasGroup>());
-    GameObject& step = ScreenLayout::CreateElement("Step", row, {-280.0f, 0.0f}, {64.0f, 46.0f});
-    ScreenLayout::AddPanel(step, kTheme.bar.awaken, false);
-    screen.textAwakens.push_back(&Label(step, "TextAwaken", {0.0f, 0.0f}, {64.0f, 46.0f}, 26));
-    screen.textPassives.push_back(&Label(row, "TextPassive", {40.0f, 0.0f}, {540.0f, 58.0f}, 24,
-                                         kTheme.text.normal, TextAnchor::MiddleLeft));
+  for (const StatRow& stat : kStats) {
+    screen.*stat.text = &Stat(box, stat.name, stat.position, stat.caption);
   }
+
+  CreatePassives(screen, box);
 
   screen.buttonRebirthPoint = &PayButton(box, "ButtonRebirthPoint", -160.0f, kTheme.button.primary,
                                          "cost_resetpoint", screen.textPriceRebirthPoint);

@@ -49,36 +49,22 @@ const std::string* At(const List& list, int32_t index) {
   return &list[static_cast<size_t>(index)];
 }
 
-}  // namespace
-
-UICharacterInfoCell& UICharacterInfoCell::Create(GameObject& content) {
-  GameObject& row = ScreenLayout::CreateElement("UICharacterInfoCell", content, {}, cellSize);
-  // Rows hang from the top of the list, one below the other.
-  RectTransform& rect = *row.rectTransform();
-  rect.SetAnchorMin({0.5f, 1.0f});
-  rect.SetAnchorMax({0.5f, 1.0f});
-  rect.SetPivot({0.5f, 1.0f});
-  ScreenLayout::AddPanel(row, kTheme.surface.heroRow, false);
-  row.SetActive(false);
-  UICharacterInfoCell& cell = row.AddComponent<UICharacterInfoCell>();
-  if (SpriteMaster::instance != nullptr) {
-    cell.spriteListGrade = SpriteMaster::instance->gradeMarkList;
-    cell.spriteListClass = SpriteMaster::instance->classList;
-  }
-
-  // The face in its grade frame, with the grade mark and the level on it.
+// The face in its grade frame, with the grade mark and the level on it.
+void CreateFace(UICharacterInfoCell& cell, GameObject& row) {
   GameObject& frame =
       ScreenLayout::CreateElement("ImageBackground", row, {-272.0f, 0.0f}, {140.0f, 140.0f});
   cell.imageBackground = &ScreenLayout::AddPanel(frame, Color::white(), false);
-  cell.imageFace = &Icon(frame, "ImageFace", "", {0.0f, 8.0f}, faceSize);
+  cell.imageFace = &Icon(frame, "ImageFace", "", {0.0f, 8.0f}, UICharacterInfoCell::faceSize);
   cell.parent = &ScreenLayout::CreateElement("ModelAnchor", frame, {0.0f, -40.0f}, {1.0f, 1.0f});
   cell.imageGrade = &Icon(frame, "ImageGrade", "", {-50.0f, 50.0f}, 38.0f);
   GameObject& strip =
       ScreenLayout::CreateElement("LevelStrip", frame, {0.0f, -54.0f}, {140.0f, 32.0f});
   ScreenLayout::AddPanel(strip, kTheme.surface.shadeSoft, false);
   cell.textLevel = &CollectionWidgets::CreateLabel(strip, "TextLevel", {}, {136.0f, 32.0f}, 22);
+}
 
-  // Who the hero is and what it does.
+// Who the hero is and what it does.
+void CreateIdentity(UICharacterInfoCell& cell, GameObject& row) {
   cell.imageClass = &Icon(row, "ImageClass", "", {-172.0f, 52.0f}, 36.0f);
   // Sized so that the longest authored titles ("Gorrim, Mountain Breaker") keep to one line
   // between the class icon and the level-up button.
@@ -98,8 +84,10 @@ UICharacterInfoCell& UICharacterInfoCell::Create(GameObject& content) {
   cell.textAttackSpeed =
       &CollectionWidgets::CreateLabel(row, "TextAttackSpeed", {56.0f, -22.0f}, {110.0f, 30.0f}, 22,
                                       kTheme.text.normal, TextAnchor::MiddleLeft);
+}
 
-  // The copies towards the next awakening; a hero not owned shows its label instead.
+// The copies towards the next awakening; a hero not owned shows its label instead.
+void CreateAwakening(UICharacterInfoCell& cell, GameObject& row) {
   GameObject& awaken =
       ScreenLayout::CreateElement("ObjectAwaken", row, {-2.0f, -60.0f}, {296.0f, 34.0f});
   Icon(awaken, "IconAwaken", "⭐", {-133.0f, 0.0f}, 28.0f);
@@ -121,8 +109,10 @@ UICharacterInfoCell& UICharacterInfoCell::Create(GameObject& content) {
   cell.textNoCount = &CollectionWidgets::CreateLabel(row, "TextNoCount", {-2.0f, -60.0f},
                                                      {296.0f, 34.0f}, 22, kTheme.text.muted);
   cell.textNoCount->SetText(Localize("ui.characterinfo.notowned"));
+}
 
-  // The buttons: the level-up with its price, then party and details.
+// The buttons: the level-up with its price, then party and details.
+void CreateButtons(UICharacterInfoCell& cell, GameObject& row) {
   cell.buttonLevelUp = &CollectionWidgets::CreateButton(
       row, "ButtonLevelUp", {250.0f, 40.0f}, {190.0f, 72.0f}, kTheme.button.heroLevelUp, "");
   GameObject& levelUp = cell.buttonLevelUp->gameObject();
@@ -140,6 +130,29 @@ UICharacterInfoCell& UICharacterInfoCell::Create(GameObject& content) {
   cell.buttonInfo = &CollectionWidgets::CreateButton(row, "ButtonInfo", {298.0f, -42.0f},
                                                      {94.0f, 62.0f}, kTheme.button.heroInfo,
                                                      Localize("ui.characterinfo.info"), 22);
+}
+
+}  // namespace
+
+UICharacterInfoCell& UICharacterInfoCell::Create(GameObject& content) {
+  GameObject& row = ScreenLayout::CreateElement("UICharacterInfoCell", content, {}, cellSize);
+  // Rows hang from the top of the list, one below the other.
+  RectTransform& rect = *row.rectTransform();
+  rect.SetAnchorMin({0.5f, 1.0f});
+  rect.SetAnchorMax({0.5f, 1.0f});
+  rect.SetPivot({0.5f, 1.0f});
+  ScreenLayout::AddPanel(row, kTheme.surface.heroRow, false);
+  row.SetActive(false);
+  UICharacterInfoCell& cell = row.AddComponent<UICharacterInfoCell>();
+  if (SpriteMaster::instance != nullptr) {
+    cell.spriteListGrade = SpriteMaster::instance->gradeMarkList;
+    cell.spriteListClass = SpriteMaster::instance->classList;
+  }
+
+  CreateFace(cell, row);
+  CreateIdentity(cell, row);
+  CreateAwakening(cell, row);
+  CreateButtons(cell, row);
 
   cell.clicks_.push_back(cell.buttonJoin->onClick.Subscribe([&cell] { cell.OnClickJoin(); }));
   cell.clicks_.push_back(cell.buttonOutGame->onClick.Subscribe([&cell] { cell.OnClickOut(); }));

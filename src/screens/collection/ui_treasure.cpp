@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -75,50 +76,23 @@ Button& CreateOffer(GameObject& parent, std::string name, Color color, Image*& i
   return button;
 }
 
-}  // namespace
+// Subscribes a button to what its tap does.
+using Subscribe = std::function<void(Button& button, std::function<void()> handler)>;
 
-TreasureOpenCost UITreasure::ConvertCostType(TabType type) {
-  switch (type) {
-    case TabType::RebirthPoint:
-      return TreasureOpenCost::ResetPoint;
-    case TabType::Amethyst:
-      return TreasureOpenCost::Gem;
-    default:
-      return TreasureOpenCost::Drop;
-  }
-}
+// Tabs, in TabType order, each captioned with its currency.
+struct Tab {
+  const char* name;
+  const char* icon;
+  const char* caption;
+};
+constexpr std::array<Tab, UITreasure::tabCount> kTabs = {{
+    {"TabGold", "cost_gold", "ui.treasuretab.drop"},
+    {"TabRebirthPoint", "cost_resetpoint", "ui.resetpoint"},
+    {"TabAmethyst", "cost_gem", "ui.gem"},
+}};
 
-CostType UITreasure::ConvertCostType(TreasureOpenCost type) {
-  // The definition owns the rule; a bare probe asks it without a treasure at hand.
-  TreasureData probe;
-  probe.openCostType = type;
-  return probe.OpenCostCurrency();
-}
-
-UITreasure& UITreasure::Create(GameObject& parent) {
-  GameObject& root = ScreenLayout::CreateStretched("UITreasure", parent);
-  ScreenLayout::AddPanel(root, kTheme.surface.shade, true);
-  // Hidden before the screen is attached: showing it needs the widgets built below.
-  root.SetActive(false);
-  UITreasure& screen = root.AddComponent<UITreasure>();
-  const auto subscribe = [&screen](Button& button, auto handler) {
-    screen.buttonClicks_.push_back(button.onClick.Subscribe(std::move(handler)));
-  };
-
-  GameObject& box = ScreenLayout::CreateElement("Box", root, {0.0f, 0.0f}, kBoxSize);
-  ScreenLayout::AddPanel(box, kTheme.surface.box, true);
-  CollectionWidgets::CreateLabel(box, "Title", {0.0f, 605.0f}, {500.0f, 70.0f}, 42,
-                                 kTheme.text.title)
-      .SetText(Localize("ui.treasure"));
-  Button& close = CollectionWidgets::CreateButton(box, "ButtonClose", {310.0f, 605.0f},
-                                                  {80.0f, 80.0f}, kTheme.button.neutral, "X", 36);
-  subscribe(close, [&screen] { screen.OnClickClose(); });
-
-  screen.textGold = &CreateCounter(box, "Gold", "cost_gold", {-235.0f, 535.0f});
-  screen.textRebirthPoint = &CreateCounter(box, "RebirthPoint", "cost_resetpoint", {0.0f, 535.0f});
-  screen.textAmethyst = &CreateCounter(box, "Amethyst", "cost_gem", {235.0f, 535.0f});
-
-  // The detail panel: everything in it but its frame goes when there is nothing selected.
+// The detail panel: everything in it but its frame goes when there is nothing selected.
+void CreateDetail(UITreasure& screen, GameObject& box, const Subscribe& subscribe) {
   GameObject& panel = ScreenLayout::CreateElement("Detail", box, {0.0f, 315.0f}, {700.0f, 370.0f});
   ScreenLayout::AddPanel(panel, kTheme.surface.panel, false);
   GameObject& detail = ScreenLayout::CreateStretched("Content", panel);
@@ -160,19 +134,10 @@ UITreasure& UITreasure::Create(GameObject& parent) {
   screen.textRootTip =
       &CollectionWidgets::CreateLabel(detail, "TextRootTip", {120.0f, -120.0f}, {420.0f, 100.0f},
                                       26, kTheme.text.muted, TextAnchor::MiddleLeft);
+}
 
-  // Tabs, in TabType order, each captioned with its currency.
-  struct Tab {
-    const char* name;
-    const char* icon;
-    const char* caption;
-  };
-  constexpr std::array<Tab, tabCount> kTabs = {{
-      {"TabGold", "cost_gold", "ui.treasuretab.drop"},
-      {"TabRebirthPoint", "cost_resetpoint", "ui.resetpoint"},
-      {"TabAmethyst", "cost_gem", "ui.gem"},
-  }};
-  for (int32_t i = 0; i < tabCount; ++i) {
+void CreateTabs(UITreasure& screen, GameObject& box, const Subscribe& subscribe) {
+  for (int32_t i = 0; i < UITreasure::tabCount; ++i) {
     const Tab& tab = kTabs[static_cast<std::size_t>(i)];
     Button& button = CollectionWidgets::CreateButton(
         box, tab.name, {-235.0f + 235.0f * static_cast<float>(i), 75.0f}, {225.0f, 90.0f},
@@ -186,8 +151,10 @@ UITreasure& UITreasure::Create(GameObject& parent) {
         .SetText(Localize(tab.caption));
     subscribe(button, [&screen, i] { screen.OnClickTap(i); });
   }
+}
 
-  // The grid scrolls up and down; its content is anchored to the top of the view.
+// The grid scrolls up and down; its content is anchored to the top of the view.
+GameObject& CreateGrid(UITreasure& screen, GameObject& box) {
   const float gridHeight = kGridTop - kGridBottom;
   GameObject& view = ScreenLayout::CreateElement(
       "ScrollView", box, {0.0f, (kGridTop + kGridBottom) / 2.0f}, {700.0f, gridHeight});
@@ -200,7 +167,55 @@ UITreasure& UITreasure::Create(GameObject& parent) {
   contentRect.SetAnchorMax({0.5f, 1.0f});
   contentRect.SetPivot({0.5f, 1.0f});
   screen.scrollView->SetContent(&contentRect);
-  screen.gridContent_ = &content;
+  return content;
+}
+
+}  // namespace
+
+TreasureOpenCost UITreasure::ConvertCostType(TabType type) {
+  switch (type) {
+    case TabType::RebirthPoint:
+      return TreasureOpenCost::ResetPoint;
+    case TabType::Amethyst:
+      return TreasureOpenCost::Gem;
+    default:
+      return TreasureOpenCost::Drop;
+  }
+}
+
+CostType UITreasure::ConvertCostType(TreasureOpenCost type) {
+  // The definition owns the rule; a bare probe asks it without a treasure at hand.
+  TreasureData probe;
+  probe.openCostType = type;
+  return probe.OpenCostCurrency();
+}
+
+UITreasure& UITreasure::Create(GameObject& parent) {
+  GameObject& root = ScreenLayout::CreateStretched("UITreasure", parent);
+  ScreenLayout::AddPanel(root, kTheme.surface.shade, true);
+  // Hidden before the screen is attached: showing it needs the widgets built below.
+  root.SetActive(false);
+  UITreasure& screen = root.AddComponent<UITreasure>();
+  const Subscribe subscribe = [&screen](Button& button, std::function<void()> handler) {
+    screen.buttonClicks_.push_back(button.onClick.Subscribe(std::move(handler)));
+  };
+
+  GameObject& box = ScreenLayout::CreateElement("Box", root, {0.0f, 0.0f}, kBoxSize);
+  ScreenLayout::AddPanel(box, kTheme.surface.box, true);
+  CollectionWidgets::CreateLabel(box, "Title", {0.0f, 605.0f}, {500.0f, 70.0f}, 42,
+                                 kTheme.text.title)
+      .SetText(Localize("ui.treasure"));
+  Button& close = CollectionWidgets::CreateButton(box, "ButtonClose", {310.0f, 605.0f},
+                                                  {80.0f, 80.0f}, kTheme.button.neutral, "X", 36);
+  subscribe(close, [&screen] { screen.OnClickClose(); });
+
+  screen.textGold = &CreateCounter(box, "Gold", "cost_gold", {-235.0f, 535.0f});
+  screen.textRebirthPoint = &CreateCounter(box, "RebirthPoint", "cost_resetpoint", {0.0f, 535.0f});
+  screen.textAmethyst = &CreateCounter(box, "Amethyst", "cost_gem", {235.0f, 535.0f});
+
+  CreateDetail(screen, box, subscribe);
+  CreateTabs(screen, box, subscribe);
+  screen.gridContent_ = &CreateGrid(screen, box);
 
   screen.opener_ = ScreenOpeners::Register(std::string(ScreenNames::treasureScreen),
                                            [&screen] { screen.gameObject().SetActive(true); });

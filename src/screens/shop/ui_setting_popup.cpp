@@ -1,5 +1,6 @@
 #include "screens/shop/ui_setting_popup.h"
 
+#include <functional>
 #include <string_view>
 #include <utility>
 
@@ -59,6 +60,68 @@ void PlayButton() {
   SoundMaster::Instance().PlaySFX(SoundType::button, 1.0f);
 }
 
+// Subscribes a button to a handler of the popup.
+using On = std::function<void(Button& button, void (UISettingPopup::*handler)())>;
+
+// The account's buttons under the settings.
+struct Action {
+  const char* name;
+  Vector2 position;
+  Vector2 size;
+  Color color;
+  const char* caption;
+  void (UISettingPopup::*handler)();
+};
+// clang-format off
+constexpr Action kActions[] = {
+    {"CouponButton", {0.0f, -260.0f}, {520.0f, 90.0f}, kTheme.button.primary, "ui.coupon",
+     &UISettingPopup::OnClickCoupon},
+    {"MoveDataButton", {-135.0f, -380.0f}, {250.0f, 90.0f}, kTheme.button.neutral,
+     "ui.setting.movedata", &UISettingPopup::OnClickMoveData},
+    {"LoadDataButton", {135.0f, -380.0f}, {250.0f, 90.0f}, kTheme.button.neutral,
+     "ui.setting.loaddata", &UISettingPopup::OnClickLoadData},
+};
+// clang-format on
+
+// The notification switch: one button, its face on or off.
+void CreatePushSwitch(UISettingPopup& popup, GameObject& box, const On& on) {
+  Button& push = ScreenLayout::CreateButton(box, "PushButton", {170.0f, 60.0f}, {180.0f, 70.0f},
+                                            kTheme.surface.field, "");
+  on(push, &UISettingPopup::OnClickPush);
+  GameObject& enable = ScreenLayout::CreateStretched("EnablePush", push.gameObject());
+  ScreenLayout::AddPanel(enable, kTheme.button.switchOn, false);
+  ScreenLayout::CreateLabel(enable, "Text", {0.0f, 0.0f}, {180.0f, 70.0f}, 30)
+      .SetText(Localize("ui.setting.on"));
+  GameObject& disable = ScreenLayout::CreateStretched("DisablePush", push.gameObject());
+  ScreenLayout::AddPanel(disable, kTheme.button.neutral, false);
+  ScreenLayout::CreateLabel(disable, "Text", {0.0f, 0.0f}, {180.0f, 70.0f}, 30)
+      .SetText(Localize("ui.setting.off"));
+  popup.objectEnablePush = &enable;
+  popup.objectDisablePush = &disable;
+}
+
+// Over the settings, which it keeps from taps while it is open.
+void CreateCouponView(UISettingPopup& popup, GameObject& root, const On& on) {
+  GameObject& coupon = ScreenLayout::CreateStretched("CouponView", root);
+  ScreenLayout::AddPanel(coupon, kTheme.surface.shadeLight, true);
+  GameObject& couponBox =
+      ScreenLayout::CreateElement("Box", coupon, {0.0f, 0.0f}, {600.0f, 420.0f});
+  ScreenLayout::AddPanel(couponBox, kTheme.surface.box, true);
+  ScreenLayout::CreateLabel(couponBox, "Title", {0.0f, 150.0f}, {440.0f, 70.0f}, 40,
+                            kTheme.text.title)
+      .SetText(Localize("ui.coupon"));
+  on(ScreenLayout::CreateButton(couponBox, "CloseButton", {250.0f, 150.0f}, {80.0f, 80.0f},
+                                kTheme.button.neutral, "X"),
+     &UISettingPopup::OnClickCouponCloseButton);
+  popup.inputCoupon = &CreateInput(couponBox, "InputCoupon", {0.0f, 20.0f}, {520.0f, 90.0f},
+                                   Localize("ui.coupon.placeholder"));
+  on(ScreenLayout::CreateButton(couponBox, "UseButton", {0.0f, -125.0f}, {260.0f, 90.0f},
+                                kTheme.button.primary, Localize("ui.coupon.use")),
+     &UISettingPopup::OnClickUseCoupon);
+  coupon.SetActive(false);
+  popup.objectCouponView = &coupon;
+}
+
 }  // namespace
 
 UISettingPopup& UISettingPopup::Create(GameObject& parent) {
@@ -67,7 +130,7 @@ UISettingPopup& UISettingPopup::Create(GameObject& parent) {
   ScreenLayout::AddPanel(root, kTheme.surface.shade, true);
   UISettingPopup& popup = root.AddComponent<UISettingPopup>();
   auto& subscriptions = popup.subscriptions_;
-  auto on = [&popup, &subscriptions](Button& button, void (UISettingPopup::*handler)()) {
+  const On on = [&popup, &subscriptions](Button& button, void (UISettingPopup::*handler)()) {
     subscriptions.push_back(button.onClick.Subscribe([&popup, handler] { (popup.*handler)(); }));
   };
 
@@ -95,19 +158,7 @@ UISettingPopup& UISettingPopup::Create(GameObject& parent) {
   ScreenLayout::CreateLabel(box, "LabelPush", {-110.0f, 60.0f}, {300.0f, 70.0f}, 30,
                             kTheme.text.muted, TextAnchor::MiddleLeft)
       .SetText(Localize("ui.setting.push"));
-  Button& push = ScreenLayout::CreateButton(box, "PushButton", {170.0f, 60.0f}, {180.0f, 70.0f},
-                                            kTheme.surface.field, "");
-  on(push, &UISettingPopup::OnClickPush);
-  GameObject& enable = ScreenLayout::CreateStretched("EnablePush", push.gameObject());
-  ScreenLayout::AddPanel(enable, kTheme.button.switchOn, false);
-  ScreenLayout::CreateLabel(enable, "Text", {0.0f, 0.0f}, {180.0f, 70.0f}, 30)
-      .SetText(Localize("ui.setting.on"));
-  GameObject& disable = ScreenLayout::CreateStretched("DisablePush", push.gameObject());
-  ScreenLayout::AddPanel(disable, kTheme.button.neutral, false);
-  ScreenLayout::CreateLabel(disable, "Text", {0.0f, 0.0f}, {180.0f, 70.0f}, 30)
-      .SetText(Localize("ui.setting.off"));
-  popup.objectEnablePush = &enable;
-  popup.objectDisablePush = &disable;
+  CreatePushSwitch(popup, box, on);
 
   ScreenLayout::CreateLabel(box, "LabelVersion", {-110.0f, -40.0f}, {300.0f, 50.0f}, 28,
                             kTheme.text.muted, TextAnchor::MiddleLeft)
@@ -121,35 +172,13 @@ UISettingPopup& UISettingPopup::Create(GameObject& parent) {
   popup.textOpenID =
       &ScreenLayout::CreateLabel(box, "TextOpenID", {0.0f, -150.0f}, {520.0f, 50.0f}, 26);
 
-  on(ScreenLayout::CreateButton(box, "CouponButton", {0.0f, -260.0f}, {520.0f, 90.0f},
-                                kTheme.button.primary, Localize("ui.coupon")),
-     &UISettingPopup::OnClickCoupon);
-  on(ScreenLayout::CreateButton(box, "MoveDataButton", {-135.0f, -380.0f}, {250.0f, 90.0f},
-                                kTheme.button.neutral, Localize("ui.setting.movedata")),
-     &UISettingPopup::OnClickMoveData);
-  on(ScreenLayout::CreateButton(box, "LoadDataButton", {135.0f, -380.0f}, {250.0f, 90.0f},
-                                kTheme.button.neutral, Localize("ui.setting.loaddata")),
-     &UISettingPopup::OnClickLoadData);
+  for (const Action& action : kActions) {
+    on(ScreenLayout::CreateButton(box, action.name, action.position, action.size, action.color,
+                                  Localize(action.caption)),
+       action.handler);
+  }
 
-  // Over the settings, which it keeps from taps while it is open.
-  GameObject& coupon = ScreenLayout::CreateStretched("CouponView", root);
-  ScreenLayout::AddPanel(coupon, kTheme.surface.shadeLight, true);
-  GameObject& couponBox =
-      ScreenLayout::CreateElement("Box", coupon, {0.0f, 0.0f}, {600.0f, 420.0f});
-  ScreenLayout::AddPanel(couponBox, kTheme.surface.box, true);
-  ScreenLayout::CreateLabel(couponBox, "Title", {0.0f, 150.0f}, {440.0f, 70.0f}, 40,
-                            kTheme.text.title)
-      .SetText(Localize("ui.coupon"));
-  on(ScreenLayout::CreateButton(couponBox, "CloseButton", {250.0f, 150.0f}, {80.0f, 80.0f},
-                                kTheme.button.neutral, "X"),
-     &UISettingPopup::OnClickCouponCloseButton);
-  popup.inputCoupon = &CreateInput(couponBox, "InputCoupon", {0.0f, 20.0f}, {520.0f, 90.0f},
-                                   Localize("ui.coupon.placeholder"));
-  on(ScreenLayout::CreateButton(couponBox, "UseButton", {0.0f, -125.0f}, {260.0f, 90.0f},
-                                kTheme.button.primary, Localize("ui.coupon.use")),
-     &UISettingPopup::OnClickUseCoupon);
-  coupon.SetActive(false);
-  popup.objectCouponView = &coupon;
+  CreateCouponView(popup, root, on);
 
   popup.opener_ =
       ScreenOpeners::Register(std::string(ScreenNames::settingScreen), [&popup] { popup.Show(); });
