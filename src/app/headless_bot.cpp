@@ -90,7 +90,7 @@ void HeadlessBot::Step(float seconds) {
 }
 
 void HeadlessBot::Think(UIMain& main) {
-  if (&main != screen_) {
+  if (screen_.Get() != &main) {
     screen_ = &main;
     attendanceButton_ = ButtonIn(main.gameObject(), "ButtonAttendance");
     resetButton_ = ButtonIn(main.gameObject(), "ButtonReset");
@@ -143,7 +143,7 @@ void HeadlessBot::Manage(UIMain& main) {
 // the close button is there, as a player tapping through it would (the shop beneath is
 // closed with the other popups).
 bool HeadlessBot::FinishSummon(UIMain& /*main*/) {
-  UICharacterGacha* summons = summons_;
+  UICharacterGacha* summons = summons_.Get();
   UICharacterGachaResult* result = summons != nullptr ? summons->resultView : nullptr;
   if (!Shown(result)) return false;
   if (result->IsDrawing()) return true;
@@ -160,8 +160,8 @@ bool HeadlessBot::FinishSummon(UIMain& /*main*/) {
 }
 
 void HeadlessBot::Summon(UIMain& /*main*/) {
-  UICharacterGacha* summons = summons_;
-  UIShop* shop = shop_;
+  UICharacterGacha* summons = summons_.Get();
+  UIShop* shop = shop_.Get();
   if (summons == nullptr || shop == nullptr) return;
   UserData& user = UserData::Instance();
   // The offer that draws the most heroes among those it can pay for.
@@ -172,7 +172,7 @@ void HeadlessBot::Summon(UIMain& /*main*/) {
     }
     if (best == nullptr || cell->data->count > best->data->count) best = cell;
   }
-  if (best == nullptr || !Tap(shopButton_)) return;
+  if (best == nullptr || !Tap(shopButton_.Get())) return;
   Tap(ButtonIn(shop->gameObject(), "TabCharacter"));
   // The shop stays open under the draw; it is closed once the result has gone.
   if (TapIn(summons->scrollView, ButtonIn(best->gameObject(), "ButtonGacha")) &&
@@ -202,8 +202,8 @@ UICharacterInfoCell* RowOf(const UICharacterInfo& heroes, int32_t id) {
 
 // Also awakens whoever can be, while the hero list is open.
 void HeadlessBot::StrengthenParty(UIMain& /*main*/) {
-  UICharacterInfo* heroes = heroes_;
-  if (heroes == nullptr || !Tap(heroesButton_) || !Shown(heroes)) return;
+  UICharacterInfo* heroes = heroes_.Get();
+  if (heroes == nullptr || !Tap(heroesButton_.Get()) || !Shown(heroes)) return;
   const UICharacterInfoCell* strongestOut = nullptr;
   const UICharacterInfoCell* weakestIn = nullptr;
   int32_t joined = 0;
@@ -240,7 +240,7 @@ void HeadlessBot::StrengthenParty(UIMain& /*main*/) {
 }
 
 void HeadlessBot::Awaken() {
-  UICharacterInfo* heroes = heroes_;
+  UICharacterInfo* heroes = heroes_.Get();
   UICharacterDetails* details = heroes != nullptr ? heroes->details : nullptr;
   if (details == nullptr) return;
   UserData& user = UserData::Instance();
@@ -269,8 +269,8 @@ void HeadlessBot::Awaken() {
 }
 
 void HeadlessBot::ImproveTreasures(UIMain& /*main*/) {
-  UITreasure* treasures = treasures_;
-  if (treasures == nullptr || !Tap(treasuresButton_) || !Shown(treasures)) return;
+  UITreasure* treasures = treasures_.Get();
+  if (treasures == nullptr || !Tap(treasuresButton_.Get()) || !Shown(treasures)) return;
   UserData& user = UserData::Instance();
   for (const char* tab : {"Box/TabRebirthPoint", "Box/TabAmethyst", "Box/TabGold"}) {
     Tap(ButtonAt(treasures->gameObject(), tab));
@@ -403,11 +403,12 @@ bool HeadlessBot::HandlePopups(UIMain& main) {
   }
   // A screen the bot opened and left: the shop after a summon, or one whose closing tap
   // was kept from it.
-  for (Component* screen : {static_cast<Component*>(shop_), static_cast<Component*>(heroes_),
-                            static_cast<Component*>(treasures_)}) {
+  const Component* shop = shop_.Get();
+  for (const Component* screen : {shop, static_cast<const Component*>(heroes_.Get()),
+                                  static_cast<const Component*>(treasures_.Get())}) {
     if (!Shown(screen)) continue;
-    Button* close = screen == shop_ ? ButtonIn(screen->gameObject(), "CloseButton")
-                                    : ButtonAt(screen->gameObject(), "Box/ButtonClose");
+    Button* close = screen == shop ? ButtonIn(screen->gameObject(), "CloseButton")
+                                   : ButtonAt(screen->gameObject(), "Box/ButtonClose");
     if (Tap(close)) return true;
   }
   return false;
@@ -498,16 +499,16 @@ bool HeadlessBot::ClaimAttendance(UIMain& main) {
   const bool claimableToday =
       user.LastAttendanceReceivedTime() < ServerTime::Current().BeforeResetTime() &&
       user.Attendance() < static_cast<int32_t>(main.attendance->cells.size());
-  return claimableToday && Tap(attendanceButton_);
+  return claimableToday && Tap(attendanceButton_.Get());
 }
 
 bool HeadlessBot::Rebirth(UIMain& /*main*/) {
   StageMaster& stage = *StageMaster::instance;
   if (failuresInRow_ < failuresBeforeRebirth || stage.stageNumber < UserData::canResetStageNumber)
     return false;
-  UIStageReset* reset = reset_;
+  UIStageReset* reset = reset_.Get();
   if (reset == nullptr) return false;
-  if (!Shown(reset)) return Tap(resetButton_);
+  if (!Shown(reset)) return Tap(resetButton_.Get());
   const bool pays = reset->rewardRP > 0 && reset->objectEnableButtons->activeInHierarchy();
   if (pays && Tap(ButtonIn(reset->gameObject(), "ResetButton"))) {
     ++tally_.rebirths;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "engine/object_ref.h"
 #include "engine/subscription.h"
 
 namespace vanguard {
@@ -98,17 +99,18 @@ class HeadlessBot final {
 
   Tally tally_;
   // Looked up once per main screen: searching the scene by name on every look is costly.
-  UIMain* screen_ = nullptr;
-  Button* attendanceButton_ = nullptr;
-  Button* resetButton_ = nullptr;
-  Button* shopButton_ = nullptr;
-  Button* heroesButton_ = nullptr;
-  Button* treasuresButton_ = nullptr;
-  UIStageReset* reset_ = nullptr;
-  UICharacterGacha* summons_ = nullptr;
-  UIShop* shop_ = nullptr;
-  UICharacterInfo* heroes_ = nullptr;
-  UITreasure* treasures_ = nullptr;
+  // Checked references, since a reloaded scene's main screen may sit where the old one was.
+  ObjectRef<UIMain> screen_;
+  ObjectRef<Button> attendanceButton_;
+  ObjectRef<Button> resetButton_;
+  ObjectRef<Button> shopButton_;
+  ObjectRef<Button> heroesButton_;
+  ObjectRef<Button> treasuresButton_;
+  ObjectRef<UIStageReset> reset_;
+  ObjectRef<UICharacterGacha> summons_;
+  ObjectRef<UIShop> shop_;
+  ObjectRef<UICharacterInfo> heroes_;
+  ObjectRef<UITreasure> treasures_;
   float sinceThought_ = 0.0f;
   double clock_ = 0.0;  // simulated seconds of unscaled time since the bot began
   double nextVideoAt_ = 0.0;

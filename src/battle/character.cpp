@@ -154,8 +154,9 @@ Vector3 Character::AimPoint(Vector3 monsterPosition) {
 }
 
 float Character::PlanarDistanceToTarget() const {
-  if (target == nullptr) return std::numeric_limits<float>::max();
-  return BattleGeometry::PlanarDistance(transform().position(), target->transform().position());
+  const Monster* monster = target.Get();
+  if (monster == nullptr) return std::numeric_limits<float>::max();
+  return BattleGeometry::PlanarDistance(transform().position(), monster->transform().position());
 }
 
 void Character::PlaySound(SoundType type, float volume) {
@@ -163,7 +164,8 @@ void Character::PlaySound(SoundType type, float volume) {
 }
 
 bool Character::HasReadyTarget() const {
-  return target != nullptr && target->IsReady();
+  const Monster* monster = target.Get();
+  return monster != nullptr && monster->IsReady();
 }
 
 }  // namespace vanguard

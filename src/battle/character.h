@@ -4,6 +4,7 @@
 
 #include "battle/machine_behaviour.h"
 #include "definitions/enums.h"
+#include "engine/object_ref.h"
 #include "engine/vector3.h"
 
 namespace vanguard {
@@ -51,7 +52,8 @@ class Character final : public MachineBehaviour {
   // The owned hero and its definition; records keep their address for the whole process.
   const CharacterInfo* info = nullptr;
   const CharacterData* data = nullptr;
-  Monster* target = nullptr;
+  // Null once the monster is returned to its pool: its copy's next use is not this fight.
+  ObjectRef<Monster> target;
 
   // Fight `monster` (none: drop the target); the attack state sorts out range itself.
   void AttackTarget(Monster* monster);

@@ -49,7 +49,7 @@ void CharacterAttackState::Execute() {
 
 void CharacterAttackState::DeliverBlow() {
   Character& hero = character();
-  Monster* target = hero.target;
+  Monster* target = hero.target.Get();
   if (target == nullptr) return;
   if (hero.isMelee) {
     const Vector3 position = target->transform().position();

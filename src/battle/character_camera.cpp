@@ -46,9 +46,10 @@ void CharacterCamera::OnDisable() {
 }
 
 void CharacterCamera::LateUpdate() {
-  if (character == nullptr || isTweenning) return;
+  const Character* hero = character.Get();
+  if (hero == nullptr || isTweenning) return;
   const Vector3 position = transform().position();
-  const Vector3 target = FollowTarget(character->transform().position(), position.z);
+  const Vector3 target = FollowTarget(hero->transform().position(), position.z);
   transform().SetPosition(Vector3::Lerp(position, target, Time::deltaTime() * speed));
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/class_event.h"
 #include "engine/component.h"
+#include "engine/object_ref.h"
 #include "engine/subscription.h"
 #include "engine/vector3.h"
 
@@ -35,7 +36,8 @@ class CharacterCamera final : public Component {
   CharacterCamera() = default;
   ~CharacterCamera() override;
 
-  Character* character = nullptr;
+  // Null once the hero is returned to its pool, until the next repositioning picks another.
+  ObjectRef<Character> character;
   float speed = 1.0f;
   bool isTweenning = false;
 

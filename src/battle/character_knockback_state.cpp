@@ -17,8 +17,8 @@ void CharacterKnockbackState::Enter() {
   const Vector3 position = hero.transform().position();
   const Vector2 from = position.xy();
   Vector2 away;
-  if (hero.target != nullptr) {
-    const Vector2 toward = hero.target->transform().position().xy() - from;
+  if (const Monster* monster = hero.target.Get()) {
+    const Vector2 toward = monster->transform().position().xy() - from;
     const float length = toward.magnitude();
     // Standing on the monster itself gives no direction: the hero stays put.
     if (length > 0.0f) away = -(toward / length);

@@ -23,7 +23,7 @@ void CharacterRunState::Enter() {
 void CharacterRunState::Execute() {
   Character& hero = character();
   if (hero.HasReadyTarget()) {
-    BattleGeometry::MoveToward(hero.transform(), hero.target->transform().position(),
+    BattleGeometry::MoveToward(hero.transform(), hero.target.Get()->transform().position(),
                                Time::deltaTime() * moveSpeed);
     if (hero.PlanarDistanceToTarget() <= attackRange) machine->ChangeState<CharacterAttackState>();
   } else {

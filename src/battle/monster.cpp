@@ -77,8 +77,8 @@ void Monster::SetHealthPoint(float hp) {
   currentHealthPoint = hp;
 }
 
-void Monster::SetCharacters(const std::vector<Character*>& list) {
-  characters = &list;
+void Monster::SetCharacters(const GameObject& keeper, const std::vector<Character*>& list) {
+  characters = {keeper, list};
 }
 
 void Monster::AttachSlider(int32_t stage, MonsterHealthPointSlider& healthBar) {
@@ -118,9 +118,10 @@ bool Monster::IsDie() const {
 Character* Monster::GetTarget(float& distance) const {
   distance = std::numeric_limits<float>::max();
   Character* nearest = nullptr;
-  if (characters == nullptr) return nearest;
+  const std::vector<Character*>* party = characters.Get();
+  if (party == nullptr) return nearest;
   const Vector3 position = transform().position();
-  for (Character* hero : *characters) {
+  for (Character* hero : *party) {
     if (hero == nullptr) continue;
     const float d = BattleGeometry::PlanarDistance(position, hero->transform().position());
     // Strictly nearer only: among equals the hero that joined first stays the target.

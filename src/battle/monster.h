@@ -7,6 +7,7 @@
 
 #include "battle/machine_behaviour.h"
 #include "definitions/enums.h"
+#include "engine/object_ref.h"
 #include "engine/vector3.h"
 
 namespace vanguard {
@@ -44,14 +45,16 @@ class Monster final : public MachineBehaviour {
   SkeletalAnimationPlayer* animation = nullptr;
   std::string namekey;
   MonsterHealthPointSlider* slider = nullptr;
-  // The stage controller's own party list (not a copy); null or empty: nobody to fight.
-  const std::vector<Character*>* characters = nullptr;
+  // The stage controller's own party list (not a copy), held while its keeper lives; null
+  // or empty: nobody to fight.
+  ObjectRef<const std::vector<Character*>> characters;
   // Seconds left of a boss fight; 0: no timer. 0 or less once time ran out.
   float time = 0.0f;
 
   void ChangeAppearState();
   void SetHealthPoint(float hp);
-  void SetCharacters(const std::vector<Character*>& list);
+  // The list that `keeper` keeps (the stage controller's object keeps the party's).
+  void SetCharacters(const GameObject& keeper, const std::vector<Character*>& list);
   // Keeps the bar, labels it with the stage (a boss stage during a boss fight) and fills it.
   void AttachSlider(int32_t stage, MonsterHealthPointSlider& healthBar);
   // The fight timer; t > 0 shows the bar's timer instead of the monster icon.

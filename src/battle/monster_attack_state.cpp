@@ -1,5 +1,7 @@
 #include "battle/monster_attack_state.h"
 
+#include <vector>
+
 #include "battle/battle_toasts.h"
 #include "battle/character.h"
 #include "battle/monster.h"
@@ -33,8 +35,9 @@ void MonsterAttackState::Enter() {
 void MonsterAttackState::Execute() {
   if (attackDelay > 0.0f) attackDelay -= Time::deltaTime();
   if (attackDelay > 0.0f) return;
-  if (isKnockback && monster().characters != nullptr) {
-    for (Character* hero : *monster().characters) {
+  const std::vector<Character*>* party = isKnockback ? monster().characters.Get() : nullptr;
+  if (party != nullptr) {
+    for (Character* hero : *party) {
       if (hero != nullptr) hero->Knockback(1.0f);
     }
   }

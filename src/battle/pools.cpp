@@ -76,6 +76,8 @@ void Pools::Despawn(GameObject* instance) {
   inactive.push_back(instance);
   Notify(*instance, false);
   instance->SetActive(false);
+  // Whoever still points at it must not reach the copy's next use.
+  instance->NewGeneration();
 }
 
 void Pools::Despawn(GameObject* instance, float time) {
@@ -94,8 +96,8 @@ void Pools::Update() {
   size_t kept = 0;
   for (size_t i = 0; i < count; ++i) {
     const PendingReturn pending = pendingReturns_[i];
-    GameObject* instance = pending.timed.instance;
-    // Someone else took it back already: nothing is left to do for this one.
+    GameObject* instance = pending.timed.instance.Get();
+    // Someone else took it back already (or it is gone): nothing is left to do for this one.
     if (instance == nullptr || !instance->activeInHierarchy()) continue;
     if (now < pending.deadline) {
       pendingReturns_[kept++] = pending;

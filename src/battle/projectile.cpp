@@ -46,8 +46,9 @@ void Projectile::OnDisable() {
 }
 
 void Projectile::StageStarted(bool /*isBoss*/, Monster* monster) {
-  // The pool may hand out the very monster this shot was aimed at: then it still lands.
-  if (target != monster) DisableObject();
+  // Only the monster this shot was aimed at, still in the same placement, keeps it flying.
+  const Monster* aimed = target.Get();
+  if (aimed == nullptr || aimed != monster) DisableObject();
 }
 
 void Projectile::SetCharacter(Character& hero) {
@@ -70,8 +71,10 @@ void Projectile::SetTarget(Monster& monster) {
 }
 
 void Projectile::GiveDamage() {
-  if (target == nullptr || target->currentHealthPoint <= 0.0f || character == nullptr) return;
-  character->HitTarget(*target, textPosition, targetPosition);
+  Monster* monster = target.Get();
+  Character* hero = character.Get();
+  if (monster == nullptr || monster->currentHealthPoint <= 0.0f || hero == nullptr) return;
+  hero->HitTarget(*monster, textPosition, targetPosition);
 }
 
 void Projectile::DisableObject() {
@@ -81,7 +84,9 @@ void Projectile::DisableObject() {
 
 void Projectile::Arrive() {
   GiveDamage();
-  if (character != nullptr) Character::PlaySound(character->hitSound, Character::hitSoundVolume);
+  if (const Character* hero = character.Get()) {
+    Character::PlaySound(hero->hitSound, Character::hitSoundVolume);
+  }
   PoolManager::Despawn(&gameObject());
 }
 

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "engine/component.h"
+#include "engine/object_ref.h"
 #include "engine/subscription.h"
 #include "engine/tween.h"
 #include "engine/vector3.h"
@@ -16,7 +17,8 @@ class ParticleEffect;
 
 // What a ranged hero fires: it flies to a point over the monster in half a second of
 // game time and deals the hero's damage there, rolled on arrival. A new monster placed
-// while it flies (other than the one it was aimed at) removes it without damage.
+// while it flies (other than the one it was aimed at) removes it without damage; so does
+// one placed from the very copy it was aimed at, since that is a new monster.
 class Projectile final : public Component {
  public:
   static constexpr float flightSeconds = 0.5f;
@@ -29,10 +31,11 @@ class Projectile final : public Component {
 
   // Carried by the template; the flight always takes flightSeconds.
   float speed = 10.0f;
-  Character* character = nullptr;
+  // Both null once returned to their pools: a hero taken out of the party deals nothing more.
+  ObjectRef<Character> character;
   Vector3 targetPosition;
   Vector3 textPosition;
-  Monster* target = nullptr;
+  ObjectRef<Monster> target;
   // Required for the flight: a projectile without it never leaves the hero.
   ParticleEffect* particle = nullptr;
 

@@ -332,7 +332,7 @@ Monster& StageMaster::SpawnMonster(float healthPoint, bool boss) {
   GameObject* object = PoolManager::Spawn(templateObject, monsterParent);
   Monster& monster = *object->GetComponent<Monster>();
   monster.SetHealthPoint(healthPoint);
-  monster.SetCharacters(characters);
+  monster.SetCharacters(gameObject(), characters);
   monster.AttachSlider(stageNumber, *monsterHealthPointSlider);
   monster.SetTime(boss ? currentStageData->bossTime : 0.0f);
   monster.ChangeAppearState();

@@ -42,9 +42,20 @@ GameObject* FindActiveByName(const std::vector<GameObject*>& roots, std::string_
 
 }  // namespace
 
-GameObject::GameObject(World& world, std::string name) : world_(world), name_(std::move(name)) {}
+GameObject::GameObject(World& world, std::string name) : world_(world), name_(std::move(name)) {
+  world_.Enroll(*this);
+}
 
-GameObject::~GameObject() = default;
+// Children born under a dying parent were never torn down on their own: their ids go here.
+GameObject::~GameObject() {
+  world_.Retire(*this);
+}
+
+void GameObject::NewGeneration() {
+  if (tornDown_) return;
+  world_.Renew(*this);
+  for (const auto& child : children_) child->NewGeneration();
+}
 
 GameObject& GameObject::Create(std::string name, GameObject* parent) {
   World* world = parent ? &parent->world_ : World::Current();

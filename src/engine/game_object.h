@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -61,6 +62,16 @@ class GameObject final {
 
   int layer() const { return layer_; }
   void SetLayer(int value) { layer_ = value; }
+
+  // The object's id in its world and its generation there, which is what an ObjectRef
+  // remembers: the id is free again once the object is destroyed, and the generation
+  // changes when a pool takes the object back, so that a later use of the same copy is a
+  // new object to every reference.
+  uint32_t id() const { return id_; }
+  uint64_t generation() const { return generation_; }
+  // This object and everything under it become a new generation: every ObjectRef to them
+  // resolves to null from now on.
+  void NewGeneration();
 
   bool persistent() const;
   // Destruction was asked for this object or one of its parents.
@@ -169,6 +180,8 @@ class GameObject final {
   std::vector<std::unique_ptr<GameObject>>* Siblings();
 
   World& world_;
+  uint32_t id_ = 0;
+  uint64_t generation_ = 0;  // 0: gone, no reference reaches it
   std::string name_;
   bool activeSelf_ = true;
   bool activeInHierarchy_ = false;

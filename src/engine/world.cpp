@@ -1,6 +1,7 @@
 #include "engine/world.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <utility>
 
@@ -11,7 +12,11 @@
 namespace vanguard {
 namespace {
 
-World* currentWorld = nullptr;
+std::atomic<uint64_t> nextGeneration{1};
+
+uint64_t NextGeneration() {
+  return nextGeneration.fetch_add(1, std::memory_order_relaxed);
+}
 
 // Callbacks that keep asking for destroys while destroys are carried out would never let
 // a frame end; what is still asked for after this many rounds waits for the next frame.
@@ -36,9 +41,9 @@ class RaisedFlag final {
 }  // namespace
 
 World::World() {
-  if (currentWorld)
+  if (current_)
     Debug::LogError("A World was created while another is current; the new one replaces it");
-  currentWorld = this;
+  current_ = this;
 }
 
 World::~World() {
@@ -47,11 +52,7 @@ World::~World() {
   // Whatever the last callbacks made still has to go, without further callbacks.
   FreeWithoutCallbacks(sceneManager_.activeScene());
   FreeWithoutCallbacks(sceneManager_.persistentScene());
-  if (currentWorld == this) currentWorld = nullptr;
-}
-
-World* World::Current() {
-  return currentWorld;
+  if (current_ == this) current_ = nullptr;
 }
 
 void World::Step(float unscaledDeltaSeconds) {
@@ -279,11 +280,15 @@ void World::TearDown(Component& component) {
     component.destroyed_ = true;
     component.OnDestroy();
   }
+  // A reference does not know which of an object's components it holds: none may reach
+  // the one that goes, so all of them let go.
+  Renew(*component.gameObject_);
   ForgetComponent(component);
   withRemovedComponents_.push_back(component.gameObject_);
 }
 
 void World::ForgetTree(GameObject& object) {
+  Retire(object);
   tweens_.OnObjectDestroyed(object);
   for (auto& component : object.components_) ForgetComponent(*component);
   for (size_t i = 0; i < object.children_.size(); ++i) ForgetTree(*object.children_[i]);
@@ -292,6 +297,28 @@ void World::ForgetTree(GameObject& object) {
 void World::ForgetComponent(Component& component) {
   routines_.StopAll(component);
   tweens_.OnComponentDestroyed(component);
+}
+
+void World::Enroll(GameObject& object) {
+  if (freeIds_.empty()) {
+    object.id_ = static_cast<uint32_t>(generations_.size());
+    generations_.push_back(0);
+  } else {
+    object.id_ = freeIds_.back();
+    freeIds_.pop_back();
+  }
+  generations_[object.id_] = object.generation_ = NextGeneration();
+}
+
+void World::Retire(GameObject& object) {
+  if (object.generation_ == 0) return;
+  generations_[object.id_] = object.generation_ = 0;
+  freeIds_.push_back(object.id_);
+}
+
+void World::Renew(GameObject& object) {
+  if (object.generation_ == 0) return;
+  generations_[object.id_] = object.generation_ = NextGeneration();
 }
 
 }  // namespace vanguard

@@ -40,7 +40,7 @@ class World final {
   World(const World&) = delete;
   World& operator=(const World&) = delete;
 
-  static World* Current();
+  static World* Current() { return current_; }
 
   // One frame. The delta is clamped to maximumDeltaTime (negative or non-finite counts
   // as 0), so one stall cannot make the game skip ahead. In order: time advances; Start
@@ -55,6 +55,11 @@ class World final {
   SceneManager& sceneManager() { return sceneManager_; }
   RoutineScheduler& routines() { return routines_; }
   TweenRunner& tweens() { return tweens_; }
+
+  // Whether object `id` of this world is still the generation an ObjectRef remembers.
+  bool Holds(uint32_t id, uint64_t generation) const {
+    return id < generations_.size() && generations_[id] == generation;
+  }
 
  private:
   friend class Component;
@@ -91,10 +96,23 @@ class World final {
   void TearDown(Component& component);
   void ForgetTree(GameObject& object);
   void ForgetComponent(Component& component);
+  // An object's id and first generation, taken when it is made.
+  void Enroll(GameObject& object);
+  // The object is gone: its id is free again and no reference reaches it any more.
+  void Retire(GameObject& object);
+  void Renew(GameObject& object);
+
+  static inline World* current_ = nullptr;
 
   TimeState time_;
   bool inFrame_ = false;
   bool processingDestroys_ = false;
+  // The generation living under each object id (0: the id is free). Generations come from
+  // one count for the whole process, so a reference kept from an earlier world, or from an
+  // earlier life of a reused id, never matches. Declared before everything that holds
+  // objects, which may still be freed while the world goes.
+  std::vector<uint64_t> generations_;
+  std::vector<uint32_t> freeIds_;
   std::vector<Component*> components_;  // every live component, in the order added
   // Per pass, the started, enabled components of active objects that override it, in the
   // order added: the only ones a pass calls. Pooled copies wait inactive by the hundred, so walking

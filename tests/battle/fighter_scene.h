@@ -68,6 +68,8 @@ class FighterScene {
   }
 
   PassiveMaster& passives() { return *PassiveMaster::instance; }
+  // Keeps the tests' party lists, as the stage controller's object keeps the game's.
+  const GameObject& keeper() const { return factory->gameObject(); }
 
   // A hero of the model's template with a definition made up for the test.
   Character& MakeHero(std::string_view model, ClassType type, int32_t grade, int32_t level,

@@ -48,18 +48,18 @@ TEST_F(MonsterTest, TargetIsTheNearestHeroInThePlaneAndTheFirstAmongEquals) {
   float distance = 0.0f;
 
   const std::vector<Character*> leftFirst{&left, &right};
-  monster.SetCharacters(leftFirst);
+  monster.SetCharacters(scene.keeper(), leftFirst);
   EXPECT_EQ(monster.GetTarget(distance), &left);
   EXPECT_FLOAT_EQ(distance, 2.0f);
   const std::vector<Character*> rightFirst{&right, &left};
-  monster.SetCharacters(rightFirst);
+  monster.SetCharacters(scene.keeper(), rightFirst);
   EXPECT_EQ(monster.GetTarget(distance), &right);
   const std::vector<Character*> withDeep{&left, &deep};
-  monster.SetCharacters(withDeep);
+  monster.SetCharacters(scene.keeper(), withDeep);
   EXPECT_EQ(monster.GetTarget(distance), &left);
 
   const std::vector<Character*> nobody;
-  monster.SetCharacters(nobody);
+  monster.SetCharacters(scene.keeper(), nobody);
   EXPECT_EQ(monster.GetTarget(distance), nullptr);
   EXPECT_EQ(distance, std::numeric_limits<float>::max());
 }
@@ -68,7 +68,7 @@ TEST_F(MonsterTest, AppearsForASecondThenRunsToTheHeroAndStrikesInRange) {
   Monster& monster = scene.MakeMonster({10.0f, 0.0f, 0.0f}, 100.0f);
   Character& hero = scene.MakeHero("hero_aldric", ClassType::Knight, 1, 1, {0.0f, 0.0f, 0.0f});
   const std::vector<Character*> party{&hero};
-  monster.SetCharacters(party);
+  monster.SetCharacters(scene.keeper(), party);
   monster.ChangeAppearState();
 
   test.Step(63, kFrame);
@@ -172,7 +172,7 @@ TEST_F(MonsterTest, BossSpecialBlowAnnouncesItselfAndThrowsThePartyBackWhenItEnd
   Character& near = scene.MakeHero("hero_aldric", ClassType::Knight, 1, 1, {0.0f, 0.0f, 0.0f});
   Character& far = scene.MakeHero("hero_aldric", ClassType::Knight, 1, 1, {-2.0f, 0.0f, 0.0f});
   const std::vector<Character*> party{&near, &far};
-  monster.SetCharacters(party);
+  monster.SetCharacters(scene.keeper(), party);
   StepPastAppearance(test);
   ASSERT_TRUE(monster.IsCurrentState<MonsterIdleState>());
 
