@@ -7,12 +7,14 @@
 #include <functional>
 #include <string>
 
+#include "app/game_scene.h"
 #include "app/game_startup.h"
 #include "battle/stage_master.h"
 #include "definitions/character_data.h"
 #include "definitions/common_logic.h"
 #include "definitions/stage_data.h"
 #include "engine/localization.h"
+#include "engine/object_ref.h"
 #include "engine/platform.h"
 #include "engine/text_format.h"
 #include "engine/ui/event_system.h"
@@ -149,6 +151,20 @@ TEST_F(HeadlessBotTest, StuckOnABossItRebirthsThroughThePopupAndTheRebirthIsWhol
   EXPECT_EQ(review.requestCount, 1);
   EXPECT_TRUE(RunUntil([&] { return user.LastPlayingStage() == 1; }, 5.0f));
   ReviewPrompt::Register(nullptr);
+}
+
+// The bot looks the main screen's buttons up once per main screen. A "Game" scene loaded
+// again is a new main screen, even where it takes the old one's place in memory: the next
+// day's attendance is claimed with the new scene's button, not with the one that went.
+TEST_F(HeadlessBotTest, PlaysTheNewMainScreenOnceTheGameSceneIsLoadedAgain) {
+  ASSERT_TRUE(RunUntil([&] { return bot_.tally().attendanceClaimed == 1; }, 10.0f));
+  const ObjectRef<UIMain> first = UIMain::Instance();
+  test_.world().sceneManager().LoadScene(GameScene::sceneName);
+  ASSERT_TRUE(RunUntil([&] { return !first && UIMain::Instance() != nullptr; }, 1.0f));
+
+  test_.clock().Advance(24.0 * 60 * 60);
+  ASSERT_TRUE(RunUntil([&] { return bot_.tally().attendanceClaimed == 2; }, 30.0f));
+  EXPECT_EQ(UserData::Instance().Attendance(), 2);
 }
 
 }  // namespace

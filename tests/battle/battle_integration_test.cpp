@@ -4,18 +4,27 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "battle/character.h"
+#include "battle/character_attack_state.h"
 #include "battle/game_scene_fixture.h"
 #include "battle/pool_manager.h"
 #include "battle/pools.h"
+#include "battle/projectile.h"
 #include "battle/stage_master.h"
 #include "definitions/character_data.h"
 #include "engine/game_object.h"
+#include "engine/ui/button.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/image.h"
+#include "progress/save_keys.h"
 #include "progress/user_data.h"
+#include "screens/play/ui_main.h"
 
 namespace vanguard {
 namespace {
@@ -81,6 +90,107 @@ TEST_F(BattleIntegrationTest, MinutesOfBattleKeepTheirInvariants) {
       EXPECT_LE(pool->totalCount(), sizesAfterWarmUp[pool] + 8);
     }
   }
+}
+
+// The copies of every projectile template that are in flight now.
+std::vector<Projectile*> ShotsInFlight() {
+  std::vector<Projectile*> shots;
+  for (const auto& [templateObject, pool] : PoolManager::Pools()) {
+    for (GameObject* copy : pool->active) {
+      if (auto* shot = copy->GetComponent<Projectile>()) shots.push_back(shot);
+    }
+  }
+  return shots;
+}
+
+// Seconds until the next blow of a melee hero that is in the middle of its swing; none
+// when no such blow is pending.
+float SoonestMeleeBlow(const StageMaster& stage) {
+  float soonest = std::numeric_limits<float>::max();
+  for (const Character* hero : stage.characters) {
+    if (!hero->isMelee || !hero->IsCurrentState<CharacterAttackState>()) continue;
+    const auto& attack = hero->GetState<CharacterAttackState>();
+    if (attack.isAttackReady && !attack.isAttacked) {
+      soonest = std::min(soonest, attack.currentAttackTiming);
+    }
+  }
+  return soonest;
+}
+
+// The boss is called in the middle of a fight: the monster goes at once, and the pool
+// hands its very copy out again as the boss 0.2 s later, while the heroes wait for the
+// blind to fade (0.7 s) before they are sent at it. Whatever was aimed at the monster
+// before the call must find nothing in that copy.
+class BossCalledMidFightTest : public GameSceneTest {
+ protected:
+  static constexpr int32_t kMeleeHero = 11001;
+  static constexpr int32_t kRangedHero = 51001;
+
+  // With `hero` alone in the party, plays up to a boss-ready fight in progress, until
+  // `moment` holds, then taps the boss button. The monster that was fighting.
+  Monster* CallTheBossWhen(int32_t hero, const std::function<bool()>& moment) {
+    for (int32_t slot = 0; slot < 10; ++slot) {
+      test().store().SetInt(SaveKeys::PartyMember(slot), slot == 0 ? hero : 0);
+    }
+    StartGame();
+    const int32_t target = stage().currentStageData->normalMonsterCount;
+    for (int kill = 0; kill < target; ++kill) {
+      if (!KillCurrentMonster()) return nullptr;
+    }
+    Monster* fighting = stage().currentMonster;
+    if (!RunUntil([&] { return moment() && stage().characters.front()->target == fighting; },
+                  10.0f)) {
+      return nullptr;
+    }
+    if (!EventSystem::Current().Click(*UIMain::instance->buttonTryBoss)) return nullptr;
+    return stage().isStageBoss ? fighting : nullptr;
+  }
+
+  // Until the blind has faded out after the boss's placement, when the heroes are sent at
+  // it; false when that did not come within a second.
+  bool UntilTheHeroesAreSentAt(const Monster& boss) {
+    if (!RunUntil([&] { return stage().imageBlind->color().a <= 0.0f; }, 1.0f)) return false;
+    return std::all_of(stage().characters.begin(), stage().characters.end(),
+                       [&](const Character* hero) { return hero->target == &boss; });
+  }
+};
+
+TEST_F(BossCalledMidFightTest, AMeleeBlowDueDuringTheBlindLandsOnNothing) {
+  // Due after the boss is placed and before the heroes are sent at it.
+  Monster* replaced = CallTheBossWhen(kMeleeHero, [&] {
+    const float due = SoonestMeleeBlow(stage());
+    return due > 0.3f && due < 0.6f;
+  });
+  ASSERT_NE(replaced, nullptr);
+  for (const Character* hero : stage().characters) EXPECT_EQ(hero->target.Get(), nullptr);
+
+  ASSERT_TRUE(WaitForPlacement(true, 1.0f));
+  Monster& boss = *stage().currentMonster;
+  ASSERT_EQ(&boss, replaced) << "the pool hands out the very copy again";
+  ASSERT_TRUE(UntilTheHeroesAreSentAt(boss));
+  EXPECT_FLOAT_EQ(boss.currentHealthPoint, boss.maxHealthPoint);
+}
+
+TEST_F(BossCalledMidFightTest, AShotInFlightIsRemovedWhenTheBossTakesItsTargetsCopy) {
+  // A shot that has just left: it would arrive 0.5 s later, on the boss's appearance.
+  size_t shotsBefore = 0;
+  Monster* replaced = CallTheBossWhen(kRangedHero, [&] {
+    const size_t shots = ShotsInFlight().size();
+    const bool justFired = shots > shotsBefore;
+    shotsBefore = shots;
+    return justFired;
+  });
+  ASSERT_NE(replaced, nullptr);
+  const std::vector<Projectile*> inFlight = ShotsInFlight();
+  ASSERT_FALSE(inFlight.empty());
+  for (const Projectile* shot : inFlight) EXPECT_EQ(shot->target.Get(), nullptr);
+
+  ASSERT_TRUE(WaitForPlacement(true, 1.0f));
+  Monster& boss = *stage().currentMonster;
+  ASSERT_EQ(&boss, replaced) << "the pool hands out the very copy again";
+  for (const Projectile* shot : inFlight) EXPECT_FALSE(shot->gameObject().activeSelf());
+  ASSERT_TRUE(UntilTheHeroesAreSentAt(boss));
+  EXPECT_FLOAT_EQ(boss.currentHealthPoint, boss.maxHealthPoint);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "battle/pool_message_receiver.h"
 #include "engine/debug_log.h"
 #include "engine/game_object.h"
+#include "engine/object_ref.h"
 #include "support/test_world.h"
 
 namespace vanguard {
@@ -221,6 +222,43 @@ TEST_F(PoolsTest, ATimedReturnWaitsForItsTimeAndSkipsACopyReturnedMeanwhile) {
   GameObject* again = PoolManager::Spawn(&slime, &field);
   PoolManager::Despawn(again, 0.0f);
   EXPECT_FALSE(again->activeSelf());
+}
+
+// A copy taken back and handed out again is the same object in memory but a new one to
+// the game: whatever still pointed at its former use finds nothing.
+TEST_F(PoolsTest, ACopyTakenBackIsANewObjectToEveryReferenceWhenHandedOutAgain) {
+  GameObject::Create("Eye", &slime);
+  GameObject* copy = PoolManager::Spawn(&slime, &field);
+  const ObjectRef<GameObject> firstUse = copy;
+  const ObjectRef<GameObject> firstEye = copy->Find("Eye");
+  ASSERT_TRUE(firstUse);
+  PoolManager::Despawn(copy);
+  EXPECT_FALSE(firstUse) << "back in the pool, the copy is nobody's";
+  EXPECT_FALSE(firstEye);
+
+  ASSERT_EQ(PoolManager::Spawn(&slime, &field), copy);
+  EXPECT_FALSE(firstUse);
+  EXPECT_FALSE(firstEye);
+  EXPECT_EQ(ObjectRef<GameObject>(copy).Get(), copy);
+  // A stranger's return, refused, changes nothing.
+  const ObjectRef<GameObject> secondUse = copy;
+  PoolManager::Despawn(&field);
+  EXPECT_EQ(secondUse.Get(), copy);
+}
+
+// The copy of a timed return came back early and went out again in the same frame: the
+// timed return belonged to its former use and leaves the new one alone.
+TEST_F(PoolsTest, ATimedReturnLeavesTheNextUseOfACopyReturnedMeanwhileAlone) {
+  GameObject* effect = PoolManager::Spawn(&slime, &field);
+  PoolManager::Despawn(effect, 0.5f);
+  PoolManager::Despawn(effect);
+  ASSERT_EQ(PoolManager::Spawn(&slime, &field), effect);
+
+  LogCapture log;
+  test.Step(6, 0.1f);
+  EXPECT_TRUE(effect->activeSelf());
+  EXPECT_THAT(PoolOf(slime).active, ElementsAre(effect));
+  EXPECT_THAT(log.Lines(), IsEmpty());
 }
 
 TEST_F(PoolsTest, SpawnAndReturnMessagesReachTheCopyAndItsDescendantsWhileActive) {
