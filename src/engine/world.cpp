@@ -12,11 +12,10 @@
 namespace vanguard {
 namespace {
 
-std::atomic<uint64_t> nextGeneration{1};
-
-uint64_t NextGeneration() {
-  return nextGeneration.fetch_add(1, std::memory_order_relaxed);
-}
+// Each world draws its generations from a block of its own, so that no two worlds of the
+// process ever hand out the same one.
+constexpr int kGenerationBlockBits = 40;
+std::atomic<uint64_t> nextGenerationBlock{1};
 
 // Callbacks that keep asking for destroys while destroys are carried out would never let
 // a frame end; what is still asked for after this many rounds waits for the next frame.
@@ -40,7 +39,9 @@ class RaisedFlag final {
 
 }  // namespace
 
-World::World() {
+World::World()
+    : nextGeneration_(nextGenerationBlock.fetch_add(1, std::memory_order_relaxed)
+                      << kGenerationBlockBits) {
   if (current_)
     Debug::LogError("A World was created while another is current; the new one replaces it");
   current_ = this;
@@ -307,7 +308,7 @@ void World::Enroll(GameObject& object) {
     object.id_ = freeIds_.back();
     freeIds_.pop_back();
   }
-  generations_[object.id_] = object.generation_ = NextGeneration();
+  generations_[object.id_] = object.generation_ = ++nextGeneration_;
 }
 
 void World::Retire(GameObject& object) {
@@ -318,7 +319,7 @@ void World::Retire(GameObject& object) {
 
 void World::Renew(GameObject& object) {
   if (object.generation_ == 0) return;
-  generations_[object.id_] = object.generation_ = NextGeneration();
+  generations_[object.id_] = object.generation_ = ++nextGeneration_;
 }
 
 }  // namespace vanguard

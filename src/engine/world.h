@@ -107,12 +107,13 @@ class World final {
   TimeState time_;
   bool inFrame_ = false;
   bool processingDestroys_ = false;
-  // The generation living under each object id (0: the id is free). Generations come from
-  // one count for the whole process, so a reference kept from an earlier world, or from an
-  // earlier life of a reused id, never matches. Declared before everything that holds
-  // objects, which may still be freed while the world goes.
+  // The generation living under each object id (0: the id is free). Generations are never
+  // handed out twice, not even by two worlds, so a reference kept from an earlier world, or
+  // from an earlier life of a reused id, never matches. Declared before everything that
+  // holds objects, which may still be freed while the world goes.
   std::vector<uint64_t> generations_;
   std::vector<uint32_t> freeIds_;
+  uint64_t nextGeneration_;
   std::vector<Component*> components_;  // every live component, in the order added
   // Per pass, the started, enabled components of active objects that override it, in the
   // order added: the only ones a pass calls. Pooled copies wait inactive by the hundred, so walking
