@@ -76,8 +76,6 @@ void Pools::Despawn(GameObject* instance) {
   inactive.push_back(instance);
   Notify(*instance, false);
   instance->SetActive(false);
-  // Whoever still points at it must not reach the copy's next use.
-  instance->NewGeneration();
 }
 
 void Pools::Despawn(GameObject* instance, float time) {

@@ -46,7 +46,7 @@ void Projectile::OnDisable() {
 }
 
 void Projectile::StageStarted(bool /*isBoss*/, Monster* monster) {
-  // Only the monster this shot was aimed at, still in the same placement, keeps it flying.
+  // The pool may hand out the very monster this shot was aimed at: then it still lands.
   const Monster* aimed = target.Get();
   if (aimed == nullptr || aimed != monster) DisableObject();
 }

@@ -51,12 +51,6 @@ GameObject::~GameObject() {
   world_.Retire(*this);
 }
 
-void GameObject::NewGeneration() {
-  if (tornDown_) return;
-  world_.Renew(*this);
-  for (const auto& child : children_) child->NewGeneration();
-}
-
 GameObject& GameObject::Create(std::string name, GameObject* parent) {
   World* world = parent ? &parent->world_ : World::Current();
   if (!world) {

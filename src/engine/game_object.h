@@ -69,9 +69,6 @@ class GameObject final {
   // new object to every reference.
   uint32_t id() const { return id_; }
   uint64_t generation() const { return generation_; }
-  // This object and everything under it become a new generation: every ObjectRef to them
-  // resolves to null from now on.
-  void NewGeneration();
 
   bool persistent() const;
   // Destruction was asked for this object or one of its parents.

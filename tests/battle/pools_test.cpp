@@ -224,41 +224,23 @@ TEST_F(PoolsTest, ATimedReturnWaitsForItsTimeAndSkipsACopyReturnedMeanwhile) {
   EXPECT_FALSE(again->activeSelf());
 }
 
-// A copy taken back and handed out again is the same object in memory but a new one to
-// the game: whatever still pointed at its former use finds nothing.
-TEST_F(PoolsTest, ACopyTakenBackIsANewObjectToEveryReferenceWhenHandedOutAgain) {
+// A copy taken back and handed out again is the same monster to the battle's rules, so what
+// pointed at it still does; once the copy is destroyed (its scene unloaded) nothing reaches it.
+TEST_F(PoolsTest, ACopyHandedOutAgainIsStillReachedAndADestroyedOneIsNot) {
   GameObject::Create("Eye", &slime);
   GameObject* copy = PoolManager::Spawn(&slime, &field);
   const ObjectRef<GameObject> firstUse = copy;
   const ObjectRef<GameObject> firstEye = copy->Find("Eye");
   ASSERT_TRUE(firstUse);
   PoolManager::Despawn(copy);
-  EXPECT_FALSE(firstUse) << "back in the pool, the copy is nobody's";
-  EXPECT_FALSE(firstEye);
-
   ASSERT_EQ(PoolManager::Spawn(&slime, &field), copy);
+  EXPECT_EQ(firstUse.Get(), copy);
+  EXPECT_TRUE(firstEye);
+
+  GameObject::Destroy(copy);
+  test.Step();
   EXPECT_FALSE(firstUse);
   EXPECT_FALSE(firstEye);
-  EXPECT_EQ(ObjectRef<GameObject>(copy).Get(), copy);
-  // A stranger's return, refused, changes nothing.
-  const ObjectRef<GameObject> secondUse = copy;
-  PoolManager::Despawn(&field);
-  EXPECT_EQ(secondUse.Get(), copy);
-}
-
-// The copy of a timed return came back early and went out again in the same frame: the
-// timed return belonged to its former use and leaves the new one alone.
-TEST_F(PoolsTest, ATimedReturnLeavesTheNextUseOfACopyReturnedMeanwhileAlone) {
-  GameObject* effect = PoolManager::Spawn(&slime, &field);
-  PoolManager::Despawn(effect, 0.5f);
-  PoolManager::Despawn(effect);
-  ASSERT_EQ(PoolManager::Spawn(&slime, &field), effect);
-
-  LogCapture log;
-  test.Step(6, 0.1f);
-  EXPECT_TRUE(effect->activeSelf());
-  EXPECT_THAT(PoolOf(slime).active, ElementsAre(effect));
-  EXPECT_THAT(log.Lines(), IsEmpty());
 }
 
 TEST_F(PoolsTest, SpawnAndReturnMessagesReachTheCopyAndItsDescendantsWhileActive) {

@@ -103,8 +103,8 @@ TEST_F(ProjectileTest, ShotAtAMonsterThatDiedMeanwhileDealsNothing) {
 
 TEST_F(ProjectileTest, NewMonsterPlacedDuringTheFlightRemovesItUnlessItIsTheSameMonster) {
   Projectile& removed = Fire();
-  // Raised for the very monster the shot flies at, still in its placement: the shot stays.
-  // (Placed again from its copy after a return, it is a new monster: BossCalledMidFightTest.)
+  // The pool may hand out the very monster a shot flies at: that shot stays
+  // (BossCalledMidFightTest plays it through the boss button).
   ClassEventTestDoor::Raise(StageMaster::StageStarted, false, &monster);
   EXPECT_TRUE(removed.gameObject().activeSelf());
 

@@ -64,21 +64,6 @@ TEST_F(ObjectRefTest, AnIdFreedByADestroyedObjectNeverLeadsAnOldReferenceToItsNe
   EXPECT_EQ(ObjectRef<Marker>(&nextMarker).Get(), &nextMarker);
 }
 
-TEST_F(ObjectRefTest, ANewGenerationLetsGoEveryReferenceToTheObjectAndWhatHangsUnderIt) {
-  GameObject& child = GameObject::Create("Eye", &object);
-  const ObjectRef<Marker> before = &marker;
-  const ObjectRef<GameObject> childBefore = &child;
-  const uint32_t id = object.id();
-
-  object.NewGeneration();
-  EXPECT_EQ(object.id(), id);
-  EXPECT_EQ(before.Get(), nullptr);
-  EXPECT_EQ(childBefore.Get(), nullptr);
-  // The object itself lives on: a reference taken now reaches it.
-  EXPECT_EQ(ObjectRef<Marker>(&marker).Get(), &marker);
-  EXPECT_EQ(ObjectRef<GameObject>(&child).Get(), &child);
-}
-
 TEST_F(ObjectRefTest, RemovingAComponentLetsGoTheReferencesIntoItsObject) {
   Other& other = object.AddComponent<Other>();
   const ObjectRef<Other> toOther = &other;
