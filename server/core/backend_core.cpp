@@ -272,7 +272,7 @@ BackendCore::BackendCore(std::unique_ptr<BackendStorage> storage, Clock clock)
 BackendCore::~BackendCore() = default;
 
 BackendReply BackendCore::Handle(std::string_view route, const nlohmann::json& body,
-                                 std::string_view token) {
+                                 std::string_view token, std::string_view /*client*/) {
   try {
     return BackendReply{200, impl_->Answer(route, body, token)};
   } catch (const Refusal& refusal) {

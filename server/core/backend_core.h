@@ -54,7 +54,11 @@ class BackendCore final {
   BackendCore(const BackendCore&) = delete;
   BackendCore& operator=(const BackendCore&) = delete;
 
-  BackendReply Handle(std::string_view route, const nlohmann::json& body, std::string_view token);
+  // `client` is the address the request came from, as the transport saw it ("127.0.0.1",
+  // "2001:db8::7"); empty for a caller in the same process (the game's embedded backend),
+  // which no per-address limit applies to.
+  BackendReply Handle(std::string_view route, const nlohmann::json& body, std::string_view token,
+                      std::string_view client = {});
 
   BackendStorage& storage();
   // The public chat channel; its members are checked against this core's sessions.

@@ -59,6 +59,18 @@ std::string_view BearerToken(std::string_view authorization) {
   return token;
 }
 
+// The peer's address as the core keys its per-client limits by: an IPv4 client of a
+// dual-stack listener is the same client as over IPv4, so it is named the same way.
+std::string ClientAddress(const tcp::socket& socket) {
+  beast::error_code ec;
+  asio::ip::address address = socket.remote_endpoint(ec).address();
+  if (ec) return "-";  // already gone; its request is answered but limited as one client
+  if (address.is_v6() && address.to_v6().is_v4_mapped()) {
+    address = asio::ip::make_address_v4(asio::ip::v4_mapped, address.to_v6());
+  }
+  return address.to_string();
+}
+
 // What a client sent as a path goes into the log only as printable ASCII, so that no
 // request can forge or split log lines.
 std::string LoggablePath(std::string_view path) {
@@ -125,7 +137,8 @@ Response ErrorResponse(unsigned status, std::string reason, unsigned version, bo
 // One client connection: requests are read and answered one after another.
 class Connection final : public std::enable_shared_from_this<Connection> {
  public:
-  Connection(tcp::socket socket, Shared& shared) : stream_(std::move(socket)), shared_(shared) {}
+  Connection(tcp::socket socket, Shared& shared)
+      : client_(ClientAddress(socket)), stream_(std::move(socket)), shared_(shared) {}
 
   void Start() { ReadRequest(); }
 
@@ -180,7 +193,7 @@ class Connection final : public std::enable_shared_from_this<Connection> {
     const std::string_view token = authorization == request.end()
                                        ? std::string_view{}
                                        : BearerToken(Std(authorization->value()));
-    const BackendReply reply = shared_.core.Handle(PathOf(request.target()), body, token);
+    const BackendReply reply = shared_.core.Handle(PathOf(request.target()), body, token, client_);
     Response response =
         JsonResponse(static_cast<unsigned>(reply.status), reply.body, version, keep_alive);
     if (reply.status == 401) response.set(http::field::www_authenticate, "Bearer");
@@ -261,6 +274,7 @@ class Connection final : public std::enable_shared_from_this<Connection> {
     stream_.close();
   }
 
+  const std::string client_;
   beast::tcp_stream stream_;
   Shared& shared_;
   beast::flat_buffer buffer_;
