@@ -9,6 +9,7 @@
 #include "engine/sha256.h"
 #include "server/core/backend_limits.h"
 #include "server/core/chat_service.h"
+#include "server/core/metrics_registry.h"
 #include "server/storage/backend_storage.h"
 
 namespace vanguard::backend {
@@ -106,6 +107,7 @@ struct BackendCore::Impl {
   std::unique_ptr<BackendStorage> storage;
   Clock clock;
   std::unique_ptr<ChatService> chat;
+  MetricsRegistry metrics;
 
   std::optional<std::string> SessionOpenId(std::string_view token, int64_t now) {
     if (token.empty() || token.size() > kMaxTokenBytes) return std::nullopt;
@@ -290,6 +292,10 @@ BackendStorage& BackendCore::storage() {
 
 ChatService& BackendCore::chat() {
   return *impl_->chat;
+}
+
+MetricsRegistry& BackendCore::metrics() {
+  return impl_->metrics;
 }
 
 std::optional<Account> BackendCore::SessionAccount(std::string_view token) {

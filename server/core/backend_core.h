@@ -14,6 +14,7 @@
 namespace vanguard::backend {
 
 class ChatService;
+class MetricsRegistry;
 
 // One answer of the backend: an HTTP-like status (200 success, 4xx the caller's fault, 5xx
 // ours) and a JSON object body; a failure's body is {"error": "<reason>"}.
@@ -63,6 +64,9 @@ class BackendCore final {
   BackendStorage& storage();
   // The public chat channel; its members are checked against this core's sessions.
   ChatService& chat();
+  // What this backend counts for its operator (requests, refusals, drops); anything that
+  // serves this core counts into it.
+  MetricsRegistry& metrics();
 
   // The account of a valid session token; none for a missing, unknown or expired one.
   // Throws StorageError when the storage fails.
