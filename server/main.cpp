@@ -2,12 +2,15 @@
 // operator's commands on its database.
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/signal_set.hpp>
+#include <boost/asio/steady_timer.hpp>
 
 #include <CLI/CLI.hpp>
 
 #include <charconv>
+#include <chrono>
 #include <csignal>
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -46,6 +49,78 @@ std::optional<ListenAddress> ParseListen(std::string_view text) {
   return ListenAddress{std::string(host), static_cast<uint16_t>(value)};
 }
 
+// Only a database an operator made is served or administered: a missing one is an error,
+// never a fresh empty database in which every device would get a new account.
+std::unique_ptr<SqliteBackendStorage> OpenDatabase(const std::string& db) {
+  std::error_code ignored;
+  if (!std::filesystem::exists(db, ignored)) {
+    std::cerr << "vanguard-server: the database " << db
+              << " does not exist; create it with: vanguard-server init --db " << db << "\n";
+    return nullptr;
+  }
+  try {
+    return std::make_unique<SqliteBackendStorage>(db, SqliteBackendStorage::Open::kExisting);
+  } catch (const std::exception& error) {
+    std::cerr << "vanguard-server: cannot open the database " << db << ": " << error.what() << "\n";
+    return nullptr;
+  }
+}
+
+int Init(const std::string& db) {
+  std::error_code ignored;
+  const bool existed = std::filesystem::exists(db, ignored);
+  try {
+    SqliteBackendStorage storage(db, existed ? SqliteBackendStorage::Open::kExisting
+                                             : SqliteBackendStorage::Open::kCreateIfMissing);
+  } catch (const std::exception& error) {
+    std::cerr << "vanguard-server: cannot " << (existed ? "open" : "create") << " the database "
+              << db << ": " << error.what() << "\n";
+    return 1;
+  }
+  std::cout << (existed ? "the database " + db + " exists already; left as it was"
+                        : "created the database " + db)
+            << std::endl;
+  return 0;
+}
+
+// Looks at the database file every second, so that its loss is told the moment it happens,
+// with or without traffic: once as it goes and once if it comes back.
+class DatabaseWatch final {
+ public:
+  DatabaseWatch(boost::asio::io_context& context, BackendStorage& storage)
+      : timer_(context), storage_(storage) {
+    Schedule();
+  }
+
+ private:
+  void Schedule() {
+    timer_.expires_after(std::chrono::seconds(1));
+    timer_.async_wait([this](const boost::system::error_code& ec) {
+      if (ec) return;
+      Check();
+      Schedule();
+    });
+  }
+
+  void Check() {
+    std::optional<std::string> fault = storage_.Fault();
+    if (fault == fault_) return;
+    if (fault) {
+      std::cerr << "vanguard-server: ALERT: " << *fault
+                << "; every write is refused (503) until it is back; restore it and restart"
+                << std::endl;
+    } else {
+      std::cerr << "vanguard-server: the database file is back; writes are served again"
+                << std::endl;
+    }
+    fault_ = std::move(fault);
+  }
+
+  boost::asio::steady_timer timer_;
+  BackendStorage& storage_;
+  std::optional<std::string> fault_;
+};
+
 int Serve(const std::string& listen, const std::string& db, int threads,
           const std::string& chat_app_id) {
   const std::optional<ListenAddress> address = ParseListen(listen);
@@ -53,13 +128,9 @@ int Serve(const std::string& listen, const std::string& db, int threads,
     std::cerr << "vanguard-server: --listen wants HOST:PORT, not \"" << listen << "\"\n";
     return 2;
   }
-  std::unique_ptr<BackendCore> core;
-  try {
-    core = std::make_unique<BackendCore>(std::make_unique<SqliteBackendStorage>(db));
-  } catch (const std::exception& error) {
-    std::cerr << "vanguard-server: cannot open the database " << db << ": " << error.what() << "\n";
-    return 1;
-  }
+  std::unique_ptr<SqliteBackendStorage> storage = OpenDatabase(db);
+  if (!storage) return 1;
+  auto core = std::make_unique<BackendCore>(std::move(storage));
 
   // Caught from before the server exists, so an early SIGTERM still stops it cleanly.
   boost::asio::io_context signals_context;
@@ -83,7 +154,11 @@ int Serve(const std::string& listen, const std::string& db, int threads,
   server->Start();
 
   int received = 0;
-  signals.async_wait([&](const boost::system::error_code&, int signal) { received = signal; });
+  signals.async_wait([&](const boost::system::error_code&, int signal) {
+    received = signal;
+    signals_context.stop();
+  });
+  const DatabaseWatch watch(signals_context, core->storage());
   signals_context.run();
   server->Stop();
   std::cout << "stopped on signal " << received << std::endl;
@@ -94,13 +169,8 @@ int Serve(const std::string& listen, const std::string& db, int threads,
 // turns with it.
 template <typename Command>
 int Administer(const std::string& db, Command command) {
-  std::unique_ptr<SqliteBackendStorage> storage;
-  try {
-    storage = std::make_unique<SqliteBackendStorage>(db);
-  } catch (const std::exception& error) {
-    std::cerr << "vanguard-server: cannot open the database " << db << ": " << error.what() << "\n";
-    return BackendAdmin::kRefused;
-  }
+  const std::unique_ptr<SqliteBackendStorage> storage = OpenDatabase(db);
+  if (!storage) return BackendAdmin::kRefused;
   BackendAdmin admin(*storage, std::cout, std::cerr);
   return command(admin);
 }
@@ -118,7 +188,9 @@ int main(int argc, char** argv) {
   int threads = 4;
   app.add_option("--listen", listen, "address and port to serve on (port 0: any free port)")
       ->capture_default_str();
-  app.add_option("--db", db, "the backend's SQLite database file (created when missing)");
+  app.add_option("--db", db,
+                 "the backend's SQLite database file, made beforehand with init (a missing one "
+                 "is refused)");
   app.add_option("--threads", threads, "serving threads")
       ->check(CLI::Range(1, 64))
       ->capture_default_str();
@@ -126,6 +198,10 @@ int main(int argc, char** argv) {
   app.add_option("--chat-app-id", chat_app_id,
                  "the chat application id that connecting games must present")
       ->capture_default_str();
+
+  CLI::App* init = app.add_subcommand(
+      "init", "create the database (an existing one is left as it was), then exit");
+  init->add_option("--db", db, "the backend's SQLite database file to create");
 
   CLI::App* admin = app.add_subcommand("admin", "operator commands on the database");
   admin->require_subcommand(1);
@@ -177,6 +253,7 @@ int main(int argc, char** argv) {
     std::cerr << "vanguard-server: --db FILE is required\n";
     return 2;
   }
+  if (*init) return Init(db);
   if (*add) {
     if (uses_option->count() > 0) coupon_add.uses = uses;
     if (expires_option->count() > 0) coupon_add.expires = expires;

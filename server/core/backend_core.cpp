@@ -279,6 +279,8 @@ BackendReply BackendCore::Handle(std::string_view route, const nlohmann::json& b
     return BackendReply{200, impl_->Answer(route, body, token)};
   } catch (const Refusal& refusal) {
     return BackendReply{refusal.status, {{"error", refusal.reason}}};
+  } catch (const StorageUnavailable&) {
+    return BackendReply{503, {{"error", "the backend's storage is unavailable; try again later"}}};
   } catch (const StorageError&) {
     return BackendReply{500, {{"error", "the backend's storage failed"}}};
   } catch (const std::exception&) {

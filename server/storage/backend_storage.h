@@ -11,9 +11,17 @@ namespace vanguard::backend {
 
 // A storage engine could not do what was asked (the file is unreadable, the disk is full,
 // the database is from a newer server). The core answers such a request with a 500.
-class StorageError final : public std::runtime_error {
+class StorageError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+};
+
+// The storage cannot serve this request now, through no fault of the request (its database
+// was deleted or replaced under the running server); the core answers 503, and nothing of
+// the request was kept.
+class StorageUnavailable final : public StorageError {
+ public:
+  using StorageError::StorageError;
 };
 
 struct Account {
@@ -116,6 +124,11 @@ class BackendStorage {
   // own, on a device whose clock the player sets): raised to `moment` when that is later,
   // and answered. A server on its wall clock has no use for it.
   virtual int64_t RaiseServedTime(int64_t moment) = 0;
+
+  // Why the storage cannot be trusted with writes now (its database is gone from where it
+  // was opened); none while it is sound. Writes meanwhile throw StorageUnavailable. Cheap:
+  // made for every health check.
+  virtual std::optional<std::string> Fault() = 0;
 };
 
 }  // namespace vanguard::backend

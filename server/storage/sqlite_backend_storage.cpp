@@ -1,9 +1,11 @@
 #include "server/storage/sqlite_backend_storage.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <charconv>
 #include <mutex>
+#include <system_error>
 #include <unordered_map>
 
 namespace vanguard::backend {
@@ -87,8 +89,47 @@ CREATE TABLE IF NOT EXISTS served_time(
 )sql";
 
 [[noreturn]] void Fail(sqlite3* db, std::string_view what) {
+  // The commit hook refuses every commit while the file is gone (FileWatch).
+  if (sqlite3_extended_errcode(db) == SQLITE_CONSTRAINT_COMMITHOOK) {
+    throw StorageUnavailable(std::string(what) + ": the database file is gone");
+  }
   throw StorageError(std::string(what) + ": " + sqlite3_errmsg(db));
 }
+
+// Which file a path names now. SQLite goes on writing to a file deleted or replaced under
+// it, through the descriptor it holds, and all of that would go with the descriptor; so the
+// path is checked to still name the file that was opened.
+class FileWatch final {
+ public:
+  explicit FileWatch(std::filesystem::path path) : path_(std::move(path)) {
+    struct stat info {};
+    if (::stat(path_.c_str(), &info) == 0) {
+      device_ = info.st_dev;
+      inode_ = info.st_ino;
+    }
+  }
+
+  std::optional<std::string> Fault() const {
+    struct stat info {};
+    if (::stat(path_.c_str(), &info) != 0) {
+      return "the database file " + path_.string() + " is gone (" +
+             std::generic_category().message(errno) + ")";
+    }
+    if (info.st_dev != device_ || info.st_ino != inode_) {
+      return "the database file " + path_.string() + " was replaced by another file";
+    }
+    return std::nullopt;
+  }
+
+  // Installed as the connection's commit hook: a commit while the file is gone becomes a
+  // rollback, so that nothing is acknowledged that cannot last.
+  static int VetoCommit(void* watch) { return static_cast<FileWatch*>(watch)->Fault() ? 1 : 0; }
+
+ private:
+  std::filesystem::path path_;
+  dev_t device_ = 0;
+  ino_t inode_ = 0;
+};
 
 // One use of a cached prepared statement; resetting it on the way out ends its read, so
 // that a connection never sits on an old snapshot of the file between requests.
@@ -180,6 +221,7 @@ class Transaction final {
 
 struct SqliteBackendStorage::Impl {
   sqlite3* db = nullptr;
+  std::optional<FileWatch> watch;
   std::mutex mutex;
   std::unordered_map<const char*, sqlite3_stmt*> statements;
 
@@ -208,23 +250,22 @@ struct SqliteBackendStorage::Impl {
   }
 };
 
-SqliteBackendStorage::SqliteBackendStorage(const std::filesystem::path& file)
+SqliteBackendStorage::SqliteBackendStorage(const std::filesystem::path& file, Open open)
     : impl_(std::make_unique<Impl>()) {
   const std::string where = "backend database " + file.string();
-  if (sqlite3_open_v2(file.c_str(), &impl_->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                      nullptr) != SQLITE_OK) {
+  const int flags =
+      open == Open::kExisting ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+  std::error_code missing;
+  if (open == Open::kExisting && !std::filesystem::exists(file, missing)) {
+    throw StorageError(where + " does not exist");
+  }
+  if (sqlite3_open_v2(file.c_str(), &impl_->db, flags, nullptr) != SQLITE_OK) {
     Fail(impl_->db, where + " could not be opened");
   }
   sqlite3_busy_timeout(impl_->db, 5000);
   sqlite3_extended_result_codes(impl_->db, 1);
-  // Journal mode first: it is the first read of the file, so a file that is not a database
-  // is refused here with its name.
-  {
-    Query mode = impl_->Use("PRAGMA journal_mode=WAL");
-    if (!mode.Step() || mode.Text(0) != "wal") Fail(impl_->db, where + " cannot use WAL");
-  }
-  // FULL: a redeemed coupon or a used mail item must stay used after a power cut.
-  impl_->Exec("PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON", where);
+  // The schema's version first: it is the first read of the file, so a file that is not a
+  // database is refused here, before anything is written to it.
   int64_t version = 0;
   {
     Query read = impl_->Use("PRAGMA user_version");
@@ -234,6 +275,19 @@ SqliteBackendStorage::SqliteBackendStorage(const std::filesystem::path& file)
     throw StorageError(where + " was written by a newer server (schema " + std::to_string(version) +
                        ")");
   }
+  // An empty file or another program's database is no backend database, however it got
+  // there: it is not quietly turned into a new one.
+  if (open == Open::kExisting && version == 0) {
+    throw StorageError(where + " holds no backend database");
+  }
+  {
+    Query mode = impl_->Use("PRAGMA journal_mode=WAL");
+    if (!mode.Step() || mode.Text(0) != "wal") Fail(impl_->db, where + " cannot use WAL");
+  }
+  impl_->watch.emplace(std::filesystem::absolute(file));
+  sqlite3_commit_hook(impl_->db, &FileWatch::VetoCommit, &*impl_->watch);
+  // FULL: a redeemed coupon or a used mail item must stay used after a power cut.
+  impl_->Exec("PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON", where);
   Transaction transaction(impl_->db);
   impl_->Exec(kSchema, where + " could not be set up");
   impl_->Exec("PRAGMA user_version=1", where + " could not be set up");
@@ -552,6 +606,10 @@ int64_t SqliteBackendStorage::RaiseServedTime(int64_t moment) {
   const int64_t latest = raise.Step() ? raise.Int(0) : moment;
   raise.Run();
   return latest;
+}
+
+std::optional<std::string> SqliteBackendStorage::Fault() {
+  return impl_->watch->Fault();
 }
 
 }  // namespace vanguard::backend

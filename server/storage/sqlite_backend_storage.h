@@ -12,9 +12,22 @@ namespace vanguard::backend {
 // another process at the same time (the admin commands beside a running server), which
 // the busy timeout lets wait its turn. Throws StorageError when the file cannot be opened
 // or was written by a newer schema.
+//
+// The file is watched: once it is deleted, or another file put in its place, no write
+// commits (StorageUnavailable) and Fault() says so, since whatever were written would be
+// lost with the old file's last descriptor.
 class SqliteBackendStorage final : public BackendStorage {
  public:
-  explicit SqliteBackendStorage(const std::filesystem::path& file);
+  // What a missing file means. The game's own backend makes its file on first use; a server
+  // opens only a database an operator created, so that a lost file never comes back as an
+  // empty one in which every device is a stranger.
+  enum class Open {
+    kCreateIfMissing,
+    kExisting,  // the file must exist and hold a backend database already
+  };
+
+  explicit SqliteBackendStorage(const std::filesystem::path& file,
+                                Open open = Open::kCreateIfMissing);
   ~SqliteBackendStorage() override;
   SqliteBackendStorage(const SqliteBackendStorage&) = delete;
   SqliteBackendStorage& operator=(const SqliteBackendStorage&) = delete;
@@ -51,6 +64,7 @@ class SqliteBackendStorage final : public BackendStorage {
   std::optional<std::string> LoadValue(std::string_view open_id, std::string_view key) override;
 
   int64_t RaiseServedTime(int64_t moment) override;
+  std::optional<std::string> Fault() override;
 
  private:
   struct Impl;

@@ -42,8 +42,14 @@ int ServerProgram::Run(const std::vector<std::string>& arguments) {
   return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
 }
 
-uint16_t ServerProgram::Start() {
-  Spawn({"--listen", "127.0.0.1:0", "--db", db().string()});
+uint16_t ServerProgram::Start(const std::vector<std::string>& arguments) {
+  if (!fs::exists(db())) {
+    const int status = Run({"init", "--db", db().string()});
+    if (status != 0) ADD_FAILURE() << "init answered " << status << ": " << output();
+  }
+  std::vector<std::string> words{"--listen", "127.0.0.1:0", "--db", db().string()};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  Spawn(words);
   const std::regex first_line("^listening on 127\\.0\\.0\\.1:(\\d+)\n");
   for (auto deadline = std::chrono::steady_clock::now() + 20s;
        std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(10ms)) {

@@ -25,9 +25,10 @@ class ServerProgram final {
   // Runs the program to its end with these arguments and answers its exit status.
   int Run(const std::vector<std::string>& arguments);
 
-  // Starts serving on a free port and waits for the line that names it; 0 (and a test
-  // failure) when it never says.
-  uint16_t Start();
+  // Starts serving on a free port, with these arguments besides, and waits for the line
+  // that names it; 0 (and a test failure) when it never says. The database is made first
+  // (init) when it does not exist yet, as an operator would.
+  uint16_t Start(const std::vector<std::string>& arguments = {});
 
   // Sends the signal and answers the exit status (-1 when it was killed or is still
   // running after ten seconds).

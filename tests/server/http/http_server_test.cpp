@@ -15,6 +15,8 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <regex>
 #include <sstream>
@@ -311,15 +313,154 @@ TEST_F(ServerProgramTest, AdminCommandsBesideTheRunningServerCreateWhatPlayersUs
 TEST_F(ServerProgramTest, ABadDatabaseOrAddressIsReportedWithAFailingStatus) {
   ServerProgram other(dir_ / "other");
   fs::create_directories(dir_ / "other");
-  EXPECT_NE(other.Run({"--listen", "127.0.0.1:" + std::to_string(port_), "--db",
-                       (dir_ / "other.db").string()}),
-            0);
+  ASSERT_EQ(other.Run({"init", "--db", other.db().string()}), 0) << other.output();
+  EXPECT_NE(
+      other.Run({"--listen", "127.0.0.1:" + std::to_string(port_), "--db", other.db().string()}),
+      0);
   EXPECT_NE(other.output().find("cannot listen"), std::string::npos) << other.output();
   EXPECT_NE(other.Run({"--listen", "nowhere", "--db", (dir_ / "other.db").string()}), 0);
   EXPECT_NE(other.Run({"--listen", "127.0.0.1:0", "--db", dir_.string()}), 0);
   EXPECT_NE(other.output().find("cannot open the database"), std::string::npos) << other.output();
   EXPECT_EQ(other.Run({"--help"}), 0);
   EXPECT_NE(other.output().find("--listen"), std::string::npos);
+}
+
+// ---- the database under the program ------------------------------------------------
+
+std::string FileText(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(ServerDatabaseTest, OnlyInitCreatesADatabaseAndAnythingElseIsRefusedUntouched) {
+  const fs::path dir = FreshFolder("database");
+  ServerProgram program(dir);
+  const std::string db = program.db().string();
+  const std::vector<std::string> serve{"--listen", "127.0.0.1:0", "--db", db};
+  const std::vector<std::string> admin{"admin", "--db", db, "ranking", "top"};
+  const struct {
+    const char* name;
+    std::optional<std::string> content;  // none: no file at all
+    std::vector<std::string> arguments;
+    const char* said;
+  } cases[] = {
+      {"serve, no file", std::nullopt, serve,
+       "does not exist; create it with: vanguard-server init"},
+      {"admin, no file", std::nullopt, admin, "does not exist"},
+      {"serve, empty file", "", serve, "holds no backend database"},
+      {"admin, empty file", "", admin, "holds no backend database"},
+      {"serve, a text file", std::string(200, 't'), serve, "cannot open the database"},
+  };
+  for (const auto& c : cases) {
+    fs::remove(db);
+    if (c.content) std::ofstream(db, std::ios::binary) << *c.content;
+    EXPECT_EQ(program.Run(c.arguments), 1) << c.name << "\n" << program.output();
+    EXPECT_NE(program.output().find(c.said), std::string::npos) << c.name << "\n"
+                                                                << program.output();
+    EXPECT_EQ(fs::exists(db), c.content.has_value()) << c.name;
+    if (c.content) {
+      EXPECT_EQ(FileText(db), *c.content) << c.name;
+    }
+    EXPECT_FALSE(fs::exists(db + "-wal")) << c.name;
+  }
+
+  fs::remove(db);
+  ASSERT_EQ(program.Run({"init", "--db", db}), 0) << program.output();
+  EXPECT_NE(program.output().find("created the database"), std::string::npos) << program.output();
+  std::string open_id;
+  {
+    ServerProgram server(dir);
+    const uint16_t port = server.Start();
+    ASSERT_NE(port, 0);
+    const BackendReply login =
+        HttpBackendClient(Loopback(port)).Call("/login", LoginBody("device-1", "Ari"), "");
+    ASSERT_EQ(login.status, 200) << login.body;
+    open_id = login.body["open_id"];
+    EXPECT_EQ(server.Signal(SIGTERM), 0);
+  }
+  // A second init leaves the players where they were.
+  ASSERT_EQ(program.Run({"init", "--db", db}), 0) << program.output();
+  EXPECT_NE(program.output().find("exists already"), std::string::npos) << program.output();
+  ServerProgram server(dir);
+  const uint16_t port = server.Start();
+  ASSERT_NE(port, 0);
+  const BackendReply again =
+      HttpBackendClient(Loopback(port)).Call("/login", LoginBody("device-1", "Ari"), "");
+  EXPECT_EQ(again.body.value("open_id", ""), open_id) << again.body;
+  server.Signal(SIGTERM);
+  fs::remove_all(dir);
+}
+
+// Deleting the file, moving it away or putting another in its place leaves the server
+// writing to a file that is no longer there; each is noticed, writes are refused, and the
+// file's return is noticed too.
+TEST(ServerDatabaseTest, ADatabaseGoneFromUnderTheServerRefusesWritesAndSaysSoLoudly) {
+  const struct {
+    const char* name;
+    void (*lose)(const fs::path& db);
+    void (*restore)(const fs::path& db);  // none: it stays lost
+    const char* said;
+  } cases[] = {
+      {"deleted", [](const fs::path& db) { fs::remove(db); }, nullptr, "is gone"},
+      {"moved away", [](const fs::path& db) { fs::rename(db, db.string() + ".moved"); },
+       [](const fs::path& db) { fs::rename(db.string() + ".moved", db); }, "is gone"},
+      {"replaced by a copy",
+       [](const fs::path& db) {
+         fs::copy_file(db, db.string() + ".copy");
+         fs::rename(db.string() + ".copy", db);
+       },
+       nullptr, "was replaced"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path dir = FreshFolder("database-gone");
+    ServerProgram server(dir);
+    const uint16_t port = server.Start();
+    ASSERT_NE(port, 0);
+    HttpBackendClient client(Loopback(port));
+    const BackendReply login = client.Call("/login", LoginBody("device-1", "Ari"), "");
+    ASSERT_EQ(login.status, 200) << login.body;
+    const std::string token = login.body["token"];
+    const std::string auth = "Authorization: Bearer " + token + "\r\n";
+    const std::string save = R"({"key":"slot","value":"kept"})";
+    ASSERT_EQ(RawExchange(port, Post("/storage/save", save, auth)).status, 200);
+
+    c.lose(server.db());
+    const RawAnswer refused = RawExchange(port, Post("/storage/save", save, auth));
+    EXPECT_EQ(refused.status, 503) << refused.text;
+    EXPECT_NE(refused.text.find("Retry-After: "), std::string::npos) << refused.text;
+    EXPECT_TRUE(refused.body.contains("error")) << refused.text;
+    EXPECT_EQ(client.Call("/login", LoginBody("device-2", "Ben"), "").status, 503);
+    // What needs no write goes on.
+    EXPECT_EQ(client.Call("/time", json::object(), token).status, 200);
+    bool alerted = false;
+    for (auto deadline = std::chrono::steady_clock::now() + 5s;
+         !alerted && std::chrono::steady_clock::now() < deadline;
+         std::this_thread::sleep_for(50ms)) {
+      alerted = std::regex_search(server.output(),
+                                  std::regex("ALERT: the database file .*" + std::string(c.said)));
+    }
+    EXPECT_TRUE(alerted) << server.output();
+
+    if (c.restore) {
+      c.restore(server.db());
+      EXPECT_EQ(RawExchange(port, Post("/storage/save", save, auth)).status, 200);
+      for (auto deadline = std::chrono::steady_clock::now() + 5s;
+           server.output().find("the database file is back") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline;
+           std::this_thread::sleep_for(50ms)) {
+      }
+      EXPECT_NE(server.output().find("the database file is back"), std::string::npos)
+          << server.output();
+    }
+    EXPECT_EQ(server.Signal(SIGTERM), 0) << server.output();
+    if (!fs::exists(server.db())) {
+      // Nor does the next start make a new, empty one.
+      EXPECT_EQ(server.Run({"--listen", "127.0.0.1:0", "--db", server.db().string()}), 1);
+      EXPECT_FALSE(fs::exists(server.db()));
+    }
+    fs::remove_all(dir);
+  }
 }
 
 // ---- the in-process server and the client -----------------------------------------
