@@ -122,7 +122,7 @@ class DatabaseWatch final {
 };
 
 int Serve(const std::string& listen, const std::string& db, int threads,
-          const std::string& chat_app_id) {
+          const std::string& chat_app_id, AccountRules rules) {
   const std::optional<ListenAddress> address = ParseListen(listen);
   if (!address) {
     std::cerr << "vanguard-server: --listen wants HOST:PORT, not \"" << listen << "\"\n";
@@ -130,7 +130,8 @@ int Serve(const std::string& listen, const std::string& db, int threads,
   }
   std::unique_ptr<SqliteBackendStorage> storage = OpenDatabase(db);
   if (!storage) return 1;
-  auto core = std::make_unique<BackendCore>(std::move(storage));
+  auto core =
+      std::make_unique<BackendCore>(std::move(storage), BackendCore::Clock{}, std::move(rules));
 
   // Caught from before the server exists, so an early SIGTERM still stops it cleanly.
   boost::asio::io_context signals_context;
@@ -197,6 +198,44 @@ int main(int argc, char** argv) {
   std::string chat_app_id = HttpServer::Options().chat_app_id;
   app.add_option("--chat-app-id", chat_app_id,
                  "the chat application id that connecting games must present")
+      ->capture_default_str();
+
+  // The game's ranking table code, a setting of its build.
+  AccountRules rules;
+  rules.ranking_tables = {"vanguard-total-stage-ranking"};
+  app.add_option("--ranking-table", rules.ranking_tables,
+                 "a ranking table the server keeps (repeat for more); reports and reads of any "
+                 "other are refused")
+      ->capture_default_str();
+  app.add_option("--sessions-per-account", rules.sessions_per_account,
+                 "sessions an account keeps; a login beyond them ends the oldest")
+      ->check(CLI::Range(int64_t{1}, int64_t{1000}))
+      ->capture_default_str();
+  app.add_option("--storage-keys", rules.stored_keys_per_account,
+                 "keys one account may keep in the cloud storage")
+      ->check(CLI::NonNegativeNumber)
+      ->capture_default_str();
+  app.add_option("--storage-bytes", rules.stored_bytes_per_account,
+                 "bytes of keys and values one account may keep in the cloud storage")
+      ->check(CLI::NonNegativeNumber)
+      ->capture_default_str();
+  double logins_per_minute = rules.logins.per_second * 60;
+  double accounts_per_hour = rules.new_accounts.per_second * 3600;
+  app.add_option("--login-burst", rules.logins.burst,
+                 "logins one client address may make at once (0: no limit)")
+      ->check(CLI::NonNegativeNumber)
+      ->capture_default_str();
+  app.add_option("--logins-per-minute", logins_per_minute,
+                 "logins one client address may make a minute after its burst")
+      ->check(CLI::PositiveNumber)
+      ->capture_default_str();
+  app.add_option("--account-burst", rules.new_accounts.burst,
+                 "new accounts one client address may make at once (0: no limit)")
+      ->check(CLI::NonNegativeNumber)
+      ->capture_default_str();
+  app.add_option("--accounts-per-hour", accounts_per_hour,
+                 "new accounts one client address may make an hour after its burst")
+      ->check(CLI::PositiveNumber)
       ->capture_default_str();
 
   CLI::App* init = app.add_subcommand(
@@ -267,5 +306,7 @@ int main(int argc, char** argv) {
     if (table_option->count() > 0) ranking_top.table = table;
     return Administer(db, [&](BackendAdmin& a) { return a.RankingTop(ranking_top); });
   }
-  return Serve(listen, db, threads, chat_app_id);
+  rules.logins.per_second = logins_per_minute / 60;
+  rules.new_accounts.per_second = accounts_per_hour / 3600;
+  return Serve(listen, db, threads, chat_app_id, std::move(rules));
 }

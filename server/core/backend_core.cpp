@@ -1,5 +1,9 @@
 #include "server/core/backend_core.h"
 
+#include <arpa/inet.h>
+
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <fstream>
 #include <limits>
@@ -10,6 +14,7 @@
 #include "server/core/backend_limits.h"
 #include "server/core/chat_service.h"
 #include "server/core/metrics_registry.h"
+#include "server/core/rate_limiter.h"
 #include "server/storage/backend_storage.h"
 
 namespace vanguard::backend {
@@ -27,10 +32,36 @@ constexpr int64_t kMaxRankingListCount = 100;
 struct Refusal {
   int status;
   std::string reason;
+  int64_t retry_after = 0;
 };
 
 [[noreturn]] void Refuse(std::string reason, int status = 400) {
   throw Refusal{status, std::move(reason)};
+}
+
+// A storage that cannot serve now is given this long before it is asked again.
+constexpr int64_t kStorageRetryAfterSeconds = 5;
+
+// What a client's per-address limits are kept under: its address, or for IPv6 the /64 it
+// lies in, since one subscriber is given a whole /64 and may use any address of it.
+std::string ClientKey(std::string_view client) {
+  std::array<unsigned char, 16> bytes{};
+  const std::string text(client);
+  if (client.find(':') == std::string_view::npos ||
+      ::inet_pton(AF_INET6, text.c_str(), bytes.data()) != 1) {
+    return text;
+  }
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string prefix;
+  for (size_t i = 0; i < 8; ++i) {
+    prefix.push_back(kDigits[bytes[i] >> 4]);
+    prefix.push_back(kDigits[bytes[i] & 0xf]);
+  }
+  return prefix + "::/64";
+}
+
+double SteadySeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 const json& Field(const json& body, const char* name) {
@@ -104,10 +135,39 @@ int64_t BackendCore::SystemSeconds() {
 }
 
 struct BackendCore::Impl {
+  Impl(std::unique_ptr<BackendStorage> storage, Clock clock, AccountRules rules)
+      : storage(std::move(storage)),
+        clock(std::move(clock)),
+        rules(std::move(rules)),
+        logins(this->rules.logins),
+        new_accounts(this->rules.new_accounts) {}
+
   std::unique_ptr<BackendStorage> storage;
   Clock clock;
+  AccountRules rules;
+  RateLimiter logins;
+  RateLimiter new_accounts;
   std::unique_ptr<ChatService> chat;
   MetricsRegistry metrics;
+
+  // Refuses with 429 and counts the refusal under the limit's name.
+  [[noreturn]] void Limited(const char* limit, std::string reason, const Rate& rate) {
+    metrics.Count("vanguard_rate_limit_refusals_total", {{"limit", limit}});
+    throw Refusal{429, std::move(reason),
+                  std::max<int64_t>(1, static_cast<int64_t>(1 / rate.per_second + 0.5))};
+  }
+
+  // Only the tables this backend keeps; any other name is a client's mistake or an attempt
+  // to make tables without end.
+  std::string Table(const json& body) {
+    std::string table = Code(body, "table");
+    if (!rules.ranking_tables.empty() &&
+        std::find(rules.ranking_tables.begin(), rules.ranking_tables.end(), table) ==
+            rules.ranking_tables.end()) {
+      Refuse("unknown ranking table");
+    }
+    return table;
+  }
 
   std::optional<std::string> SessionOpenId(std::string_view token, int64_t now) {
     if (token.empty() || token.size() > kMaxTokenBytes) return std::nullopt;
@@ -116,14 +176,29 @@ struct BackendCore::Impl {
 
   using Route = json (Impl::*)(const json& body, const std::string& open_id, int64_t now);
 
-  json Login(const json& body, int64_t now) {
+  json Login(const json& body, int64_t now, std::string_view client) {
     const std::string device_id = Text(body, "device_id", kMaxDeviceIdCodePoints);
     const std::string nickname = Nickname(body);
     const std::string language = Text(body, "language", kMaxLanguageCodePoints, 0);
+    const std::string device_key = Sha256::Hex(device_id);
+    if (!client.empty()) {
+      const std::string key = ClientKey(client);
+      const double moment = SteadySeconds();
+      if (!logins.Take(key, moment)) {
+        Limited("login", "too many logins from this address; try again later", rules.logins);
+      }
+      // A new account is what a fresh device identity buys, so it is what one client may
+      // not make without end (to redeem a limited coupon once per account, say).
+      if (!storage->DeviceKnown(device_key) && !new_accounts.Take(key, moment)) {
+        Limited("new_account", "too many new accounts from this address; try again later",
+                rules.new_accounts);
+      }
+    }
     const Account account =
-        storage->LoginDevice(Sha256::Hex(device_id), RandomHex(16), nickname, language, now);
+        storage->LoginDevice(device_key, RandomHex(16), nickname, language, now);
     const std::string token = RandomHex(32);
-    storage->AddSession(Sha256::Hex(token), account.open_id, now + kSessionSeconds, now);
+    storage->AddSession(Sha256::Hex(token), account.open_id, now + kSessionSeconds, now,
+                        rules.sessions_per_account);
     return {{"token", token},
             {"open_id", account.open_id},
             {"postbox_count", std::to_string(storage->CountMail(account.open_id, now))},
@@ -140,7 +215,7 @@ struct BackendCore::Impl {
   }
 
   json RecordRanking(const json& body, const std::string& open_id, int64_t now) {
-    const std::string table = Code(body, "table");
+    const std::string table = Table(body);
     const auto score = static_cast<int32_t>(Integer(body, "score", 0, kRankingScoreLimit - 1));
     const json& data = Field(body, "data");
     if (!data.is_string()) Refuse("field \"data\" must be a text");
@@ -155,7 +230,7 @@ struct BackendCore::Impl {
   }
 
   json ListRanking(const json& body, const std::string&, int64_t) {
-    const std::string table = Code(body, "table");
+    const std::string table = Table(body);
     const auto count = static_cast<int32_t>(Integer(body, "count", 1, kMaxRankingListCount));
     json list = json::array();
     for (const RankingRecord& record : storage->TopScores(table, count)) {
@@ -169,7 +244,7 @@ struct BackendCore::Impl {
   }
 
   json MyRanking(const json& body, const std::string& open_id, int64_t) {
-    const auto rank = storage->RankOf(Code(body, "table"), open_id);
+    const auto rank = storage->RankOf(Table(body), open_id);
     return {{"ranking", std::to_string(rank.value_or(-1))}};
   }
 
@@ -224,8 +299,22 @@ struct BackendCore::Impl {
     const auto& text = value.get_ref<const std::string&>();
     if (!CodePointCount(text)) Refuse("field \"value\" is not valid UTF-8");
     if (text.size() > kMaxStoredValueBytes) Refuse("field \"value\" is too long");
-    storage->SaveValue(open_id, key, text);
-    return json::object();
+    switch (storage->SaveValue(open_id, key, text, rules.stored_keys_per_account,
+                               rules.stored_bytes_per_account)) {
+      case SaveOutcome::kSaved:
+        return json::object();
+      case SaveOutcome::kTooManyKeys:
+        metrics.Count("vanguard_quota_refusals_total", {{"quota", "keys"}});
+        Refuse("this account's storage is full: at most " +
+                   std::to_string(rules.stored_keys_per_account) + " keys",
+               403);
+      case SaveOutcome::kTooManyBytes:
+        metrics.Count("vanguard_quota_refusals_total", {{"quota", "bytes"}});
+        Refuse("this account's storage is full: at most " +
+                   std::to_string(rules.stored_bytes_per_account) + " bytes of keys and values",
+               403);
+    }
+    Refuse("the value could not be saved", 500);
   }
 
   // A key never saved loads as an empty value, as a fresh cloud storage would answer.
@@ -249,13 +338,14 @@ struct BackendCore::Impl {
     return routes;
   }
 
-  json Answer(std::string_view route, const json& body, std::string_view token) {
+  json Answer(std::string_view route, const json& body, std::string_view token,
+              std::string_view client) {
     const bool login = route == "/login";
     const auto found = Routes().find(route);
     if (!login && found == Routes().end()) Refuse("unknown route", 404);
     if (!body.is_object()) Refuse("the request body must be a JSON object");
     const int64_t now = clock();
-    if (login) return Login(body, now);
+    if (login) return Login(body, now, client);
     if (token.empty()) Refuse("missing session token", 401);
     const std::optional<std::string> open_id = SessionOpenId(token, now);
     if (!open_id) Refuse("invalid or expired session token", 401);
@@ -263,10 +353,10 @@ struct BackendCore::Impl {
   }
 };
 
-BackendCore::BackendCore(std::unique_ptr<BackendStorage> storage, Clock clock)
-    : impl_(std::make_unique<Impl>()) {
-  impl_->storage = std::move(storage);
-  impl_->clock = clock ? std::move(clock) : Clock(&BackendCore::SystemSeconds);
+BackendCore::BackendCore(std::unique_ptr<BackendStorage> storage, Clock clock, AccountRules rules)
+    : impl_(std::make_unique<Impl>(std::move(storage),
+                                   clock ? std::move(clock) : Clock(&BackendCore::SystemSeconds),
+                                   std::move(rules))) {
   impl_->chat = std::make_unique<ChatService>(
       [this](std::string_view token) { return SessionAccount(token); });
 }
@@ -274,13 +364,15 @@ BackendCore::BackendCore(std::unique_ptr<BackendStorage> storage, Clock clock)
 BackendCore::~BackendCore() = default;
 
 BackendReply BackendCore::Handle(std::string_view route, const nlohmann::json& body,
-                                 std::string_view token, std::string_view /*client*/) {
+                                 std::string_view token, std::string_view client) {
   try {
-    return BackendReply{200, impl_->Answer(route, body, token)};
+    return BackendReply{200, impl_->Answer(route, body, token, client)};
   } catch (const Refusal& refusal) {
-    return BackendReply{refusal.status, {{"error", refusal.reason}}};
+    return BackendReply{refusal.status, {{"error", refusal.reason}}, refusal.retry_after};
   } catch (const StorageUnavailable&) {
-    return BackendReply{503, {{"error", "the backend's storage is unavailable; try again later"}}};
+    return BackendReply{503,
+                        {{"error", "the backend's storage is unavailable; try again later"}},
+                        kStorageRetryAfterSeconds};
   } catch (const StorageError&) {
     return BackendReply{500, {{"error", "the backend's storage failed"}}};
   } catch (const std::exception&) {

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "server/core/account_rules.h"
 #include "server/storage/backend_storage.h"
 
 namespace vanguard::backend {
@@ -21,6 +22,8 @@ class MetricsRegistry;
 struct BackendReply {
   int status = 200;
   nlohmann::json body = nlohmann::json::object();
+  // Seconds the caller should wait before trying again (a 429 or a 503); 0: not said.
+  int64_t retry_after = 0;
   bool ok() const { return status == 200; }
 };
 
@@ -43,6 +46,10 @@ struct BackendReply {
 //   /postbox/use      {"uid"} -> {}
 //   /storage/save     {"key", "value"} -> {}
 //   /storage/load     {"key"} -> {"value"}
+//
+// Besides a request's own refusals: 429 when its client address has logged in or made
+// accounts too often, 403 when a save would pass the account's storage quota, 503 when the
+// storage cannot serve for now; the 429 and the 503 say when to try again (retry_after).
 class BackendCore final {
  public:
   using Clock = std::function<int64_t()>;  // Unix seconds
@@ -50,7 +57,8 @@ class BackendCore final {
   // The machine's wall clock, the core's clock unless it is given another.
   static int64_t SystemSeconds();
 
-  explicit BackendCore(std::unique_ptr<BackendStorage> storage, Clock clock = {});
+  explicit BackendCore(std::unique_ptr<BackendStorage> storage, Clock clock = {},
+                       AccountRules rules = {});
   ~BackendCore();
   BackendCore(const BackendCore&) = delete;
   BackendCore& operator=(const BackendCore&) = delete;

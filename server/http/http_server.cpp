@@ -37,8 +37,6 @@ using Clock = std::chrono::steady_clock;
 // Headers never carry anything we need in bulk; a bigger block is refused before it is read.
 constexpr size_t kHeaderLimit = 8 * 1024;
 constexpr size_t kLoggedPathLimit = 200;
-// A 503 is a storage that cannot serve for now; a client waits this long before trying again.
-constexpr const char* kRetryAfterSeconds = "5";
 
 std::string_view Std(beast::string_view text) {
   return {text.data(), text.size()};
@@ -199,7 +197,9 @@ class Connection final : public std::enable_shared_from_this<Connection> {
     Response response =
         JsonResponse(static_cast<unsigned>(reply.status), reply.body, version, keep_alive);
     if (reply.status == 401) response.set(http::field::www_authenticate, "Bearer");
-    if (reply.status == 503) response.set(http::field::retry_after, kRetryAfterSeconds);
+    if (reply.retry_after > 0) {
+      response.set(http::field::retry_after, std::to_string(reply.retry_after));
+    }
     return response;
   }
 

@@ -66,6 +66,8 @@ struct MailItem {
 
 enum class MailUseOutcome { kUsed, kUnknown, kAlreadyUsed, kExpired };
 
+enum class SaveOutcome { kSaved, kTooManyKeys, kTooManyBytes };
+
 // Everything the backend keeps. The core validates what it hands over; an engine stores
 // it verbatim, keeps each operation atomic, and may be called from several threads at once.
 // Failures are reported as StorageError. Times are Unix seconds chosen by the caller, so
@@ -80,13 +82,15 @@ class BackendStorage {
                               std::string_view nickname, std::string_view language,
                               int64_t now) = 0;
   virtual std::optional<Account> FindAccount(std::string_view open_id) = 0;
+  // Whether a device (by its digest) has an account already.
+  virtual bool DeviceKnown(std::string_view device_key) = 0;
   // Also renames the account in every ranking table it appears in.
   virtual void SetNickname(std::string_view open_id, std::string_view nickname) = 0;
 
   // Sessions are kept by the digest of their token. Adding one also drops the account's
-  // sessions that have expired by `now`.
+  // sessions that have expired by `now`, and its oldest beyond the newest `keep`.
   virtual void AddSession(std::string_view token_key, std::string_view open_id, int64_t expires_at,
-                          int64_t now) = 0;
+                          int64_t now, int64_t keep) = 0;
   virtual std::optional<std::string> SessionAccount(std::string_view token_key, int64_t now) = 0;
 
   // Replaces the account's record in that table.
@@ -116,8 +120,11 @@ class BackendStorage {
   virtual int64_t CountMail(std::string_view open_id, int64_t now) = 0;
   virtual MailUseOutcome UseMail(std::string_view open_id, std::string_view uid, int64_t now) = 0;
 
-  virtual void SaveValue(std::string_view open_id, std::string_view key,
-                         std::string_view value) = 0;
+  // Stores the value unless the account's values would then pass `max_keys` keys or
+  // `max_bytes` bytes of keys and values together; a save that grows neither is always
+  // stored, so that lowered quotas never keep a player from rewriting what they have.
+  virtual SaveOutcome SaveValue(std::string_view open_id, std::string_view key,
+                                std::string_view value, int64_t max_keys, int64_t max_bytes) = 0;
   virtual std::optional<std::string> LoadValue(std::string_view open_id, std::string_view key) = 0;
 
   // The latest time served by a backend whose clock must never run backwards (the game's

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <charconv>
 #include <mutex>
 #include <system_error>
@@ -11,8 +12,11 @@
 namespace vanguard::backend {
 namespace {
 
-constexpr int kSchemaVersion = 1;
+constexpr int kSchemaVersion = 2;
 
+// Stored values are metered by value_usage (keys and bytes per account, kept by triggers as
+// ranking_counts is), so a save checks its quota in one row.
+//
 // Ranks are answered from ranking_counts (players per score, kept by the triggers), so the
 // own-rank lookup sums at most one row per distinct score above the player's, however many
 // players there are. The triggers also keep it right for rows written by other tools.
@@ -83,6 +87,28 @@ CREATE TABLE IF NOT EXISTS account_values(
   key TEXT NOT NULL,
   value TEXT NOT NULL,
   PRIMARY KEY(open_id, key)) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS value_usage(
+  open_id TEXT PRIMARY KEY,
+  keys INTEGER NOT NULL,
+  bytes INTEGER NOT NULL) WITHOUT ROWID;
+CREATE TRIGGER IF NOT EXISTS value_usage_on_insert AFTER INSERT ON account_values BEGIN
+  INSERT INTO value_usage(open_id, keys, bytes)
+    VALUES(NEW.open_id, 1, length(CAST(NEW.key AS BLOB)) + length(CAST(NEW.value AS BLOB)))
+    ON CONFLICT(open_id) DO UPDATE SET keys = keys + 1, bytes = bytes + excluded.bytes;
+END;
+CREATE TRIGGER IF NOT EXISTS value_usage_on_update AFTER UPDATE ON account_values BEGIN
+  UPDATE value_usage SET keys = keys - 1,
+    bytes = bytes - length(CAST(OLD.key AS BLOB)) - length(CAST(OLD.value AS BLOB))
+    WHERE open_id = OLD.open_id;
+  INSERT INTO value_usage(open_id, keys, bytes)
+    VALUES(NEW.open_id, 1, length(CAST(NEW.key AS BLOB)) + length(CAST(NEW.value AS BLOB)))
+    ON CONFLICT(open_id) DO UPDATE SET keys = keys + 1, bytes = bytes + excluded.bytes;
+END;
+CREATE TRIGGER IF NOT EXISTS value_usage_on_delete AFTER DELETE ON account_values BEGIN
+  UPDATE value_usage SET keys = keys - 1,
+    bytes = bytes - length(CAST(OLD.key AS BLOB)) - length(CAST(OLD.value AS BLOB))
+    WHERE open_id = OLD.open_id;
+END;
 CREATE TABLE IF NOT EXISTS served_time(
   id INTEGER PRIMARY KEY CHECK(id = 1),
   latest INTEGER NOT NULL);
@@ -290,7 +316,15 @@ SqliteBackendStorage::SqliteBackendStorage(const std::filesystem::path& file, Op
   impl_->Exec("PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON", where);
   Transaction transaction(impl_->db);
   impl_->Exec(kSchema, where + " could not be set up");
-  impl_->Exec("PRAGMA user_version=1", where + " could not be set up");
+  // Schema 1 kept values without metering them.
+  if (version < 2) {
+    impl_->Exec(
+        "INSERT INTO value_usage(open_id, keys, bytes) SELECT open_id, COUNT(*), "
+        "SUM(length(CAST(key AS BLOB)) + length(CAST(value AS BLOB))) FROM account_values "
+        "GROUP BY open_id",
+        where + " could not be set up");
+  }
+  impl_->Exec("PRAGMA user_version=2", where + " could not be set up");
   transaction.Commit();
 }
 
@@ -340,6 +374,13 @@ std::optional<Account> SqliteBackendStorage::FindAccount(std::string_view open_i
   return Account{std::string(open_id), find.Text(0), find.Text(1)};
 }
 
+bool SqliteBackendStorage::DeviceKnown(std::string_view device_key) {
+  std::lock_guard lock(impl_->mutex);
+  Query find = impl_->Use("SELECT 1 FROM accounts WHERE device_key = ?");
+  find.Bind(1, device_key);
+  return find.Step();
+}
+
 void SqliteBackendStorage::SetNickname(std::string_view open_id, std::string_view nickname) {
   std::lock_guard lock(impl_->mutex);
   impl_->Use("UPDATE accounts SET nickname = ? WHERE open_id = ?")
@@ -349,7 +390,7 @@ void SqliteBackendStorage::SetNickname(std::string_view open_id, std::string_vie
 }
 
 void SqliteBackendStorage::AddSession(std::string_view token_key, std::string_view open_id,
-                                      int64_t expires_at, int64_t now) {
+                                      int64_t expires_at, int64_t now, int64_t keep) {
   std::lock_guard lock(impl_->mutex);
   Transaction transaction(impl_->db);
   impl_->Use("DELETE FROM sessions WHERE open_id = ? AND expires_at <= ?")
@@ -360,6 +401,14 @@ void SqliteBackendStorage::AddSession(std::string_view token_key, std::string_vi
       .Bind(1, token_key)
       .Bind(2, open_id)
       .Bind(3, expires_at)
+      .Run();
+  impl_
+      ->Use(
+          "DELETE FROM sessions WHERE open_id = ? AND token_key NOT IN (SELECT token_key FROM "
+          "sessions WHERE open_id = ? ORDER BY expires_at DESC, rowid DESC LIMIT ?)")
+      .Bind(1, open_id)
+      .Bind(2, open_id)
+      .Bind(3, std::max<int64_t>(1, keep))
       .Run();
   transaction.Commit();
 }
@@ -569,9 +618,33 @@ MailUseOutcome SqliteBackendStorage::UseMail(std::string_view open_id, std::stri
   return MailUseOutcome::kUsed;
 }
 
-void SqliteBackendStorage::SaveValue(std::string_view open_id, std::string_view key,
-                                     std::string_view value) {
+SaveOutcome SqliteBackendStorage::SaveValue(std::string_view open_id, std::string_view key,
+                                            std::string_view value, int64_t max_keys,
+                                            int64_t max_bytes) {
   std::lock_guard lock(impl_->mutex);
+  Transaction transaction(impl_->db);
+  int64_t keys = 0;
+  int64_t bytes = 0;
+  {
+    Query usage = impl_->Use("SELECT keys, bytes FROM value_usage WHERE open_id = ?");
+    usage.Bind(1, open_id);
+    if (usage.Step()) {
+      keys = usage.Int(0);
+      bytes = usage.Int(1);
+    }
+  }
+  std::optional<int64_t> replaced;
+  {
+    Query old = impl_->Use(
+        "SELECT length(CAST(value AS BLOB)) FROM account_values WHERE open_id = ? AND key = ?");
+    old.Bind(1, open_id).Bind(2, key);
+    if (old.Step()) replaced = old.Int(0);
+  }
+  const auto size = static_cast<int64_t>(value.size());
+  if (!replaced && keys + 1 > max_keys) return SaveOutcome::kTooManyKeys;
+  const int64_t after =
+      replaced ? bytes - *replaced + size : bytes + static_cast<int64_t>(key.size()) + size;
+  if (after > max_bytes && after > bytes) return SaveOutcome::kTooManyBytes;
   impl_
       ->Use(
           "INSERT INTO account_values(open_id, key, value) VALUES(?, ?, ?) "
@@ -580,6 +653,8 @@ void SqliteBackendStorage::SaveValue(std::string_view open_id, std::string_view 
       .Bind(2, key)
       .Bind(3, value)
       .Run();
+  transaction.Commit();
+  return SaveOutcome::kSaved;
 }
 
 std::optional<std::string> SqliteBackendStorage::LoadValue(std::string_view open_id,

@@ -35,10 +35,11 @@ class SqliteBackendStorage final : public BackendStorage {
   Account LoginDevice(std::string_view device_key, std::string_view new_open_id,
                       std::string_view nickname, std::string_view language, int64_t now) override;
   std::optional<Account> FindAccount(std::string_view open_id) override;
+  bool DeviceKnown(std::string_view device_key) override;
   void SetNickname(std::string_view open_id, std::string_view nickname) override;
 
   void AddSession(std::string_view token_key, std::string_view open_id, int64_t expires_at,
-                  int64_t now) override;
+                  int64_t now, int64_t keep) override;
   std::optional<std::string> SessionAccount(std::string_view token_key, int64_t now) override;
 
   void RecordScore(std::string_view table, std::string_view open_id, int32_t score,
@@ -60,7 +61,8 @@ class SqliteBackendStorage final : public BackendStorage {
   int64_t CountMail(std::string_view open_id, int64_t now) override;
   MailUseOutcome UseMail(std::string_view open_id, std::string_view uid, int64_t now) override;
 
-  void SaveValue(std::string_view open_id, std::string_view key, std::string_view value) override;
+  SaveOutcome SaveValue(std::string_view open_id, std::string_view key, std::string_view value,
+                        int64_t max_keys, int64_t max_bytes) override;
   std::optional<std::string> LoadValue(std::string_view open_id, std::string_view key) override;
 
   int64_t RaiseServedTime(int64_t moment) override;

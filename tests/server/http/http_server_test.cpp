@@ -57,10 +57,14 @@ struct RawAnswer {
 };
 
 // Sends bytes exactly as given (what the game's client would never send) and reads one
-// answer; the socket's own timeout keeps a broken server from hanging the test.
-RawAnswer RawExchange(uint16_t port, const std::string& request) {
+// answer; the socket's own timeout keeps a broken server from hanging the test. `from`
+// is the loopback address to send from (any of 127.0.0.0/8 is this machine).
+RawAnswer RawExchange(uint16_t port, const std::string& request,
+                      const std::string& from = "127.0.0.1") {
   asio::io_context ioc;
   tcp::socket socket(ioc);
+  socket.open(tcp::v4());
+  socket.bind({asio::ip::make_address(from), 0});
   socket.connect({asio::ip::make_address("127.0.0.1"), port});
   const timeval timeout{10, 0};
   ::setsockopt(socket.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
@@ -119,7 +123,7 @@ class ServerProgramTest : public ::testing::Test {
   void SetUp() override {
     dir_ = FreshFolder("server");
     server_ = std::make_unique<ServerProgram>(dir_);
-    port_ = server_->Start();
+    port_ = server_->Start({"--ranking-table", "total"});
     ASSERT_NE(port_, 0);
     client_ = std::make_unique<HttpBackendClient>(Loopback(port_));
   }
@@ -225,16 +229,22 @@ TEST_F(ServerProgramTest, SqlMetacharactersAreKeptAsTextAndChangeNothing) {
   const std::string nickname = "';DROP TABLE accounts--";
   const std::string token = Login("device-1", nickname);
   ASSERT_FALSE(token.empty());
-  const json record = {{"table", "total' OR '1'='1"}, {"score", 7}, {"data", ""}};
-  ASSERT_EQ(client_->Call("/ranking/record", record, token).status, 200);
+  // A table is one of those configured, so such a name never reaches the storage.
+  const std::string injected = "total' OR '1'='1";
+  EXPECT_EQ(
+      client_->Call("/ranking/record", {{"table", injected}, {"score", 7}, {"data", ""}}, token)
+          .status,
+      400);
+  EXPECT_EQ(client_->Call("/ranking/list", {{"table", injected}, {"count", 30}}, token).status,
+            400);
+  ASSERT_EQ(
+      client_->Call("/ranking/record", {{"table", "total"}, {"score", 7}, {"data", ""}}, token)
+          .status,
+      200);
   const BackendReply list =
-      client_->Call("/ranking/list", {{"table", "total' OR '1'='1"}, {"count", 30}}, token);
+      client_->Call("/ranking/list", {{"table", "total"}, {"count", 30}}, token);
   ASSERT_EQ(list.body["list"].size(), 1u) << list.body;
   EXPECT_EQ(list.body["list"][0]["nickname"], nickname);
-  EXPECT_EQ(client_->Call("/ranking/list", {{"table", "total"}, {"count", 30}}, token)
-                .body["list"]
-                .size(),
-            0u);
 
   const BackendReply coupon = client_->Call("/coupon/use", {{"code", "x' OR '1'='1"}}, token);
   EXPECT_EQ(coupon.status, 400) << coupon.body;
@@ -245,10 +255,9 @@ TEST_F(ServerProgramTest, SqlMetacharactersAreKeptAsTextAndChangeNothing) {
   EXPECT_FALSE(Login("device-2").empty());
   const BackendReply again = client_->Call("/login", LoginBody("device-1", nickname), "");
   EXPECT_EQ(again.status, 200);
-  EXPECT_EQ(
-      client_->Call("/ranking/mine", {{"table", "total' OR '1'='1"}}, again.body.value("token", ""))
-          .body.value("ranking", ""),
-      "1");
+  EXPECT_EQ(client_->Call("/ranking/mine", {{"table", "total"}}, again.body.value("token", ""))
+                .body.value("ranking", ""),
+            "1");
 }
 
 TEST_F(ServerProgramTest, SigtermAndSigintEndItWithStatusZero) {
@@ -460,6 +469,155 @@ TEST(ServerDatabaseTest, ADatabaseGoneFromUnderTheServerRefusesWritesAndSaysSoLo
       EXPECT_FALSE(fs::exists(server.db()));
     }
     fs::remove_all(dir);
+  }
+}
+
+// ---- what one account or one client address may cost -------------------------------
+
+class ServerLimitsTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    server_.reset();
+    fs::remove_all(dir_);
+  }
+
+  uint16_t Start(const std::vector<std::string>& arguments) {
+    server_ = std::make_unique<ServerProgram>(dir_);
+    port_ = server_->Start(arguments);
+    return port_;
+  }
+
+  RawAnswer Call(const std::string& path, const json& body, const std::string& token = "",
+                 const std::string& from = "127.0.0.1") {
+    return RawExchange(
+        port_,
+        Post(path, body.dump(), token.empty() ? "" : "Authorization: Bearer " + token + "\r\n"),
+        from);
+  }
+
+  std::string Login(const std::string& device, const std::string& from = "127.0.0.1") {
+    const RawAnswer answer = Call("/login", LoginBody(device, "Player"), "", from);
+    EXPECT_EQ(answer.status, 200) << answer.text;
+    return answer.body.value("token", "");
+  }
+
+  fs::path dir_ = FreshFolder("limits");
+  std::unique_ptr<ServerProgram> server_;
+  uint16_t port_ = 0;
+};
+
+TEST_F(ServerLimitsTest, AnAccountKeepsItsNewestSessionsOnly) {
+  ASSERT_NE(Start({"--sessions-per-account", "3"}), 0);
+  std::vector<std::string> tokens;
+  for (int i = 0; i < 5; ++i) tokens.push_back(Login("device-1"));
+  const std::string other = Login("device-2");
+  for (size_t i = 0; i < tokens.size(); ++i) {
+    EXPECT_EQ(Call("/time", json::object(), tokens[i]).status, i < 2 ? 401 : 200) << i;
+  }
+  EXPECT_EQ(Call("/time", json::object(), other).status, 200);
+}
+
+TEST_F(ServerLimitsTest, StoredValuesAreMeteredPerAccountInKeysAndBytes) {
+  const std::vector<std::string> quota{"--storage-keys", "3", "--storage-bytes", "100"};
+  ASSERT_NE(Start(quota), 0);
+  const std::string ana = Login("device-a");
+  const std::string ben = Login("device-b");
+  const auto save = [&](const std::string& token, const std::string& key, size_t length) {
+    return Call("/storage/save", {{"key", key}, {"value", std::string(length, 'v')}}, token);
+  };
+  // Bytes are of keys and values together: "k1" and 10 bytes are 12.
+  const struct {
+    const char* key;
+    size_t length;
+    int status;
+  } steps[] = {
+      {"k1", 10, 200}, {"k2", 10, 200}, {"k3", 10, 200}, {"k4", 1, 403},  // a fourth key
+      {"k1", 80, 403},                                                    // 82 + 12 + 12 bytes
+      {"k1", 70, 200},                                                    // 72 + 12 + 12
+      {"k1", 70, 200},  // the same again grows nothing
+  };
+  for (const auto& step : steps) {
+    const RawAnswer answer = save(ana, step.key, step.length);
+    EXPECT_EQ(answer.status, step.status) << step.key << " " << step.length << "\n" << answer.text;
+    if (step.status == 403) {
+      EXPECT_NE(answer.body.value("error", "").find("storage is full"), std::string::npos);
+    }
+  }
+  EXPECT_EQ(Call("/storage/load", {{"key", "k4"}}, ana).body.value("value", "?"), "");
+  EXPECT_EQ(Call("/storage/load", {{"key", "k1"}}, ana).body.value("value", ""),
+            std::string(70, 'v'));
+  EXPECT_EQ(save(ben, "k4", 80).status, 200);  // another account has its own quota
+
+  // The metering is kept with the values, not counted afresh in memory.
+  EXPECT_EQ(server_->Signal(SIGTERM), 0);
+  ASSERT_NE(Start(quota), 0);
+  const std::string again = Login("device-a");
+  EXPECT_EQ(save(again, "k4", 1).status, 403);
+  EXPECT_EQ(save(again, "k2", 1).status, 200);  // shrinking always goes through
+}
+
+TEST_F(ServerLimitsTest, OnlyTheConfiguredRankingTablesAreServed) {
+  const struct {
+    std::vector<std::string> arguments;
+    std::vector<std::string> served;
+    std::string refused;
+  } cases[] = {
+      // By default, the game's own table.
+      {{}, {"vanguard-total-stage-ranking"}, "total"},
+      {{"--ranking-table", "season-1", "--ranking-table", "season-2"},
+       {"season-1", "season-2"},
+       "vanguard-total-stage-ranking"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_NE(Start(c.arguments), 0);
+    const std::string token = Login("device-1");
+    for (const std::string& table : c.served) {
+      EXPECT_EQ(
+          Call("/ranking/record", {{"table", table}, {"score", 5}, {"data", ""}}, token).status,
+          200)
+          << table;
+      EXPECT_EQ(Call("/ranking/mine", {{"table", table}}, token).body.value("ranking", ""), "1");
+    }
+    for (const auto& [route, body] : std::vector<std::pair<std::string, json>>{
+             {"/ranking/record", {{"table", c.refused}, {"score", 5}, {"data", ""}}},
+             {"/ranking/list", {{"table", c.refused}, {"count", 30}}},
+             {"/ranking/mine", {{"table", c.refused}}}}) {
+      const RawAnswer answer = Call(route, body, token);
+      EXPECT_EQ(answer.status, 400) << route << " " << c.refused;
+      EXPECT_EQ(answer.body.value("error", ""), "unknown ranking table");
+    }
+    server_->Signal(SIGTERM);
+  }
+}
+
+// One client address cannot log in or make accounts without end (one person's fresh
+// devices draining a limited coupon); another address is not held up by it.
+TEST_F(ServerLimitsTest, LoginsAndNewAccountsAreLimitedPerClientAddress) {
+  ASSERT_NE(Start({"--login-burst", "4", "--logins-per-minute", "1", "--account-burst", "2",
+                   "--accounts-per-hour", "1"}),
+            0);
+  const struct {
+    const char* device;
+    const char* from;
+    int status;
+    const char* retry_after;
+  } steps[] = {
+      {"device-a", "127.0.0.1", 200, nullptr}, {"device-b", "127.0.0.1", 200, nullptr},
+      {"device-c", "127.0.0.1", 429, "3600"},   // a third new account
+      {"device-a", "127.0.0.1", 200, nullptr},  // a known device still logs in
+      {"device-b", "127.0.0.1", 429, "60"},     // past four logins
+      {"device-c", "127.0.0.2", 200, nullptr},  // from elsewhere
+      {"device-a", "127.0.0.2", 200, nullptr},
+  };
+  for (const auto& step : steps) {
+    const RawAnswer answer = Call("/login", LoginBody(step.device, "Player"), "", step.from);
+    EXPECT_EQ(answer.status, step.status) << step.device << " from " << step.from << "\n"
+                                          << answer.text;
+    if (step.retry_after) {
+      EXPECT_NE(answer.text.find(std::string("Retry-After: ") + step.retry_after),
+                std::string::npos)
+          << answer.text;
+    }
   }
 }
 

@@ -45,7 +45,7 @@ class BackendSqliteStorageTest : public ::testing::Test {
 TEST_F(BackendSqliteStorageTest, EverythingSurvivesReopeningTheFile) {
   const std::string ana = NewAccount("device-a", "Ana");
   const std::string ben = NewAccount("device-b", "Ben");
-  storage_->AddSession("token-a", ana, 5000, 100);
+  storage_->AddSession("token-a", ana, 5000, 100, 10);
   storage_->RecordScore("stage", ana, 42, R"({"partyMembers":[]})", 100);
   storage_->RecordScore("stage", ben, 50, "", 100);
   ASSERT_TRUE(storage_->AddCoupon({"WELCOME", "gem", 30, 2, 9000}, 100));
@@ -54,7 +54,7 @@ TEST_F(BackendSqliteStorageTest, EverythingSurvivesReopeningTheFile) {
   const auto kept_uid = storage_->SendMail(ana, "second", "gem", 5, 9000);
   ASSERT_TRUE(used_uid && kept_uid);
   ASSERT_EQ(storage_->UseMail(ana, *used_uid, 300), MailUseOutcome::kUsed);
-  storage_->SaveValue(ana, "slot", "saved text");
+  ASSERT_EQ(storage_->SaveValue(ana, "slot", "saved text", 10, 1000), SaveOutcome::kSaved);
 
   storage_ = std::make_unique<SqliteBackendStorage>(file_);
 
@@ -115,7 +115,7 @@ TEST_F(BackendSqliteStorageTest, TextWithSqlMetacharactersIsStoredVerbatim) {
     EXPECT_EQ(mail[0].message, text);
     EXPECT_EQ(mail[0].item_code, text);
 
-    storage_->SaveValue(account.open_id, text, text);
+    ASSERT_EQ(storage_->SaveValue(account.open_id, text, text, 10, 1 << 20), SaveOutcome::kSaved);
     EXPECT_EQ(storage_->LoadValue(account.open_id, text), text);
   }
   EXPECT_EQ(storage_->FindAccount(keeper)->nickname, "Keeper");
@@ -235,15 +235,52 @@ TEST_F(BackendSqliteStorageTest, ANewDeviceNeverTakesOverAnotherAccount) {
 
 TEST_F(BackendSqliteStorageTest, SessionsEndAtTheirExpiry) {
   const std::string a = NewAccount("a");
-  storage_->AddSession("old", a, 100, 0);
-  storage_->AddSession("other", a, 400, 0);
+  storage_->AddSession("old", a, 100, 0, 10);
+  storage_->AddSession("other", a, 400, 0, 10);
   EXPECT_EQ(storage_->SessionAccount("old", 99), a);
   EXPECT_EQ(storage_->SessionAccount("old", 100), std::nullopt);
-  storage_->AddSession("new", a, 300, 150);
+  storage_->AddSession("new", a, 300, 150, 10);
   EXPECT_EQ(storage_->SessionAccount("new", 299), a);
   EXPECT_EQ(storage_->SessionAccount("other", 299), a);         // a new login ends no live session
   EXPECT_EQ(storage_->SessionAccount("old", 0), std::nullopt);  // expired ones are dropped
   EXPECT_EQ(storage_->SessionAccount("unknown", 0), std::nullopt);
+}
+
+TEST_F(BackendSqliteStorageTest, AnAccountKeepsItsNewestSessions) {
+  const std::string a = NewAccount("a");
+  const std::string b = NewAccount("b");
+  storage_->AddSession("b-1", b, 1000, 0, 2);
+  for (int i = 1; i <= 4; ++i) storage_->AddSession("a-" + std::to_string(i), a, 1000, 0, 2);
+  for (const auto& [token, open_id] :
+       std::vector<std::pair<std::string, std::optional<std::string>>>{
+           {"a-1", std::nullopt}, {"a-2", std::nullopt}, {"a-3", a}, {"a-4", a}, {"b-1", b}}) {
+    EXPECT_EQ(storage_->SessionAccount(token, 10), open_id) << token;
+  }
+}
+
+// A database of the first schema kept values without metering them; opening it meters
+// what it holds, so its quotas hold from the first save.
+TEST_F(BackendSqliteStorageTest, ValuesOfAnOlderDatabaseAreMeteredOnOpening) {
+  const std::string ana = NewAccount("device-a");
+  ASSERT_EQ(storage_->SaveValue(ana, "k1", std::string(40, 'v'), 10, 1000), SaveOutcome::kSaved);
+  ASSERT_EQ(storage_->SaveValue(ana, "k2", std::string(40, 'v'), 10, 1000), SaveOutcome::kSaved);
+  storage_.reset();
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file_.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db,
+                         "DROP TRIGGER value_usage_on_insert; DROP TRIGGER value_usage_on_update; "
+                         "DROP TRIGGER value_usage_on_delete; DROP TABLE value_usage; "
+                         "PRAGMA user_version=1",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+
+  storage_ = std::make_unique<SqliteBackendStorage>(file_, SqliteBackendStorage::Open::kExisting);
+  EXPECT_EQ(storage_->SaveValue(ana, "k3", "v", 2, 1000), SaveOutcome::kTooManyKeys);
+  EXPECT_EQ(storage_->SaveValue(ana, "k3", std::string(10, 'v'), 3, 95),
+            SaveOutcome::kTooManyBytes);  // 84 + 12
+  EXPECT_EQ(storage_->SaveValue(ana, "k3", std::string(10, 'v'), 3, 96), SaveOutcome::kSaved);
+  EXPECT_EQ(storage_->LoadValue(ana, "k3"), std::string(10, 'v'));
 }
 
 TEST_F(BackendSqliteStorageTest, TheServedTimeOnlyRisesAndOutlivesTheFile) {
@@ -289,7 +326,7 @@ TEST_F(BackendSqliteStorageTest, RefusesFilesItCannotUse) {
   const fs::path newer = folder_ / "newer.sqlite";
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(newer.c_str(), &db), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(db, "PRAGMA user_version=2", nullptr, nullptr, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "PRAGMA user_version=99", nullptr, nullptr, nullptr), SQLITE_OK);
   sqlite3_close(db);
   try {
     SqliteBackendStorage storage(newer);
