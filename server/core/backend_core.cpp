@@ -374,6 +374,7 @@ BackendReply BackendCore::Handle(std::string_view route, const nlohmann::json& b
                         {{"error", "the backend's storage is unavailable; try again later"}},
                         kStorageRetryAfterSeconds};
   } catch (const StorageError&) {
+    impl_->metrics.Count("vanguard_storage_errors_total");
     return BackendReply{500, {{"error", "the backend's storage failed"}}};
   } catch (const std::exception&) {
     return BackendReply{500, {{"error", "internal error"}}};
@@ -390,6 +391,20 @@ ChatService& BackendCore::chat() {
 
 MetricsRegistry& BackendCore::metrics() {
   return impl_->metrics;
+}
+
+bool BackendCore::IsRoute(std::string_view route) {
+  return route == "/login" || Impl::Routes().contains(route);
+}
+
+std::optional<std::string> BackendCore::StorageProblem() {
+  if (std::optional<std::string> fault = impl_->storage->Fault()) return fault;
+  try {
+    impl_->storage->Check();
+    return std::nullopt;
+  } catch (const StorageError& error) {
+    return error.what();
+  }
 }
 
 std::optional<Account> BackendCore::SessionAccount(std::string_view token) {

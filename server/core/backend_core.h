@@ -76,6 +76,12 @@ class BackendCore final {
   // serves this core counts into it.
   MetricsRegistry& metrics();
 
+  // True for the routes Handle serves (the login included).
+  static bool IsRoute(std::string_view route);
+
+  // What keeps the storage from serving, asked of it now; none when it serves.
+  std::optional<std::string> StorageProblem();
+
   // The account of a valid session token; none for a missing, unknown or expired one.
   // Throws StorageError when the storage fails.
   std::optional<Account> SessionAccount(std::string_view token);

@@ -43,10 +43,13 @@ std::string ReasonOf(beast::error_code ec) {
 
 ChatWebSocketSession::ChatWebSocketSession(beast::tcp_stream stream, std::string token,
                                            const Settings& settings, uint64_t id)
-    : ws_(std::move(stream)), token_(std::move(token)), settings_(settings), id_(id) {}
+    : ws_(std::move(stream)), token_(std::move(token)), settings_(settings), id_(id) {
+  settings_.metrics->Add("vanguard_open_connections", 1, {{"kind", "chat"}});
+}
 
 ChatWebSocketSession::~ChatWebSocketSession() {
-  member_.reset();
+  Leave();
+  settings_.metrics->Add("vanguard_open_connections", -1, {{"kind", "chat"}});
   if (!open_ || !settings_.log) return;
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - opened_).count();
@@ -134,7 +137,10 @@ void ChatWebSocketSession::Connect(const json& frame) {
     member_ = std::move(joined.member);
     refusal = std::move(joined.refusal);
   }
-  if (member_) return Push({{"type", "connected"}});
+  if (member_) {
+    settings_.metrics->Add("vanguard_chat_members", 1);
+    return Push({{"type", "connected"}});
+  }
   Refuse("connect", std::move(refusal));
   // Nothing else can be done on a connection that was not let in: the refusal is sent,
   // then the connection is closed.
@@ -212,6 +218,7 @@ void ChatWebSocketSession::Push(const json& frame) {
   if (queue_.size() >= settings_.queue_limit) {
     finished_ = true;
     queue_.clear();
+    settings_.metrics->Count("vanguard_chat_queue_drops_total");
     asio::post(ws_.get_executor(), [self = shared_from_this()] { self->Drop("queue overflow"); });
     return;
   }
@@ -252,8 +259,14 @@ void ChatWebSocketSession::Drop(std::string reason) {
   beast::get_lowest_layer(ws_).close();
 }
 
-void ChatWebSocketSession::Finish(std::string reason) {
+void ChatWebSocketSession::Leave() {
+  if (!member_) return;
   member_.reset();
+  settings_.metrics->Add("vanguard_chat_members", -1);
+}
+
+void ChatWebSocketSession::Finish(std::string reason) {
+  Leave();
   const std::lock_guard lock(mutex_);
   finished_ = true;
   queue_.clear();

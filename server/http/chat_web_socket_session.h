@@ -20,6 +20,7 @@
 #include <nlohmann/json.hpp>
 
 #include "server/core/chat_service.h"
+#include "server/core/metrics_registry.h"
 
 namespace vanguard::backend {
 
@@ -38,6 +39,7 @@ class ChatWebSocketSession final : public std::enable_shared_from_this<ChatWebSo
     std::chrono::milliseconds idle_timeout{};
     // Gets one line as a connection opens and one as it closes; never a token or a line.
     std::function<void(std::string_view)> log;
+    MetricsRegistry* metrics = nullptr;
   };
 
   using Request = boost::beast::http::request<boost::beast::http::string_body>;
@@ -66,6 +68,7 @@ class ChatWebSocketSession final : public std::enable_shared_from_this<ChatWebSo
   void WriteNext();
   void Drop(std::string reason);
   void Finish(std::string reason);
+  void Leave();
 
   boost::beast::websocket::stream<boost::beast::tcp_stream> ws_;
   std::string token_;

@@ -21,6 +21,7 @@
 #include <nlohmann/json.hpp>
 
 #include "server/core/backend_core.h"
+#include "server/core/metrics_registry.h"
 #include "server/http/chat_web_socket_session.h"
 #include "server/storage/backend_storage.h"
 
@@ -114,7 +115,32 @@ struct Shared {
   RequestLog log;
   ChatWebSocketSession::Settings chat;
   std::atomic<uint64_t> chat_sessions{0};
+
+  // Every answer counted by route and status, and timed. A path that names nothing served
+  // counts as "other", so that clients cannot make up new series.
+  void Record(std::string_view path, unsigned status, Clock::time_point started) {
+    const bool served =
+        BackendCore::IsRoute(path) || path == "/chat" || path == "/health" || path == "/metrics";
+    const MetricsRegistry::Labels route = {{"route", served ? std::string(path) : "other"}};
+    MetricsRegistry& metrics = core.metrics();
+    metrics.Count("vanguard_http_requests_total",
+                  {route.front(), {"status", std::to_string(status)}});
+    metrics.Observe("vanguard_http_request_duration_seconds",
+                    std::chrono::duration<double>(Clock::now() - started).count(), route);
+  }
 };
+
+void DescribeMetrics(MetricsRegistry& metrics) {
+  metrics.Describe("vanguard_http_requests_total", "HTTP requests answered, by route and status.");
+  metrics.Describe("vanguard_http_request_duration_seconds",
+                   "Time from a request read to its answer sent off, by route.");
+  metrics.Describe("vanguard_open_connections",
+                   "Connections open now: HTTP ones, and chat WebSockets after their upgrade.");
+  metrics.Describe("vanguard_chat_members", "Chat connections let in to the channel now.");
+  metrics.Describe("vanguard_chat_queue_drops_total",
+                   "Chat connections dropped because they fell too far behind.");
+  metrics.Describe("vanguard_storage_errors_total", "Requests the storage failed.");
+}
 
 using Response = http::response<http::string_body>;
 
@@ -138,7 +164,10 @@ Response ErrorResponse(unsigned status, std::string reason, unsigned version, bo
 class Connection final : public std::enable_shared_from_this<Connection> {
  public:
   Connection(tcp::socket socket, Shared& shared)
-      : client_(ClientAddress(socket)), stream_(std::move(socket)), shared_(shared) {}
+      : client_(ClientAddress(socket)), stream_(std::move(socket)), shared_(shared) {
+    shared_.core.metrics().Add("vanguard_open_connections", 1, {{"kind", "http"}});
+  }
+  ~Connection() { shared_.core.metrics().Add("vanguard_open_connections", -1, {{"kind", "http"}}); }
 
   void Start() { ReadRequest(); }
 
@@ -180,6 +209,10 @@ class Connection final : public std::enable_shared_from_this<Connection> {
   Response Answer(const http::request<http::string_body>& request) {
     const unsigned version = request.version();
     const bool keep_alive = request.keep_alive();
+    const std::string_view path = PathOf(request.target());
+    if (path == "/health" || path == "/metrics") {
+      return Report(path, request.method(), version, keep_alive);
+    }
     if (request.method() != http::verb::post) {
       Response response = ErrorResponse(405, "only POST is served here", version, keep_alive);
       response.set(http::field::allow, "POST");
@@ -193,7 +226,7 @@ class Connection final : public std::enable_shared_from_this<Connection> {
     const std::string_view token = authorization == request.end()
                                        ? std::string_view{}
                                        : BearerToken(Std(authorization->value()));
-    const BackendReply reply = shared_.core.Handle(PathOf(request.target()), body, token, client_);
+    const BackendReply reply = shared_.core.Handle(path, body, token, client_);
     Response response =
         JsonResponse(static_cast<unsigned>(reply.status), reply.body, version, keep_alive);
     if (reply.status == 401) response.set(http::field::www_authenticate, "Bearer");
@@ -201,6 +234,32 @@ class Connection final : public std::enable_shared_from_this<Connection> {
       response.set(http::field::retry_after, std::to_string(reply.retry_after));
     }
     return response;
+  }
+
+  // For the operator and the balancer in front: no session needed, and nothing of any
+  // player's in the answers.
+  Response Report(std::string_view path, http::verb method, unsigned version, bool keep_alive) {
+    if (method != http::verb::get) {
+      Response response = ErrorResponse(405, "only GET is served here", version, keep_alive);
+      response.set(http::field::allow, "GET");
+      return response;
+    }
+    if (path == "/metrics") {
+      Response response{http::status::ok, version};
+      response.set(http::field::content_type, "text/plain; version=0.0.4; charset=utf-8");
+      response.set(http::field::cache_control, "no-store");
+      response.body() = shared_.core.metrics().Render();
+      response.keep_alive(keep_alive);
+      response.prepare_payload();
+      return response;
+    }
+    // The reason goes to the log only: it may name the file and what the system said of it.
+    if (const std::optional<std::string> problem = shared_.core.StorageProblem()) {
+      shared_.log.Line("health: the storage fails: " + *problem);
+      return JsonResponse(503, {{"status", "failing"}, {"storage", "failing"}}, version,
+                          keep_alive);
+    }
+    return JsonResponse(200, {{"status", "ok"}, {"storage", "ok"}}, version, keep_alive);
   }
 
   // The chat's WebSocket. Only a session gets as far as the upgrade; what it may say there
@@ -226,6 +285,7 @@ class Connection final : public std::enable_shared_from_this<Connection> {
       }
     }
     if (refusal) return Send(std::move(*refusal), Std(request.method_string()), path);
+    shared_.Record(path, 101, started_);
     std::make_shared<ChatWebSocketSession>(std::move(stream_), token, shared_.chat,
                                            ++shared_.chat_sessions)
         ->Start(std::move(request));
@@ -242,6 +302,7 @@ class Connection final : public std::enable_shared_from_this<Connection> {
   // after an answer never loses its line.
   void Send(Response response, std::string_view method, std::string_view path) {
     shared_.log.Write(method, path, response.result_int(), started_);
+    shared_.Record(path, response.result_int(), started_);
     response_ = std::move(response);
     stream_.expires_after(shared_.options.idle_timeout);
     http::async_write(stream_, response_,
@@ -300,6 +361,8 @@ struct HttpServer::Impl {
     shared.chat.queue_limit = std::max<size_t>(1, shared.options.chat_queue_limit);
     shared.chat.idle_timeout = shared.options.chat_idle_timeout;
     shared.chat.log = [this](std::string_view line) { shared.log.Line(line); };
+    shared.chat.metrics = &core.metrics();
+    DescribeMetrics(core.metrics());
   }
 
   void Accept() {

@@ -136,6 +136,10 @@ class BackendStorage {
   // was opened); none while it is sound. Writes meanwhile throw StorageUnavailable. Cheap:
   // made for every health check.
   virtual std::optional<std::string> Fault() = 0;
+
+  // A cheap read that throws StorageError when the storage could not serve a request now;
+  // the server's health check asks it after Fault.
+  virtual void Check() = 0;
 };
 
 }  // namespace vanguard::backend

@@ -687,4 +687,12 @@ std::optional<std::string> SqliteBackendStorage::Fault() {
   return impl_->watch->Fault();
 }
 
+void SqliteBackendStorage::Check() {
+  std::lock_guard lock(impl_->mutex);
+  // Read from the file rather than from the pages this connection keeps, which would go
+  // on answering for a file that can no longer be read.
+  sqlite3_db_release_memory(impl_->db);
+  impl_->Use("SELECT count(*) FROM sqlite_master").Run();
+}
+
 }  // namespace vanguard::backend

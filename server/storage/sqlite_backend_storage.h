@@ -68,6 +68,8 @@ class SqliteBackendStorage final : public BackendStorage {
   int64_t RaiseServedTime(int64_t moment) override;
   std::optional<std::string> Fault() override;
 
+  void Check() override;
+
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
