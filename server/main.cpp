@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "server/core/backend_admin.h"
 #include "server/core/backend_core.h"
@@ -122,7 +123,8 @@ class DatabaseWatch final {
 };
 
 int Serve(const std::string& listen, const std::string& db, int threads,
-          const std::string& chat_app_id, AccountRules rules) {
+          const std::string& chat_app_id, AccountRules rules, const std::string& tls_cert,
+          const std::string& tls_key) {
   const std::optional<ListenAddress> address = ParseListen(listen);
   if (!address) {
     std::cerr << "vanguard-server: --listen wants HOST:PORT, not \"" << listen << "\"\n";
@@ -143,15 +145,21 @@ int Serve(const std::string& listen, const std::string& db, int threads,
     options.port = address->port;
     options.threads = threads;
     options.chat_app_id = chat_app_id;
+    options.tls_certificate = tls_cert;
+    options.tls_private_key = tls_key;
     server.emplace(*core, options, &std::cout);
-  } catch (const std::exception& error) {
+  } catch (const std::system_error& error) {
     std::cerr << "vanguard-server: cannot listen on " << listen << ": " << error.what() << "\n";
+    return 1;
+  } catch (const std::exception& error) {
+    std::cerr << "vanguard-server: " << error.what() << "\n";
     return 1;
   }
   const std::string shown = server->address().find(':') == std::string::npos
                                 ? server->address()
                                 : "[" + server->address() + "]";
   std::cout << "listening on " << shown << ":" << server->port() << std::endl;
+  if (!tls_cert.empty()) std::cout << "speaking TLS with the certificate " << tls_cert << std::endl;
   server->Start();
 
   int received = 0;
@@ -199,6 +207,16 @@ int main(int argc, char** argv) {
   app.add_option("--chat-app-id", chat_app_id,
                  "the chat application id that connecting games must present")
       ->capture_default_str();
+  std::string tls_cert;
+  std::string tls_key;
+  CLI::Option* cert_option = app.add_option(
+      "--tls-cert", tls_cert,
+      "serve HTTPS and WSS with this certificate chain (PEM; the server's own certificate "
+      "first); without it, plain HTTP, for a TLS-terminating proxy in front");
+  CLI::Option* key_option =
+      app.add_option("--tls-key", tls_key, "the private key (PEM) of --tls-cert's certificate");
+  cert_option->needs(key_option);
+  key_option->needs(cert_option);
 
   // The game's ranking table code, a setting of its build.
   AccountRules rules;
@@ -308,5 +326,5 @@ int main(int argc, char** argv) {
   }
   rules.logins.per_second = logins_per_minute / 60;
   rules.new_accounts.per_second = accounts_per_hour / 3600;
-  return Serve(listen, db, threads, chat_app_id, std::move(rules));
+  return Serve(listen, db, threads, chat_app_id, std::move(rules), tls_cert, tls_key);
 }

@@ -41,7 +41,7 @@ std::string ReasonOf(beast::error_code ec) {
 
 }  // namespace
 
-ChatWebSocketSession::ChatWebSocketSession(beast::tcp_stream stream, std::string token,
+ChatWebSocketSession::ChatWebSocketSession(MaybeTlsStream stream, std::string token,
                                            const Settings& settings, uint64_t id)
     : ws_(std::move(stream)), token_(std::move(token)), settings_(settings), id_(id) {
   settings_.metrics->Add("vanguard_open_connections", 1, {{"kind", "chat"}});

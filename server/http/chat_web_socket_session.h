@@ -21,6 +21,7 @@
 
 #include "server/core/chat_service.h"
 #include "server/core/metrics_registry.h"
+#include "server/http/maybe_tls_stream.h"
 
 namespace vanguard::backend {
 
@@ -44,7 +45,7 @@ class ChatWebSocketSession final : public std::enable_shared_from_this<ChatWebSo
 
   using Request = boost::beast::http::request<boost::beast::http::string_body>;
 
-  ChatWebSocketSession(boost::beast::tcp_stream stream, std::string token, const Settings& settings,
+  ChatWebSocketSession(MaybeTlsStream stream, std::string token, const Settings& settings,
                        uint64_t id);
   ~ChatWebSocketSession();
 
@@ -70,7 +71,7 @@ class ChatWebSocketSession final : public std::enable_shared_from_this<ChatWebSo
   void Finish(std::string reason);
   void Leave();
 
-  boost::beast::websocket::stream<boost::beast::tcp_stream> ws_;
+  boost::beast::websocket::stream<MaybeTlsStream> ws_;
   std::string token_;
   const Settings& settings_;
   const uint64_t id_;

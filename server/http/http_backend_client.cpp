@@ -1,5 +1,7 @@
 #include "server/http/http_backend_client.h"
 
+#include "server/http/maybe_tls_stream.h"
+
 #include <boost/asio/connect.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core.hpp>
@@ -28,16 +30,22 @@ BackendReply Unreachable(std::string reason) {
 }  // namespace
 
 std::optional<HttpEndpoint> HttpEndpoint::Parse(std::string_view url) {
-  constexpr std::string_view kScheme = "http://";
-  if (url.substr(0, kScheme.size()) != kScheme) return std::nullopt;
-  url.remove_prefix(kScheme.size());
+  HttpEndpoint endpoint;
+  if (url.starts_with("https://")) {
+    endpoint.tls = true;
+    endpoint.port = 443;
+    url.remove_prefix(std::string_view("https://").size());
+  } else if (url.starts_with("http://")) {
+    url.remove_prefix(std::string_view("http://").size());
+  } else {
+    return std::nullopt;
+  }
   const size_t path_at = url.find('/');
   std::string_view authority = url.substr(0, path_at);
   std::string_view path = path_at == std::string_view::npos ? "" : url.substr(path_at);
   while (!path.empty() && path.back() == '/') path.remove_suffix(1);
   if (path.find_first_of("?# ") != std::string_view::npos) return std::nullopt;
 
-  HttpEndpoint endpoint;
   endpoint.path_prefix = std::string(path);
   std::string_view host = authority;
   std::optional<std::string_view> port;
@@ -75,7 +83,8 @@ struct HttpBackendClient::Impl {
   Timeouts timeouts;
   std::mutex mutex;
   asio::io_context ioc;
-  std::optional<beast::tcp_stream> stream;
+  std::unique_ptr<asio::ssl::context> tls;  // made on the first connection over TLS
+  std::optional<MaybeTlsStream> stream;
   beast::flat_buffer buffer;
   std::optional<tcp::resolver::results_type> addresses;
 
@@ -104,10 +113,25 @@ struct HttpBackendClient::Impl {
       if (ec) return ec;
       addresses = std::move(found);
     }
-    stream.emplace(ioc);
-    stream->expires_after(timeouts.connect);
-    stream->async_connect(*addresses,
-                          [&ec](beast::error_code result, const tcp::endpoint&) { ec = result; });
+    beast::tcp_stream plain(ioc);
+    plain.expires_after(timeouts.connect);
+    plain.async_connect(*addresses,
+                        [&ec](beast::error_code result, const tcp::endpoint&) { ec = result; });
+    Finish();
+    if (ec) return ec;
+    if (!endpoint.tls) {
+      stream.emplace(std::move(plain));
+      return ec;
+    }
+    // The handshake is part of reaching the server, within the same time.
+    if (!tls) tls = MaybeTlsStream::ClientContext(endpoint.extra_ca);
+    stream.emplace(std::move(plain), *tls);
+    if (!stream->ExpectPeer(endpoint.host)) {
+      Disconnect();
+      return asio::error::invalid_argument;
+    }
+    stream->async_handshake(asio::ssl::stream_base::client,
+                            [&ec](beast::error_code result) { ec = result; });
     Finish();
     if (ec) Disconnect();
     return ec;

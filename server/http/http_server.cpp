@@ -23,6 +23,7 @@
 #include "server/core/backend_core.h"
 #include "server/core/metrics_registry.h"
 #include "server/http/chat_web_socket_session.h"
+#include "server/http/maybe_tls_stream.h"
 #include "server/storage/backend_storage.h"
 
 namespace vanguard::backend {
@@ -115,6 +116,7 @@ struct Shared {
   RequestLog log;
   ChatWebSocketSession::Settings chat;
   std::atomic<uint64_t> chat_sessions{0};
+  std::unique_ptr<asio::ssl::context> tls{};  // none: plain HTTP
 
   // Every answer counted by route and status, and timed. A path that names nothing served
   // counts as "other", so that clients cannot make up new series.
@@ -140,6 +142,8 @@ void DescribeMetrics(MetricsRegistry& metrics) {
   metrics.Describe("vanguard_chat_queue_drops_total",
                    "Chat connections dropped because they fell too far behind.");
   metrics.Describe("vanguard_storage_errors_total", "Requests the storage failed.");
+  metrics.Describe("vanguard_tls_handshake_failures_total",
+                   "Connections closed because their TLS handshake failed or timed out.");
 }
 
 using Response = http::response<http::string_body>;
@@ -164,12 +168,24 @@ Response ErrorResponse(unsigned status, std::string reason, unsigned version, bo
 class Connection final : public std::enable_shared_from_this<Connection> {
  public:
   Connection(tcp::socket socket, Shared& shared)
-      : client_(ClientAddress(socket)), stream_(std::move(socket)), shared_(shared) {
+      : client_(ClientAddress(socket)),
+        stream_(shared.tls ? MaybeTlsStream(beast::tcp_stream(std::move(socket)), *shared.tls)
+                           : MaybeTlsStream(beast::tcp_stream(std::move(socket)))),
+        shared_(shared) {
     shared_.core.metrics().Add("vanguard_open_connections", 1, {{"kind", "http"}});
   }
   ~Connection() { shared_.core.metrics().Add("vanguard_open_connections", -1, {{"kind", "http"}}); }
 
-  void Start() { ReadRequest(); }
+  // A TLS handshake gets the same time as a request; a plain stream's completes at once.
+  void Start() {
+    stream_.expires_after(shared_.options.idle_timeout);
+    stream_.async_handshake(
+        asio::ssl::stream_base::server, [self = shared_from_this()](beast::error_code ec) {
+          if (!ec) return self->ReadRequest();
+          self->shared_.core.metrics().Count("vanguard_tls_handshake_failures_total");
+          self->Close();
+        });
+  }
 
  private:
   void ReadRequest() {
@@ -339,7 +355,7 @@ class Connection final : public std::enable_shared_from_this<Connection> {
   }
 
   const std::string client_;
-  beast::tcp_stream stream_;
+  MaybeTlsStream stream_;
   Shared& shared_;
   beast::flat_buffer buffer_;
   std::optional<http::request_parser<http::string_body>> parser_;
@@ -363,6 +379,10 @@ struct HttpServer::Impl {
     shared.chat.log = [this](std::string_view line) { shared.log.Line(line); };
     shared.chat.metrics = &core.metrics();
     DescribeMetrics(core.metrics());
+    if (!shared.options.tls_certificate.empty() || !shared.options.tls_private_key.empty()) {
+      shared.tls = MaybeTlsStream::ServerContext(shared.options.tls_certificate,
+                                                 shared.options.tls_private_key);
+    }
   }
 
   void Accept() {

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -60,10 +61,17 @@ class HttpServer final {
     size_t chat_frame_limit = 4 * 1024;
     size_t chat_queue_limit = 1024;
     std::chrono::milliseconds chat_idle_timeout = std::chrono::seconds(60);
+
+    // Both given: every connection speaks TLS (https://, wss://) with this certificate
+    // chain and private key (PEM files); neither: plain HTTP, for a terminating proxy in
+    // front or a loopback test.
+    std::filesystem::path tls_certificate;
+    std::filesystem::path tls_private_key;
   };
 
   // Binds and listens at once, so the port is known (and a busy one reported) before
-  // anything is served; throws std::system_error when it cannot. `log`, when given, gets
+  // anything is served; throws std::system_error when it cannot, and std::runtime_error
+  // when the TLS certificate or key cannot be used. `log`, when given, gets
   // one line per request: method, path, status and milliseconds, never a header or a body;
   // and one line as each chat connection opens and closes, never a token or a chat line.
   HttpServer(BackendCore& core, Options options, std::ostream* log = nullptr);

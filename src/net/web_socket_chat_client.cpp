@@ -17,6 +17,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "server/http/maybe_tls_stream.h"
+
 namespace vanguard {
 namespace {
 
@@ -47,8 +49,10 @@ struct WebSocketChatClient::Io {
   // One connection attempt; the handlers of an earlier one that finish late see that they
   // are no longer current and stay silent.
   struct Link {
-    explicit Link(asio::io_context& ioc) : ws(ioc) {}
-    websocket::stream<beast::tcp_stream> ws;
+    Link(asio::io_context& ioc, asio::ssl::context* tls)
+        : ws(tls ? backend::MaybeTlsStream(beast::tcp_stream(ioc), *tls)
+                 : backend::MaybeTlsStream(beast::tcp_stream(ioc))) {}
+    websocket::stream<backend::MaybeTlsStream> ws;
     beast::flat_buffer buffer;
     std::deque<std::string> outbox;
     bool open = false;
@@ -77,7 +81,16 @@ struct WebSocketChatClient::Io {
 
   void Open(std::string connectFrame) {
     if (shutting) return;
-    auto next = std::make_shared<Link>(ioc);
+    if (endpoint.tls && !tls) {
+      try {
+        tls = backend::MaybeTlsStream::ClientContext(endpoint.extra_ca);
+      } catch (const std::exception& error) {
+        owner.QueueLog(std::string("chat: ") + error.what());
+        owner.QueueDisconnected();
+        return;
+      }
+    }
+    auto next = std::make_shared<Link>(ioc, tls.get());
     link = next;
     next->outbox.push_back(std::move(connectFrame));
     resolver.async_resolve(
@@ -89,8 +102,21 @@ struct WebSocketChatClient::Io {
           beast::get_lowest_layer(next->ws).async_connect(
               results, [this, next](beast::error_code error, const tcp::endpoint&) {
                 if (error) return Fail(next, "chat: cannot reach the server: " + error.message());
-                Upgrade(next);
+                Secure(next);
               });
+        });
+  }
+
+  // wss://: the server's certificate is checked before anything of ours is sent, the
+  // session's token included. Within the time for reaching the server.
+  void Secure(const std::shared_ptr<Link>& next) {
+    if (!next->ws.next_layer().ExpectPeer(endpoint.host)) {
+      return Fail(next, "chat: cannot check the server's name " + endpoint.host);
+    }
+    next->ws.next_layer().async_handshake(
+        asio::ssl::stream_base::client, [this, next](beast::error_code ec) {
+          if (ec) return Fail(next, "chat: the server's certificate was refused: " + ec.message());
+          Upgrade(next);
         });
   }
 
@@ -223,6 +249,7 @@ struct WebSocketChatClient::Io {
   asio::io_context ioc;
   asio::executor_work_guard<asio::io_context::executor_type> work{ioc.get_executor()};
   tcp::resolver resolver{ioc};
+  std::unique_ptr<asio::ssl::context> tls;  // made on the first connection over TLS
   std::shared_ptr<Link> link;
   bool shutting = false;
   std::promise<void> finished;

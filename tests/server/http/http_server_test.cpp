@@ -775,7 +775,9 @@ TEST(HttpBackendClientTest, ParsesServerUrls) {
       {"http://127.0.0.1:8080", HttpEndpoint{"127.0.0.1", 8080, ""}},
       {"http://game.example/api/", HttpEndpoint{"game.example", 80, "/api"}},
       {"http://[::1]:9000/", HttpEndpoint{"::1", 9000, ""}},
-      {"https://127.0.0.1:8080", std::nullopt},
+      {"https://127.0.0.1:8080", HttpEndpoint{"127.0.0.1", 8080, "", true}},
+      {"https://game.example/api", HttpEndpoint{"game.example", 443, "/api", true}},
+      {"ftp://game.example", std::nullopt},
       {"127.0.0.1:8080", std::nullopt},
       {"http://:8080", std::nullopt},
       {"http://host:", std::nullopt},
@@ -791,6 +793,7 @@ TEST(HttpBackendClientTest, ParsesServerUrls) {
     EXPECT_EQ(parsed->host, c.expected->host) << c.url;
     EXPECT_EQ(parsed->port, c.expected->port) << c.url;
     EXPECT_EQ(parsed->path_prefix, c.expected->path_prefix) << c.url;
+    EXPECT_EQ(parsed->tls, c.expected->tls) << c.url;
   }
 }
 
