@@ -28,10 +28,10 @@ fs::path DefaultDataDir() {
   return fs::current_path() / "endless-vanguard-data";
 }
 
-// The flags with their help; what they take as text is read into `serverUrl` and
-// `safeArea`, for Check.
+// The flags with their help; what they take as text is read into `serverUrl`,
+// `serverCa` and `safeArea`, for Check.
 void Define(CLI::App& app, CommandLine::Options& o, std::optional<std::string>& serverUrl,
-            std::optional<std::string>& safeArea) {
+            std::optional<std::string>& serverCa, std::optional<std::string>& safeArea) {
   app.add_flag("--headless", o.headless,
                "Run without a window; without --minutes it checks the start-up and exits");
   app.add_flag("--check-data", o.checkData,
@@ -82,18 +82,30 @@ void Define(CLI::App& app, CommandLine::Options& o, std::optional<std::string>& 
   app.add_option("--height", o.height, "Window (or screenshot) height in pixels")
       ->check(CLI::Range(120, 8192))
       ->capture_default_str();
-  app.add_option("--server", serverUrl,
-                 "Play against a running vanguard-server at URL (http://HOST:PORT); without it "
-                 "the game keeps its own backend in the data folder");
+  CLI::Option* server = app.add_option(
+      "--server", serverUrl,
+      "Play against a running vanguard-server at URL (https://HOST[:PORT], or http:// on a "
+      "trusted network); without it the game keeps its own backend in the data folder");
+  app.add_option("--server-ca", serverCa,
+                 "Also trust the certificate authority in FILE (PEM) for an https:// server, "
+                 "beside the system's (a private or test authority)")
+      ->check(CLI::ExistingFile)
+      ->needs(server);
 }
 
 // What the flags cannot check one by one: the values' shapes and the flags that need
 // another. Empty when all is well, else what to tell the player.
 std::string Check(CommandLine::Options& o, const std::optional<std::string>& serverUrl,
+                  const std::optional<std::string>& serverCa,
                   const std::optional<std::string>& safeArea) {
   if (serverUrl) {
     o.server = backend::HttpEndpoint::Parse(*serverUrl);
-    if (!o.server) return "--server wants a URL like http://127.0.0.1:8080, not " + *serverUrl;
+    if (!o.server) {
+      return "--server wants a URL like https://game.example or http://127.0.0.1:8080, not " +
+             *serverUrl;
+    }
+    if (serverCa && !o.server->tls) return "--server-ca is for an https:// server";
+    if (serverCa) o.server->extra_ca = *serverCa;
   }
   if (safeArea) {
     WindowFrontEnd::SafeAreaMargins m;
@@ -125,14 +137,15 @@ CommandLine::Parsed CommandLine::Parse(int argc, const char* const* argv,
   options.dataDir = DefaultDataDir().string();
   options.contentDir = contentDir;
   std::optional<std::string> serverUrl;
+  std::optional<std::string> serverCa;
   std::optional<std::string> safeArea;
-  Define(app, options, serverUrl, safeArea);
+  Define(app, options, serverUrl, serverCa, safeArea);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
     return {std::nullopt, app.exit(error, out, err)};
   }
-  if (const std::string problem = Check(options, serverUrl, safeArea); !problem.empty()) {
+  if (const std::string problem = Check(options, serverUrl, serverCa, safeArea); !problem.empty()) {
     err << "error: " << problem << '\n';
     return {std::nullopt, 1};
   }

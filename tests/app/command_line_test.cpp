@@ -53,6 +53,15 @@ TEST(CommandLineTest, TheFlagsFillTheOptionsAndTheRestKeepTheirDefaults) {
   ASSERT_TRUE(o.server);
   EXPECT_EQ(o.server->host, "127.0.0.1");
   EXPECT_EQ(o.server->port, 8080);
+  EXPECT_FALSE(o.server->tls);
+
+  // Any readable file will do as the authority here; its content matters only when used.
+  const Outcome tls = Parse({"--server", "https://game.example", "--server-ca", "/etc/hosts"});
+  ASSERT_TRUE(tls.parsed.options) << tls.err;
+  ASSERT_TRUE(tls.parsed.options->server);
+  EXPECT_TRUE(tls.parsed.options->server->tls);
+  EXPECT_EQ(tls.parsed.options->server->port, 443);
+  EXPECT_EQ(tls.parsed.options->server->extra_ca, "/etc/hosts");
 
   const Outcome shot =
       Parse({"--screenshot", "a.png", "--screen", "buff", "--safe-area", "88,68,0,4"});
@@ -74,6 +83,9 @@ TEST(CommandLineTest, AWrongCommandLineEndsTheRunSayingWhatIsWanted) {
       {{"--headless", "--real-time"}, "need --headless --minutes"},
       {{"--screenshot", "a.png", "--headless"}, "leave out --headless"},
       {{"--server", "ftp://example"}, "--server wants a URL"},
+      {{"--server", "http://127.0.0.1:8080", "--server-ca", "/etc/hosts"}, "is for an https://"},
+      {{"--server", "https://game.example", "--server-ca", "/no/such/ca.pem"}, "--server-ca"},
+      {{"--server-ca", "/etc/hosts"}, "--server"},
       {{"--safe-area", "1,2,3"}, "--safe-area wants four pixel margins"},
       {{"--safe-area", "1,2,3,4,5"}, "--safe-area wants four pixel margins"},
       {{"--safe-area", "-1,0,0,0"}, "--safe-area wants four pixel margins"},

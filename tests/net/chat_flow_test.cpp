@@ -23,6 +23,7 @@
 #include "progress/user_data.h"
 #include "server/http/http_backend_client.h"
 #include "support/server_program.h"
+#include "support/test_certificates.h"
 #include "support/test_device.h"
 #include "support/test_world.h"
 
@@ -56,8 +57,8 @@ class ChatFlowTest : public ::testing::Test {
   }
 
   // The game logged in to the running server and joined to the channel.
-  void JoinOverTheServer() {
-    port = program.Start();
+  void JoinOverTheServer(const std::vector<std::string>& serverFlags = {}) {
+    port = program.Start(serverFlags);
     ASSERT_NE(port, 0);
     server().uuid = device.uniqueIdentifier;
     server().nickname = "Tester";
@@ -69,7 +70,12 @@ class ChatFlowTest : public ::testing::Test {
     ASSERT_TRUE(JoinChat());
   }
 
-  backend::HttpEndpoint Endpoint() const { return {"127.0.0.1", port, ""}; }
+  // Over TLS once the test has made an authority (what --server https://localhost:PORT
+  // --server-ca FILE sets up).
+  backend::HttpEndpoint Endpoint() const {
+    if (certificates) return {"localhost", port, "", true, certificates->authority()};
+    return {"127.0.0.1", port, ""};
+  }
   ServerMaster& server() { return ServerMaster::Instance(); }
   ChatMaster& chat() { return ChatMaster::Instance(); }
 
@@ -145,7 +151,25 @@ class ChatFlowTest : public ::testing::Test {
   std::unique_ptr<TestWorld> test = std::make_unique<TestWorld>();
   std::vector<ChatData> lines;
   std::unique_ptr<Subscription> received;
+  std::optional<TestCertificates> certificates;
 };
+
+TEST_F(ChatFlowTest, OverTlsTheGameLogsInAndChatsWithTheOperatorsAuthority) {
+  certificates.emplace(folder.Path());
+  const TestCertificates::Issued issued = certificates->Issue("localhost");
+  UserData::Instance().SetLastClearedStage(3);
+  JoinOverTheServer({"--tls-cert", issued.certificate.string(), "--tls-key", issued.key.string()});
+  EXPECT_FALSE(server().openid.empty());
+  std::unique_ptr<OtherPlayer> owner = JoinAnotherPlayer("Wanderer", 7);
+  OtherPlayer& other = *owner;
+  ASSERT_TRUE(FramesUntil([&] { return other.subscribed; }, &other));
+
+  chat().SendMessage("sealed");
+  ASSERT_TRUE(FramesUntil([&] { return !other.lines.empty() && !lines.empty(); }, &other));
+  EXPECT_EQ(other.lines.back().sender, server().openid + ",Tester,3");
+  EXPECT_EQ(other.lines.back().message, "sealed");
+  EXPECT_EQ(lines.back().message, "sealed");
+}
 
 TEST_F(ChatFlowTest, LinesGoBothWaysWithTheSendersNicknameAndStage) {
   UserData::Instance().SetLastClearedStage(42);
