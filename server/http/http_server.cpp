@@ -142,6 +142,8 @@ void DescribeMetrics(MetricsRegistry& metrics) {
   metrics.Describe("vanguard_chat_queue_drops_total",
                    "Chat connections dropped because they fell too far behind.");
   metrics.Describe("vanguard_storage_errors_total", "Requests the storage failed.");
+  metrics.Describe("vanguard_rate_limit_refusals_total",
+                   "Requests refused by a rate limit, by limit.");
   metrics.Describe("vanguard_tls_handshake_failures_total",
                    "Connections closed because their TLS handshake failed or timed out.");
 }

@@ -173,5 +173,17 @@ TEST(HealthProgramTest, ADatabaseFileThatCanNoLongerBeReadMakesHealthFail) {
       << server.output();
 }
 
+TEST(HealthProgramTest, ADatabaseFileRemovedUnderTheServerMakesHealthFail) {
+  TempFolder folder;
+  ServerProgram server(folder.Path());
+  const uint16_t port = server.Start();
+  ASSERT_NE(port, 0);
+  ASSERT_EQ(Probe(port, "/health").result_int(), 200u);
+  fs::remove(server.db());
+  const auto health = Probe(port, "/health");
+  EXPECT_EQ(health.result_int(), 503u);
+  EXPECT_EQ(json::parse(health.body()), (json{{"status", "failing"}, {"storage", "failing"}}));
+}
+
 }  // namespace
 }  // namespace vanguard

@@ -106,6 +106,7 @@ TEST_F(TlsProgramTest, ACertificateOrKeyThatCannotBeUsedStopsTheStartWithTheReas
   const TestCertificates::Issued issued = certificates_.Issue("localhost");
   const TestCertificates::Issued other = certificates_.Issue("localhost");
   const std::string db = server_.db().string();
+  ASSERT_EQ(server_.Run({"init", "--db", db}), 0) << server_.output();
   const struct {
     std::vector<std::string> flags;
     int status;
