@@ -3,6 +3,7 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/signal_set.hpp>
 #include <boost/asio/steady_timer.hpp>
+#include <boost/system/system_error.hpp>
 
 #include <CLI/CLI.hpp>
 
@@ -16,7 +17,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <system_error>
 
 #include "server/core/backend_admin.h"
 #include "server/core/backend_core.h"
@@ -148,7 +148,7 @@ int Serve(const std::string& listen, const std::string& db, int threads,
     options.tls_certificate = tls_cert;
     options.tls_private_key = tls_key;
     server.emplace(*core, options, &std::cout);
-  } catch (const std::system_error& error) {
+  } catch (const boost::system::system_error& error) {
     std::cerr << "vanguard-server: cannot listen on " << listen << ": " << error.what() << "\n";
     return 1;
   } catch (const std::exception& error) {
