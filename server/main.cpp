@@ -1,5 +1,8 @@
 // vanguard-server: the backend over HTTP, its chat over WebSocket on the same port, and the
 // operator's commands on its database.
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/signal_set.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -21,6 +24,7 @@
 #include "server/core/backend_admin.h"
 #include "server/core/backend_core.h"
 #include "server/http/http_server.h"
+#include "server/http/log_writer.h"
 #include "server/storage/sqlite_backend_storage.h"
 
 namespace {
@@ -88,8 +92,8 @@ int Init(const std::string& db) {
 // with or without traffic: once as it goes and once if it comes back.
 class DatabaseWatch final {
  public:
-  DatabaseWatch(boost::asio::io_context& context, BackendStorage& storage)
-      : timer_(context), storage_(storage) {
+  DatabaseWatch(boost::asio::io_context& context, BackendStorage& storage, std::ostream& alerts)
+      : timer_(context), storage_(storage), alerts_(alerts) {
     Schedule();
   }
 
@@ -107,24 +111,33 @@ class DatabaseWatch final {
     std::optional<std::string> fault = storage_.Fault();
     if (fault == fault_) return;
     if (fault) {
-      std::cerr << "vanguard-server: ALERT: " << *fault
-                << "; every write is refused (503) until it is back; restore it and restart"
-                << std::endl;
+      alerts_ << "vanguard-server: ALERT: " << *fault
+              << "; every write is refused (503) until it is back; restore it and restart"
+              << std::endl;
     } else {
-      std::cerr << "vanguard-server: the database file is back; writes are served again"
-                << std::endl;
+      alerts_ << "vanguard-server: the database file is back; writes are served again" << std::endl;
     }
     fault_ = std::move(fault);
   }
 
   boost::asio::steady_timer timer_;
   BackendStorage& storage_;
+  std::ostream& alerts_;
   std::optional<std::string> fault_;
 };
 
-int Serve(const std::string& listen, const std::string& db, int threads,
-          const std::string& chat_app_id, AccountRules rules, const std::string& tls_cert,
-          const std::string& tls_key) {
+// Every connection needs a descriptor, and the usual soft limit of 1,024 is far below what
+// the system lets us have.
+void RaiseDescriptorLimit() {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+    limit.rlim_cur = limit.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+  }
+}
+
+int Serve(const std::string& listen, const std::string& db, HttpServer::Options options,
+          AccountRules rules) {
   const std::optional<ListenAddress> address = ParseListen(listen);
   if (!address) {
     std::cerr << "vanguard-server: --listen wants HOST:PORT, not \"" << listen << "\"\n";
@@ -138,16 +151,15 @@ int Serve(const std::string& listen, const std::string& db, int threads,
   // Caught from before the server exists, so an early SIGTERM still stops it cleanly.
   boost::asio::io_context signals_context;
   boost::asio::signal_set signals(signals_context, SIGINT, SIGTERM);
+  RaiseDescriptorLimit();
+  // Declared before the server, which logs into it until it is gone.
+  LogWriter log(STDOUT_FILENO);
+  LogWriter alerts(STDERR_FILENO);
   std::optional<HttpServer> server;
   try {
-    HttpServer::Options options;
     options.address = address->host;
     options.port = address->port;
-    options.threads = threads;
-    options.chat_app_id = chat_app_id;
-    options.tls_certificate = tls_cert;
-    options.tls_private_key = tls_key;
-    server.emplace(*core, options, &std::cout);
+    server.emplace(*core, options, &log.stream());
   } catch (const boost::system::system_error& error) {
     std::cerr << "vanguard-server: cannot listen on " << listen << ": " << error.what() << "\n";
     return 1;
@@ -158,8 +170,10 @@ int Serve(const std::string& listen, const std::string& db, int threads,
   const std::string shown = server->address().find(':') == std::string::npos
                                 ? server->address()
                                 : "[" + server->address() + "]";
-  std::cout << "listening on " << shown << ":" << server->port() << std::endl;
-  if (!tls_cert.empty()) std::cout << "speaking TLS with the certificate " << tls_cert << std::endl;
+  log.stream() << "listening on " << shown << ":" << server->port() << std::endl;
+  if (!options.tls_certificate.empty()) {
+    log.stream() << "speaking TLS with the certificate " << options.tls_certificate << std::endl;
+  }
   server->Start();
 
   int received = 0;
@@ -167,10 +181,10 @@ int Serve(const std::string& listen, const std::string& db, int threads,
     received = signal;
     signals_context.stop();
   });
-  const DatabaseWatch watch(signals_context, core->storage());
+  const DatabaseWatch watch(signals_context, core->storage(), alerts.stream());
   signals_context.run();
   server->Stop();
-  std::cout << "stopped on signal " << received << std::endl;
+  log.stream() << "stopped on signal " << received << std::endl;
   return 0;
 }
 
@@ -187,6 +201,9 @@ int Administer(const std::string& db, Command command) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A client or a log reader that goes away is an error to handle where it happens, never a
+  // reason to die.
+  std::signal(SIGPIPE, SIG_IGN);
   CLI::App app{
       "Endless Vanguard backend server: the game's backend as JSON over HTTP (POST), and the "
       "public chat as a WebSocket at /chat on the same port (a session's bearer token required)"};
@@ -203,8 +220,8 @@ int main(int argc, char** argv) {
   app.add_option("--threads", threads, "serving threads")
       ->check(CLI::Range(1, 64))
       ->capture_default_str();
-  std::string chat_app_id = HttpServer::Options().chat_app_id;
-  app.add_option("--chat-app-id", chat_app_id,
+  HttpServer::Options options;
+  app.add_option("--chat-app-id", options.chat_app_id,
                  "the chat application id that connecting games must present")
       ->capture_default_str();
   std::string tls_cert;
@@ -259,6 +276,21 @@ int main(int argc, char** argv) {
   CLI::App* init = app.add_subcommand(
       "init", "create the database (an existing one is left as it was), then exit");
   init->add_option("--db", db, "the backend's SQLite database file to create");
+  app.add_option("--max-connections", options.max_connections,
+                 "connections open at once, chat included (lowered to fit the descriptor limit; "
+                 "0: as many as fit)")
+      ->check(CLI::NonNegativeNumber)
+      ->capture_default_str();
+  app.add_option("--max-connections-per-address", options.max_connections_per_address,
+                 "connections open at once from one client address, an IPv6 client counted by "
+                 "its /64 (0: no cap; use 0 behind a proxy, which should cap per client itself)")
+      ->check(CLI::NonNegativeNumber)
+      ->capture_default_str();
+  app.add_option("--chat-queue-bytes", options.chat_queue_bytes,
+                 "bytes that may wait to be sent to one chat connection; one that falls further "
+                 "behind is disconnected")
+      ->check(CLI::PositiveNumber)
+      ->capture_default_str();
 
   CLI::App* admin = app.add_subcommand("admin", "operator commands on the database");
   admin->require_subcommand(1);
@@ -326,5 +358,8 @@ int main(int argc, char** argv) {
   }
   rules.logins.per_second = logins_per_minute / 60;
   rules.new_accounts.per_second = accounts_per_hour / 3600;
-  return Serve(listen, db, threads, chat_app_id, std::move(rules), tls_cert, tls_key);
+  options.threads = threads;
+  options.tls_certificate = tls_cert;
+  options.tls_private_key = tls_key;
+  return Serve(listen, db, options, std::move(rules));
 }

@@ -42,8 +42,13 @@ std::string ReasonOf(beast::error_code ec) {
 }  // namespace
 
 ChatWebSocketSession::ChatWebSocketSession(MaybeTlsStream stream, std::string token,
-                                           const Settings& settings, uint64_t id)
-    : ws_(std::move(stream)), token_(std::move(token)), settings_(settings), id_(id) {
+                                           const Settings& settings, uint64_t id,
+                                           std::unique_ptr<ConnectionLimits::Ticket> ticket)
+    : ws_(std::move(stream)),
+      token_(std::move(token)),
+      settings_(settings),
+      id_(id),
+      ticket_(std::move(ticket)) {
   settings_.metrics->Add("vanguard_open_connections", 1, {{"kind", "chat"}});
 }
 
@@ -215,13 +220,15 @@ void ChatWebSocketSession::Push(const json& frame) {
   std::string text = Dump(frame);
   const std::lock_guard lock(mutex_);
   if (finished_) return;
-  if (queue_.size() >= settings_.queue_limit) {
+  if (queued_bytes_ > 0 && queued_bytes_ + text.size() > settings_.queue_bytes) {
     finished_ = true;
     queue_.clear();
     settings_.metrics->Count("vanguard_chat_queue_drops_total");
+    queued_bytes_ = 0;
     asio::post(ws_.get_executor(), [self = shared_from_this()] { self->Drop("queue overflow"); });
     return;
   }
+  queued_bytes_ += text.size();
   queue_.push_back(std::move(text));
   if (writing_) return;
   writing_ = true;
@@ -231,6 +238,8 @@ void ChatWebSocketSession::Push(const json& frame) {
 void ChatWebSocketSession::WriteNext() {
   std::unique_lock lock(mutex_);
   if (finished_) return;
+  queued_bytes_ -= writing_frame_.size();
+  writing_frame_.clear();
   if (queue_.empty()) {
     writing_ = false;
     if (!close_when_flushed_) return;
@@ -270,6 +279,7 @@ void ChatWebSocketSession::Finish(std::string reason) {
   const std::lock_guard lock(mutex_);
   finished_ = true;
   queue_.clear();
+  queued_bytes_ = 0;
   if (reason_.empty()) reason_ = std::move(reason);
 }
 

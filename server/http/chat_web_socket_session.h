@@ -21,6 +21,7 @@
 
 #include "server/core/chat_service.h"
 #include "server/core/metrics_registry.h"
+#include "server/http/connection_limits.h"
 #include "server/http/maybe_tls_stream.h"
 
 namespace vanguard::backend {
@@ -28,15 +29,16 @@ namespace vanguard::backend {
 // One chat connection of the HTTP server, after its upgrade request was let through (the
 // protocol is described with HttpServer). Reads, writes and the member's calls run on the
 // connection's strand; deliveries from other connections' publishes only append to the
-// bounded outgoing queue, and a connection whose queue overflows is dropped, so that a
-// client that stops reading can neither stall the others nor grow without end.
+// outgoing queue, bounded in bytes, and a connection whose queue overflows is dropped, so
+// that a client that stops reading can neither stall the others nor grow without end.
 class ChatWebSocketSession final : public std::enable_shared_from_this<ChatWebSocketSession> {
  public:
   struct Settings {
     ChatService* chat = nullptr;
     std::string app_id;
     size_t frame_limit = 0;
-    size_t queue_limit = 0;
+    // What may wait to be sent; a frame that finds the queue empty is taken whatever its size.
+    size_t queue_bytes = 0;
     std::chrono::milliseconds idle_timeout{};
     // Gets one line as a connection opens and one as it closes; never a token or a line.
     std::function<void(std::string_view)> log;
@@ -45,8 +47,9 @@ class ChatWebSocketSession final : public std::enable_shared_from_this<ChatWebSo
 
   using Request = boost::beast::http::request<boost::beast::http::string_body>;
 
+  // The ticket holds the connection's place among the server's open connections.
   ChatWebSocketSession(MaybeTlsStream stream, std::string token, const Settings& settings,
-                       uint64_t id);
+                       uint64_t id, std::unique_ptr<ConnectionLimits::Ticket> ticket);
   ~ChatWebSocketSession();
 
   // Completes the upgrade and starts serving.
@@ -75,6 +78,7 @@ class ChatWebSocketSession final : public std::enable_shared_from_this<ChatWebSo
   std::string token_;
   const Settings& settings_;
   const uint64_t id_;
+  std::unique_ptr<ConnectionLimits::Ticket> ticket_;
   Request request_;
   boost::beast::flat_buffer buffer_;
   std::unique_ptr<ChatService::Member> member_;
@@ -84,6 +88,7 @@ class ChatWebSocketSession final : public std::enable_shared_from_this<ChatWebSo
 
   std::mutex mutex_;  // guards what follows; never held while calling the service
   std::deque<std::string> queue_;
+  size_t queued_bytes_ = 0;  // of queue_ and writing_frame_
   std::string writing_frame_;
   bool writing_ = false;
   bool close_when_flushed_ = false;

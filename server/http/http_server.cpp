@@ -1,6 +1,9 @@
 #include "server/http/http_server.h"
 
+#include <sys/resource.h>
+
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -10,6 +13,7 @@
 #include <array>
 #include <atomic>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <mutex>
 #include <optional>
@@ -23,6 +27,7 @@
 #include "server/core/backend_core.h"
 #include "server/core/metrics_registry.h"
 #include "server/http/chat_web_socket_session.h"
+#include "server/http/connection_limits.h"
 #include "server/http/maybe_tls_stream.h"
 #include "server/storage/backend_storage.h"
 
@@ -39,6 +44,15 @@ using Clock = std::chrono::steady_clock;
 // Headers never carry anything we need in bulk; a bigger block is refused before it is read.
 constexpr size_t kHeaderLimit = 8 * 1024;
 constexpr size_t kLoggedPathLimit = 200;
+constexpr size_t kDiscardBytes = 16 * 1024;
+// Descriptors kept back from connections: the database and its journal, the log, the
+// event loop's own, and a few opened for a moment.
+constexpr rlim_t kReservedDescriptors = 64;
+// Accept fails at once and again while the process is out of descriptors or memory;
+// waiting a little (and a little longer each time) lets a connection close meanwhile.
+constexpr auto kFirstAcceptDelay = std::chrono::milliseconds(10);
+constexpr auto kLongestAcceptDelay = std::chrono::seconds(1);
+constexpr auto kCapLogInterval = std::chrono::seconds(10);
 
 std::string_view Std(beast::string_view text) {
   return {text.data(), text.size()};
@@ -71,6 +85,45 @@ std::string ClientAddress(const tcp::socket& socket) {
     address = asio::ip::make_address_v4(asio::ip::v4_mapped, address.to_v6());
   }
   return address.to_string();
+}
+
+// Connections beyond what the descriptor limit leaves room for could only fail to be
+// accepted, over and over.
+size_t DescriptorBudget() {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return SIZE_MAX;
+  return limit.rlim_cur > 2 * kReservedDescriptors
+             ? static_cast<size_t>(limit.rlim_cur - kReservedDescriptors)
+             : static_cast<size_t>(limit.rlim_cur / 2);
+}
+
+// The parser frames a body by the last coding of the list and reads none at all when that
+// is not "chunked", so "chunked, identity" would leave the body to be read as the next
+// request. A lone "chunked" is the only transfer coding served; anything else is refused
+// rather than misread.
+bool PlainTransferCoding(const http::request_header<>& header) {
+  const auto [first, last] = header.equal_range(http::field::transfer_encoding);
+  if (first == last) return true;
+  size_t codings = 0;
+  bool chunked = false;
+  for (auto field = first; field != last; ++field) {
+    std::string_view list = Std(field->value());
+    while (!list.empty()) {
+      const size_t comma = std::min(list.find(','), list.size());
+      std::string_view coding = list.substr(0, comma);
+      list.remove_prefix(std::min(comma + 1, list.size()));
+      while (!coding.empty() && (coding.front() == ' ' || coding.front() == '\t')) {
+        coding.remove_prefix(1);
+      }
+      while (!coding.empty() && (coding.back() == ' ' || coding.back() == '\t')) {
+        coding.remove_suffix(1);
+      }
+      if (coding.empty()) continue;  // empty list elements are allowed and mean nothing
+      ++codings;
+      chunked = beast::iequals(beast::string_view(coding.data(), coding.size()), "chunked");
+    }
+  }
+  return codings == 1 && chunked;
 }
 
 // What a client sent as a path goes into the log only as printable ASCII, so that no
@@ -117,6 +170,7 @@ struct Shared {
   ChatWebSocketSession::Settings chat;
   std::atomic<uint64_t> chat_sessions{0};
   std::unique_ptr<asio::ssl::context> tls{};  // none: plain HTTP
+  std::unique_ptr<ConnectionLimits> limits{};
 
   // Every answer counted by route and status, and timed. A path that names nothing served
   // counts as "other", so that clients cannot make up new series.
@@ -144,6 +198,10 @@ void DescribeMetrics(MetricsRegistry& metrics) {
   metrics.Describe("vanguard_storage_errors_total", "Requests the storage failed.");
   metrics.Describe("vanguard_rate_limit_refusals_total",
                    "Requests refused by a rate limit, by limit.");
+  metrics.Describe("vanguard_connections_refused_total",
+                   "Connections closed unread on arrival, over a connection cap.");
+  metrics.Describe("vanguard_connections_evicted_total",
+                   "Connections waiting for a request that were closed to make room at the cap.");
   metrics.Describe("vanguard_tls_handshake_failures_total",
                    "Connections closed because their TLS handshake failed or timed out.");
 }
@@ -169,17 +227,29 @@ Response ErrorResponse(unsigned status, std::string reason, unsigned version, bo
 // One client connection: requests are read and answered one after another.
 class Connection final : public std::enable_shared_from_this<Connection> {
  public:
-  Connection(tcp::socket socket, Shared& shared)
+  Connection(tcp::socket socket, Shared& shared, std::unique_ptr<ConnectionLimits::Ticket> ticket)
       : client_(ClientAddress(socket)),
         stream_(shared.tls ? MaybeTlsStream(beast::tcp_stream(std::move(socket)), *shared.tls)
                            : MaybeTlsStream(beast::tcp_stream(std::move(socket)))),
-        shared_(shared) {
+        shared_(shared),
+        ticket_(std::move(ticket)) {
     shared_.core.metrics().Add("vanguard_open_connections", 1, {{"kind", "http"}});
   }
   ~Connection() { shared_.core.metrics().Add("vanguard_open_connections", -1, {{"kind", "http"}}); }
 
   // A TLS handshake gets the same time as a request; a plain stream's completes at once.
+  // Until the first request arrives the connection may be closed to make room.
   void Start() {
+    // Runs on the thread of a newcomer for whom this connection is to make room.
+    ticket_->OnEvict([weak = weak_from_this()] {
+      if (const auto self = weak.lock()) {
+        asio::post(self->stream_.get_executor(), [self] {
+          if (self->waiting_) self->Close();
+        });
+      }
+    });
+    waiting_ = true;
+    ticket_->Waiting();
     stream_.expires_after(shared_.options.idle_timeout);
     stream_.async_handshake(
         asio::ssl::stream_base::server, [self = shared_from_this()](beast::error_code ec) {
@@ -195,13 +265,32 @@ class Connection final : public std::enable_shared_from_this<Connection> {
     parser_->header_limit(kHeaderLimit);
     parser_->body_limit(shared_.options.body_limit);
     stream_.expires_after(shared_.options.idle_timeout);
+    waiting_ = true;
+    ticket_->Waiting();
+    http::async_read_header(
+        stream_, buffer_, *parser_,
+        [self = shared_from_this()](beast::error_code ec, size_t) { self->OnHeader(ec); });
+  }
+
+  void OnHeader(beast::error_code ec) {
+    if (ec) return OnRead(ec);
+    if (!PlainTransferCoding(parser_->get())) {
+      StopWaiting();
+      return Refuse(400, "the only transfer coding served is a lone \"chunked\"");
+    }
     http::async_read(
         stream_, buffer_, *parser_,
         [self = shared_from_this()](beast::error_code ec, size_t) { self->OnRead(ec); });
   }
 
-  void OnRead(beast::error_code ec) {
+  void StopWaiting() {
     started_ = Clock::now();
+    waiting_ = false;
+    ticket_->Busy();
+  }
+
+  void OnRead(beast::error_code ec) {
+    StopWaiting();
     if (!ec) {
       http::request<http::string_body> request = parser_->release();
       if (beast::websocket::is_upgrade(request)) return Upgrade(std::move(request));
@@ -305,7 +394,7 @@ class Connection final : public std::enable_shared_from_this<Connection> {
     if (refusal) return Send(std::move(*refusal), Std(request.method_string()), path);
     shared_.Record(path, 101, started_);
     std::make_shared<ChatWebSocketSession>(std::move(stream_), token, shared_.chat,
-                                           ++shared_.chat_sessions)
+                                           ++shared_.chat_sessions, std::move(ticket_))
         ->Start(std::move(request));
   }
 
@@ -343,7 +432,9 @@ class Connection final : public std::enable_shared_from_this<Connection> {
   }
 
   void DiscardInput() {
-    stream_.async_read_some(asio::buffer(discard_),
+    // Only the rare refused connection gets one, so that the many waiting ones stay small.
+    if (!discard_) discard_ = std::make_unique<std::array<char, kDiscardBytes>>();
+    stream_.async_read_some(asio::buffer(*discard_),
                             [self = shared_from_this()](beast::error_code ec, size_t) {
                               if (ec) return self->Close();
                               self->DiscardInput();
@@ -359,11 +450,13 @@ class Connection final : public std::enable_shared_from_this<Connection> {
   const std::string client_;
   MaybeTlsStream stream_;
   Shared& shared_;
+  std::unique_ptr<ConnectionLimits::Ticket> ticket_;
+  bool waiting_ = false;  // for a request, and so free to be closed to make room
   beast::flat_buffer buffer_;
   std::optional<http::request_parser<http::string_body>> parser_;
   Response response_;
   Clock::time_point started_;
-  std::array<char, 16 * 1024> discard_{};
+  std::unique_ptr<std::array<char, kDiscardBytes>> discard_;
 };
 
 }  // namespace
@@ -376,7 +469,7 @@ struct HttpServer::Impl {
     shared.chat.chat = &core.chat();
     shared.chat.app_id = shared.options.chat_app_id;
     shared.chat.frame_limit = shared.options.chat_frame_limit;
-    shared.chat.queue_limit = std::max<size_t>(1, shared.options.chat_queue_limit);
+    shared.chat.queue_bytes = shared.options.chat_queue_bytes;
     shared.chat.idle_timeout = shared.options.chat_idle_timeout;
     shared.chat.log = [this](std::string_view line) { shared.log.Line(line); };
     shared.chat.metrics = &core.metrics();
@@ -385,14 +478,70 @@ struct HttpServer::Impl {
       shared.tls = MaybeTlsStream::ServerContext(shared.options.tls_certificate,
                                                  shared.options.tls_private_key);
     }
+
+    size_t& total = shared.options.max_connections;
+    const size_t budget = DescriptorBudget();
+    if (total == 0 || total > budget) {
+      if (total != 0) {
+        start_note = "at most " + std::to_string(budget) + " connections (of " +
+                     std::to_string(total) + " asked for) fit the descriptor limit";
+      }
+      total = budget;
+    }
+    shared.limits =
+        std::make_unique<ConnectionLimits>(total, shared.options.max_connections_per_address);
   }
 
   void Accept() {
     acceptor.async_accept(asio::make_strand(ioc), [this](beast::error_code ec, tcp::socket socket) {
       if (ec == asio::error::operation_aborted || !acceptor.is_open()) return;
-      if (!ec) std::make_shared<Connection>(std::move(socket), shared)->Start();
-      Accept();  // a failed accept (out of descriptors) must not end the serving
+      if (ec) return BackOff(ec);  // a failed accept must not end the serving, nor spin
+      accept_delay = {};
+      Admit(std::move(socket));
+      Accept();
     });
+  }
+
+  void BackOff(beast::error_code ec) {
+    if (accept_delay == Clock::duration{}) {
+      shared.log.Line("accepting connections failed (" + ec.message() + "); retrying");
+    }
+    accept_delay =
+        std::clamp<Clock::duration>(accept_delay * 2, kFirstAcceptDelay, kLongestAcceptDelay);
+    accept_timer.expires_after(accept_delay);
+    accept_timer.async_wait([this](beast::error_code wait) {
+      if (!wait) Accept();
+    });
+  }
+
+  // Over a cap the connection is closed at once, unread: its client sees it reset.
+  void Admit(tcp::socket socket) {
+    beast::error_code ec;
+    const tcp::endpoint peer = socket.remote_endpoint(ec);
+    if (ec) return;  // already gone
+    std::unique_ptr<ConnectionLimits::Ticket> ticket = shared.limits->Admit(peer.address());
+    if (ticket) {
+      std::make_shared<Connection>(std::move(socket), shared, std::move(ticket))->Start();
+    } else {
+      ++refused;
+      shared.core.metrics().Count("vanguard_connections_refused_total");
+    }
+    const uint64_t evicted = shared.limits->evicted();
+    if (evicted > evicted_counted) {
+      shared.core.metrics().Count("vanguard_connections_evicted_total", {},
+                                  evicted - std::exchange(evicted_counted, evicted));
+    }
+    const Clock::time_point now = Clock::now();
+    if ((refused != refused_logged || evicted != evicted_logged) &&
+        now - last_cap_log >= kCapLogInterval) {
+      last_cap_log = now;
+      refused_logged = refused;
+      evicted_logged = evicted;
+      shared.log.Line("connections over the caps so far: " + std::to_string(refused) +
+                      " refused, " + std::to_string(evicted) +
+                      " waiting ones closed to make room; the latest from " +
+                      peer.address().to_string());
+    }
   }
 
   // Declared before the context, whose destruction ends the connections it still holds:
@@ -400,6 +549,16 @@ struct HttpServer::Impl {
   Shared shared;
   asio::io_context ioc;
   tcp::acceptor acceptor;
+  // Owned by the accept loop, which runs one step at a time.
+  asio::steady_timer accept_timer{ioc};
+  Clock::duration accept_delay{};
+  uint64_t refused = 0;
+  uint64_t refused_logged = 0;
+  uint64_t evicted_logged = 0;
+  uint64_t evicted_counted = 0;
+  Clock::time_point last_cap_log{};
+  // Said as serving starts, after the program has said where.
+  std::string start_note;
   std::vector<std::thread> threads;
   std::mutex stop_mutex;
   bool started = false;
@@ -424,6 +583,7 @@ void HttpServer::Start() {
   const std::lock_guard lock(impl_->stop_mutex);
   if (impl_->started) return;
   impl_->started = true;
+  if (!impl_->start_note.empty()) impl_->shared.log.Line(impl_->start_note);
   impl_->Accept();
   const int count = std::max(1, impl_->shared.options.threads);
   for (int i = 0; i < count; ++i) impl_->threads.emplace_back([this] { impl_->ioc.run(); });

@@ -42,8 +42,12 @@ class BackendCore;
 //         connect is followed by a close (1008).
 //
 // The server pings a quiet connection and closes one that stays silent for
-// chat_idle_timeout. Each connection has at most chat_queue_limit frames waiting to be
-// sent; a client that falls that far behind is disconnected.
+// chat_idle_timeout. Each connection has at most chat_queue_bytes waiting to be sent; a
+// client that falls that far behind is disconnected.
+//
+// A request with a Transfer-Encoding other than a lone "chunked" is refused (400): a list
+// such as "chunked, identity" would otherwise be read as having no body, and its body as
+// the next request.
 class HttpServer final {
  public:
   struct Options {
@@ -55,11 +59,17 @@ class HttpServer final {
     // A connection that sends nothing for this long is closed; so is one that takes this
     // long to send one request or to read its answer.
     std::chrono::milliseconds idle_timeout = std::chrono::seconds(30);
+    // Connections open at once (chat included), in all and from one client address (an
+    // IPv6 client: its /64 network); 0: no cap. The total is lowered to what the process's
+    // descriptor limit leaves room for. Behind a proxy every client has the proxy's
+    // address, so there the per-address cap belongs to the proxy (0 here).
+    size_t max_connections = 10000;
+    size_t max_connections_per_address = 64;
 
     // The chat's application id that a connecting game must present.
     std::string chat_app_id = "endless-vanguard-chat";
     size_t chat_frame_limit = 4 * 1024;
-    size_t chat_queue_limit = 1024;
+    size_t chat_queue_bytes = 64 * 1024;
     std::chrono::milliseconds chat_idle_timeout = std::chrono::seconds(60);
 
     // Both given: every connection speaks TLS (https://, wss://) with this certificate

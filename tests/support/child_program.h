@@ -1,5 +1,6 @@
 #pragma once
 
+#include <sys/resource.h>
 #include <sys/types.h>
 
 #include <filesystem>
@@ -8,6 +9,14 @@
 
 namespace vanguard {
 
+// What a child starts with besides its arguments.
+struct ChildSetup {
+  int output_fd = -1;  // its standard output and error in place of the file, when set
+  // RLIMIT_NOFILE, when set (0: inherited).
+  rlim_t soft_descriptor_limit = 0;
+  rlim_t hard_descriptor_limit = 0;
+};
+
 // Starting a program for a test with its standard output and error in one file (a pipe
 // nobody drains would eventually stall it).
 class ChildProgram final {
@@ -15,7 +24,8 @@ class ChildProgram final {
   ChildProgram() = delete;
 
   // Runs words[0] with the words as its arguments; answers its process id.
-  static pid_t Spawn(std::vector<std::string> words, const std::filesystem::path& output);
+  static pid_t Spawn(std::vector<std::string> words, const std::filesystem::path& output,
+                     const ChildSetup& setup = {});
 };
 
 }  // namespace vanguard

@@ -1,5 +1,6 @@
 #include "support/server_program.h"
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -42,19 +43,28 @@ int ServerProgram::Run(const std::vector<std::string>& arguments) {
   return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
 }
 
-uint16_t ServerProgram::Start(const std::vector<std::string>& arguments) {
+uint16_t ServerProgram::Start(const std::vector<std::string>& arguments, const ChildSetup& setup,
+                              int output_reader) {
   if (!fs::exists(db())) {
     const int status = Run({"init", "--db", db().string()});
     if (status != 0) ADD_FAILURE() << "init answered " << status << ": " << output();
   }
   std::vector<std::string> words{"--listen", "127.0.0.1:0", "--db", db().string()};
   words.insert(words.end(), arguments.begin(), arguments.end());
-  Spawn(words);
+  Spawn(words, setup);
   const std::regex first_line("^listening on 127\\.0\\.0\\.1:(\\d+)\n");
+  std::string piped;
   for (auto deadline = std::chrono::steady_clock::now() + 20s;
        std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(10ms)) {
+    // One byte at a time, so that nothing after the line is taken from the test.
+    pollfd ready{output_reader, POLLIN, 0};
+    char byte = 0;
+    while (output_reader >= 0 && (piped.empty() || piped.back() != '\n') &&
+           ::poll(&ready, 1, 0) > 0 && ::read(output_reader, &byte, 1) == 1) {
+      piped.push_back(byte);
+    }
     std::smatch found;
-    const std::string text = output();
+    const std::string text = output_reader >= 0 ? piped : output();
     if (std::regex_search(text, found, first_line)) return port_ = std::stoi(found[1]);
     if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
       pid_ = -1;
@@ -78,12 +88,12 @@ int ServerProgram::Signal(int signal) {
   return -1;
 }
 
-void ServerProgram::Spawn(const std::vector<std::string>& arguments) {
+void ServerProgram::Spawn(const std::vector<std::string>& arguments, const ChildSetup& setup) {
   std::vector<std::string> words{VANGUARD_PROGRAM_vanguard_server};
   words.insert(words.end(), arguments.begin(), arguments.end());
   // Removed here, not in the child, so that no earlier run's output is read as this one's.
   fs::remove(output_file());
-  pid_ = ChildProgram::Spawn(std::move(words), output_file());
+  pid_ = ChildProgram::Spawn(std::move(words), output_file(), setup);
 }
 
 }  // namespace vanguard

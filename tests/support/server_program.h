@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "support/child_program.h"
+
 namespace vanguard {
 
 // One vanguard-server process in its own folder, its output captured in a file (a pipe
@@ -27,17 +29,21 @@ class ServerProgram final {
 
   // Starts serving on a free port, with these arguments besides, and waits for the line
   // that names it; 0 (and a test failure) when it never says. The database is made first
-  // (init) when it does not exist yet, as an operator would.
-  uint16_t Start(const std::vector<std::string>& arguments = {});
+  // (init) when it does not exist yet, as an operator would. With setup.output_fd the
+  // output goes there, and the line is read from output_reader, the other end of that
+  // pipe, up to its end and no further.
+  uint16_t Start(const std::vector<std::string>& arguments = {}, const ChildSetup& setup = {},
+                 int output_reader = -1);
 
   // Sends the signal and answers the exit status (-1 when it was killed or is still
   // running after ten seconds).
   int Signal(int signal);
 
   uint16_t port() const { return port_; }
+  pid_t pid() const { return pid_; }
 
  private:
-  void Spawn(const std::vector<std::string>& arguments);
+  void Spawn(const std::vector<std::string>& arguments, const ChildSetup& setup = {});
 
   std::filesystem::path dir_;
   pid_t pid_ = -1;

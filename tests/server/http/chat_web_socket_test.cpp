@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -242,6 +243,57 @@ TEST(ChatWebSocketProgramTest, TwoGamesChatUnderTheServersSendersAndALaterOneGet
   EXPECT_NE(help.output().find("--chat-app-id"), std::string::npos) << help.output();
 }
 
+// Peak resident memory of a process, in bytes.
+size_t PeakMemory(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(in, line);) {
+    if (line.starts_with("VmHWM:")) return std::stoul(line.substr(6)) * 1024;
+  }
+  return 0;
+}
+
+TEST(ChatWebSocketProgramTest, AMemberThatStopsReadingCostsAtMostItsQueueInBytes) {
+  TempFolder folder;
+  ServerProgram server(folder.Path());
+  const uint16_t port = server.Start();
+  ASSERT_NE(port, 0);
+  backend::HttpBackendClient http(Loopback(port));
+  const Player ana = FromLogin(http.Call("/login", LoginBody("ana-device", "Ana"), ""), "Ana");
+  const Player ben = FromLogin(http.Call("/login", LoginBody("ben-device", "Ben"), ""), "Ben");
+
+  constexpr int kStalled = 50;
+  std::vector<std::unique_ptr<RawChat>> stalled;
+  for (int i = 0; i < kStalled; ++i) {
+    stalled.push_back(std::make_unique<RawChat>(port, ben.token, "/chat", 4096));
+    ASSERT_TRUE(stalled.back()->Join(ben.Identity())) << i;
+  }
+  const size_t before = PeakMemory(server.pid());
+
+  // Lines as long as they may be, far more than the socket buffers and the queue hold.
+  RawChat publisher(port, ana.token);
+  ASSERT_TRUE(publisher.Join(ana.Identity()));
+  std::string text;
+  for (int i = 0; i < 55; ++i) text += "가";
+  for (int i = 0; i < 2000; ++i) {
+    ASSERT_FALSE(publisher.Send(
+        json{{"type", "publish"}, {"channel", kChannel}, {"message", text + std::to_string(i)}}));
+    ASSERT_TRUE(publisher.ReadType("messages")) << i;
+  }
+  const size_t growth = PeakMemory(server.pid()) - before;
+  // A default queue of 64 KiB, and some room for the allocator's own.
+  EXPECT_LT(growth / kStalled, 160u * 1024) << growth << " bytes in all";
+
+  ASSERT_TRUE(ServiceUntil({}, [&] {
+    const std::string log = server.output();
+    size_t dropped = 0;
+    for (size_t at = log.find("(queue overflow)"); at != std::string::npos;
+         at = log.find("(queue overflow)", at + 1)) {
+      ++dropped;
+    }
+    return dropped == kStalled;
+  })) << server.output();
+}
+
 // ---- the in-process server ----------------------------------------------------------
 
 class ChatWebSocketTest : public ::testing::Test {
@@ -413,7 +465,7 @@ TEST_F(ChatWebSocketTest, APublishMayBringTheSendersStageWhichMustBeAWholeNumber
 
 TEST_F(ChatWebSocketTest, AClientThatStopsReadingIsDroppedAndDelaysNoOneElse) {
   HttpServer::Options options;
-  options.chat_queue_limit = 64;
+  options.chat_queue_bytes = 16 * 1024;
   const uint16_t port = Serve(options);
   const Player ana = Login("ana-device", "Ana");
   const Player ben = Login("ben-device", "Ben");
