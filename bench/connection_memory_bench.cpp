@@ -54,19 +54,12 @@ class ServerChild final {
       tcp::acceptor probe(probe_context, {asio::ip::make_address("127.0.0.1"), 0});
       port_ = probe.local_endpoint().port();
     }
-    std::vector<std::string> words{VANGUARD_PROGRAM_vanguard_server, "--listen",
-                                   "127.0.0.1:" + std::to_string(port_), "--db",
-                                   (folder_ / "backend.db").string()};
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-      throw std::runtime_error("cannot start vanguard-server");
+    const std::string db = (folder_ / "backend.db").string();
+    int status = -1;
+    if (::waitpid(Spawn({"init", "--db", db}), &status, 0) < 0 || status != 0) {
+      throw std::runtime_error("vanguard-server init failed");
     }
-    posix_spawn_file_actions_destroy(&actions);
+    pid_ = Spawn({"--listen", "127.0.0.1:" + std::to_string(port_), "--db", db});
     for (int i = 0; i < 500; ++i) {
       asio::io_context ioc;
       tcp::socket socket(ioc);
@@ -83,6 +76,21 @@ class ServerChild final {
   }
 
   uint16_t port() const { return port_; }
+
+  static pid_t Spawn(std::vector<std::string> words) {
+    words.insert(words.begin(), VANGUARD_PROGRAM_vanguard_server);
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed != 0) throw std::runtime_error("cannot start vanguard-server");
+    return pid;
+  }
 
   double ResidentBytes() const {
     std::ifstream in("/proc/" + std::to_string(pid_) + "/status");
