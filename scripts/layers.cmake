@@ -38,9 +38,10 @@ set(VANGUARD_LAYER_USES_screens/play screens/common)
 set(VANGUARD_LAYER_USES_screens/collection screens/common)
 set(VANGUARD_LAYER_USES_screens/shop screens/common)
 set(VANGUARD_LAYER_USES_screens/social screens/common)
-# The backend; its core signs with the engine's digest.
+# The backend; its core signs with the engine's digest and judges ranking reports by the
+# game's own definitions.
 set(VANGUARD_LAYER_USES_server/storage)
-set(VANGUARD_LAYER_USES_server/core server/storage engine)
+set(VANGUARD_LAYER_USES_server/core server/storage definitions)
 set(VANGUARD_LAYER_USES_server/http server/core)
 # The transports behind the online services' client interfaces, without SDL.
 set(VANGUARD_LAYER_USES_net online server/http)

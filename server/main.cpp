@@ -21,8 +21,11 @@
 #include <string>
 #include <string_view>
 
+#include "definitions/game_definitions.h"
+#include "engine/resources.h"
 #include "server/core/backend_admin.h"
 #include "server/core/backend_core.h"
+#include "server/core/backend_rules.h"
 #include "server/http/http_server.h"
 #include "server/http/log_writer.h"
 #include "server/storage/sqlite_backend_storage.h"
@@ -137,11 +140,26 @@ void RaiseDescriptorLimit() {
 }
 
 int Serve(const std::string& listen, const std::string& db, HttpServer::Options options,
-          AccountRules rules) {
+          const std::string& content_dir, BackendRules rules) {
   const std::optional<ListenAddress> address = ParseListen(listen);
   if (!address) {
     std::cerr << "vanguard-server: --listen wants HOST:PORT, not \"" << listen << "\"\n";
     return 2;
+  }
+  // Ranking parties are judged by the game's own heroes, so a server without them must not
+  // serve: it would refuse every party, or take any.
+  try {
+    rules.ranking.content =
+        std::make_shared<const vanguard::GameDefinitions>(vanguard::Resources(content_dir));
+  } catch (const std::exception& error) {
+    std::cerr << "vanguard-server: cannot load the game's content from " << content_dir << ": "
+              << error.what() << "\n";
+    return 1;
+  }
+  if (rules.ranking.content->CharacterDataList().empty()) {
+    std::cerr << "vanguard-server: the game's content in " << content_dir
+              << " has no heroes (give --content-dir the game's data folder)\n";
+    return 1;
   }
   std::unique_ptr<SqliteBackendStorage> storage = OpenDatabase(db);
   if (!storage) return 1;
@@ -234,29 +252,61 @@ int main(int argc, char** argv) {
       app.add_option("--tls-key", tls_key, "the private key (PEM) of --tls-cert's certificate");
   cert_option->needs(key_option);
   key_option->needs(cert_option);
+  std::string content_dir = VANGUARD_CONTENT_DIR;
+  app.add_option("--content-dir", content_dir,
+                 "the game's content (its data folder): ranking parties must be made of its heroes")
+      ->capture_default_str();
+  BackendRules rules;
+  app.add_option("--chat-burst", rules.chat.lines.burst,
+                 "chat lines one account may send at once (0: no limit)")
+      ->check(CLI::Range(0.0, 1000000.0))
+      ->capture_default_str();
+  app.add_option("--chat-lines-per-second", rules.chat.lines.per_second,
+                 "how fast an account's allowance of chat lines refills")
+      ->check(CLI::Range(0.0, 1000000.0))
+      ->capture_default_str();
+  app.add_option("--chat-kept-lines-per-account", rules.chat.kept_lines_per_account,
+                 "of the 50 lines kept for newcomers, at most this many are one account's "
+                 "(0: no share)")
+      ->check(CLI::Range(size_t{0}, size_t{50}))
+      ->capture_default_str();
+  int64_t recheck_seconds = rules.chat.recheck.count();
+  app.add_option("--chat-recheck-seconds", recheck_seconds,
+                 "how often a chatting account is looked at again, so that a ban or an ended "
+                 "session silences an open connection")
+      ->check(CLI::Range(int64_t{0}, int64_t{86400}))
+      ->capture_default_str();
+  app.add_option("--ranking-seconds-per-stage", rules.ranking.seconds_per_stage,
+                 "a ranking score may rise by one stage per this many seconds since the last "
+                 "record (0: rises are not checked)")
+      ->check(CLI::Range(int64_t{0}, int64_t{86400}))
+      ->capture_default_str();
+  app.add_option("--ranking-stage-burst", rules.ranking.stage_burst,
+                 "stages a score may rise by at once beyond that")
+      ->check(CLI::Range(int64_t{0}, int64_t{1000}))
+      ->capture_default_str();
 
   // The game's ranking table code, a setting of its build.
-  AccountRules rules;
-  rules.ranking_tables = {"vanguard-total-stage-ranking"};
-  app.add_option("--ranking-table", rules.ranking_tables,
+  rules.accounts.ranking_tables = {"vanguard-total-stage-ranking"};
+  app.add_option("--ranking-table", rules.accounts.ranking_tables,
                  "a ranking table the server keeps (repeat for more); reports and reads of any "
                  "other are refused")
       ->capture_default_str();
-  app.add_option("--sessions-per-account", rules.sessions_per_account,
+  app.add_option("--sessions-per-account", rules.accounts.sessions_per_account,
                  "sessions an account keeps; a login beyond them ends the oldest")
       ->check(CLI::Range(int64_t{1}, int64_t{1000}))
       ->capture_default_str();
-  app.add_option("--storage-keys", rules.stored_keys_per_account,
+  app.add_option("--storage-keys", rules.accounts.stored_keys_per_account,
                  "keys one account may keep in the cloud storage")
       ->check(CLI::NonNegativeNumber)
       ->capture_default_str();
-  app.add_option("--storage-bytes", rules.stored_bytes_per_account,
+  app.add_option("--storage-bytes", rules.accounts.stored_bytes_per_account,
                  "bytes of keys and values one account may keep in the cloud storage")
       ->check(CLI::NonNegativeNumber)
       ->capture_default_str();
-  double logins_per_minute = rules.logins.per_second * 60;
-  double accounts_per_hour = rules.new_accounts.per_second * 3600;
-  app.add_option("--login-burst", rules.logins.burst,
+  double logins_per_minute = rules.accounts.logins.per_second * 60;
+  double accounts_per_hour = rules.accounts.new_accounts.per_second * 3600;
+  app.add_option("--login-burst", rules.accounts.logins.burst,
                  "logins one client address may make at once (0: no limit)")
       ->check(CLI::NonNegativeNumber)
       ->capture_default_str();
@@ -264,7 +314,7 @@ int main(int argc, char** argv) {
                  "logins one client address may make a minute after its burst")
       ->check(CLI::PositiveNumber)
       ->capture_default_str();
-  app.add_option("--account-burst", rules.new_accounts.burst,
+  app.add_option("--account-burst", rules.accounts.new_accounts.burst,
                  "new accounts one client address may make at once (0: no limit)")
       ->check(CLI::NonNegativeNumber)
       ->capture_default_str();
@@ -330,6 +380,18 @@ int main(int argc, char** argv) {
   CLI::App* top = ranking->add_subcommand("top", "the best of a table, or of every table");
   CLI::Option* table_option = top->add_option("--table", table, "the table's code");
   top->add_option("--count", ranking_top.count, "how many rows")->capture_default_str();
+  std::string open_id;
+  CLI::App* remove = ranking->add_subcommand("remove", "delete one account's record from a table");
+  remove->add_option("TABLE", table, "the table's code")->required();
+  remove->add_option("OPENID", open_id, "the account's open id")->required();
+
+  CLI::App* account = admin->add_subcommand("account", "accounts");
+  account->require_subcommand(1);
+  CLI::App* ban = account->add_subcommand(
+      "ban", "hide an account's ranking records, refuse its reports and close the chat to it");
+  ban->add_option("OPENID", open_id, "the account's open id")->required();
+  CLI::App* unban = account->add_subcommand("unban", "lift an account's ban");
+  unban->add_option("OPENID", open_id, "the account's open id")->required();
 
   try {
     app.parse(argc, argv);
@@ -356,10 +418,17 @@ int main(int argc, char** argv) {
     if (table_option->count() > 0) ranking_top.table = table;
     return Administer(db, [&](BackendAdmin& a) { return a.RankingTop(ranking_top); });
   }
-  rules.logins.per_second = logins_per_minute / 60;
-  rules.new_accounts.per_second = accounts_per_hour / 3600;
+  if (*remove) {
+    return Administer(db, [&](BackendAdmin& a) { return a.RankingRemove(table, open_id); });
+  }
+  if (*ban || *unban) {
+    return Administer(db, [&](BackendAdmin& a) { return a.AccountBan(open_id, ban->parsed()); });
+  }
+  rules.accounts.logins.per_second = logins_per_minute / 60;
+  rules.accounts.new_accounts.per_second = accounts_per_hour / 3600;
+  rules.chat.recheck = std::chrono::seconds(recheck_seconds);
   options.threads = threads;
   options.tls_certificate = tls_cert;
   options.tls_private_key = tls_key;
-  return Serve(listen, db, options, std::move(rules));
+  return Serve(listen, db, options, content_dir, std::move(rules));
 }

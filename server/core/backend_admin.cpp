@@ -202,4 +202,30 @@ int BackendAdmin::RankingTop(const RankingTopOptions& options) {
   }
 }
 
+int BackendAdmin::RankingRemove(const std::string& table, const std::string& open_id) {
+  try {
+    if (!storage_.RemoveScore(table, open_id)) {
+      return Refuse(kRefused, "the table \"" + table + "\" has no record of \"" + open_id + "\"");
+    }
+  } catch (const StorageError& error) {
+    return Refuse(kRefused, error.what());
+  }
+  out_ << "record of " << open_id << " removed from " << table << '\n';
+  return kDone;
+}
+
+int BackendAdmin::AccountBan(const std::string& open_id, bool banned) {
+  try {
+    if (!storage_.SetBanned(open_id, banned, clock_())) {
+      return Refuse(kRefused, "no account has the open id \"" + open_id + "\"");
+    }
+  } catch (const StorageError& error) {
+    return Refuse(kRefused, error.what());
+  }
+  out_ << "account " << open_id
+       << (banned ? " banned: hidden from the ranking, kept out of the chat" : " no longer banned")
+       << '\n';
+  return kDone;
+}
+
 }  // namespace vanguard::backend

@@ -52,6 +52,11 @@ class BackendAdmin final {
   int CouponAdd(const CouponAddOptions& options);
   int MailSend(const MailSendOptions& options);
   int RankingTop(const RankingTopOptions& options);
+  // `ranking remove TABLE OPENID`: the account's record leaves that table.
+  int RankingRemove(const std::string& table, const std::string& open_id);
+  // `account ban OPENID` / `account unban OPENID`: a banned account still plays, but its
+  // ranking records are hidden, its reports refused and the chat closed to it.
+  int AccountBan(const std::string& open_id, bool banned);
 
  private:
   int Refuse(int status, const std::string& reason);

@@ -14,6 +14,7 @@
 #include "server/core/backend_limits.h"
 #include "server/core/chat_service.h"
 #include "server/core/metrics_registry.h"
+#include "server/core/ranking_referee.h"
 #include "server/core/rate_limiter.h"
 #include "server/storage/backend_storage.h"
 
@@ -91,8 +92,10 @@ std::string Code(const json& body, const char* name) {
 }
 
 std::string Nickname(const json& body) {
-  std::string nickname = Text(body, "nickname", kMaxNicknameCodePoints);
-  if (HasControlCharacter(nickname)) Refuse("field \"nickname\" holds a control character");
+  const json& value = Field(body, "nickname");
+  if (!value.is_string()) Refuse("field \"nickname\" must be a text");
+  const auto& nickname = value.get_ref<const std::string&>();
+  if (const auto problem = NicknameProblem(nickname)) Refuse(*problem);
   return nickname;
 }
 
@@ -135,12 +138,13 @@ int64_t BackendCore::SystemSeconds() {
 }
 
 struct BackendCore::Impl {
-  Impl(std::unique_ptr<BackendStorage> storage, Clock clock, AccountRules rules)
+  Impl(std::unique_ptr<BackendStorage> storage, Clock clock, BackendRules backend_rules)
       : storage(std::move(storage)),
         clock(std::move(clock)),
-        rules(std::move(rules)),
+        rules(std::move(backend_rules.accounts)),
         logins(this->rules.logins),
-        new_accounts(this->rules.new_accounts) {}
+        new_accounts(this->rules.new_accounts),
+        referee(std::move(backend_rules.ranking)) {}
 
   std::unique_ptr<BackendStorage> storage;
   Clock clock;
@@ -149,6 +153,7 @@ struct BackendCore::Impl {
   RateLimiter new_accounts;
   std::unique_ptr<ChatService> chat;
   MetricsRegistry metrics;
+  RankingReferee referee;
 
   // Refuses with 429 and counts the refusal under the limit's name.
   [[noreturn]] void Limited(const char* limit, std::string reason, const Rate& rate) {
@@ -221,9 +226,25 @@ struct BackendCore::Impl {
     if (!data.is_string()) Refuse("field \"data\" must be a text");
     const auto& text = data.get_ref<const std::string&>();
     if (text.size() > kMaxRankingDataBytes) Refuse("field \"data\" is too long");
-    // Other players' games read this party back, so it must be what they can parse.
-    if (!text.empty() && !json::parse(text, nullptr, false).is_object()) {
-      Refuse("field \"data\" must be empty or a JSON object");
+    // Other players' games show this party, so it must be one the game could have.
+    if (const auto problem = referee.PartyProblem(text)) {
+      metrics.Count("vanguard_ranking_refusals_total", {{"reason", "party"}});
+      Refuse("field \"data\": " + *problem);
+    }
+    const std::optional<RankingStanding> standing = storage->StandingOf(table, open_id);
+    if (!standing) Refuse("invalid or expired session token", 401);
+    if (standing->account.banned) {
+      metrics.Count("vanguard_ranking_refusals_total", {{"reason", "banned"}});
+      Refuse("this account is banned from the ranking", 403);
+    }
+    const std::optional<RankingRecord>& record = standing->record;
+    const std::optional<int64_t> highest =
+        record ? referee.HighestAllowed(record->score, record->recorded_at, now)
+               : referee.HighestAllowed(0, standing->account.created_at, now);
+    if (highest && score > *highest) {
+      metrics.Count("vanguard_ranking_refusals_total", {{"reason", "rise"}});
+      Refuse("the score rose faster than the game allows: at most " + std::to_string(*highest) +
+             " now");
     }
     storage->RecordScore(table, open_id, score, text, now);
     return json::object();
@@ -353,12 +374,17 @@ struct BackendCore::Impl {
   }
 };
 
-BackendCore::BackendCore(std::unique_ptr<BackendStorage> storage, Clock clock, AccountRules rules)
+BackendCore::BackendCore(std::unique_ptr<BackendStorage> storage, Clock clock, BackendRules rules)
     : impl_(std::make_unique<Impl>(std::move(storage),
                                    clock ? std::move(clock) : Clock(&BackendCore::SystemSeconds),
-                                   std::move(rules))) {
+                                   rules)) {
   impl_->chat = std::make_unique<ChatService>(
-      [this](std::string_view token) { return SessionAccount(token); });
+      [this](std::string_view token) { return SessionAccount(token); }, rules.chat,
+      &impl_->metrics);
+  impl_->metrics.Describe("vanguard_rate_limit_refusals_total",
+                          "requests refused for coming too often, by the limit they went over");
+  impl_->metrics.Describe("vanguard_ranking_refusals_total",
+                          "ranking reports refused, by why: party, rise or banned");
 }
 
 BackendCore::~BackendCore() = default;

@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "server/core/account_rules.h"
+#include "server/core/backend_rules.h"
 #include "server/storage/backend_storage.h"
 
 namespace vanguard::backend {
@@ -38,6 +38,8 @@ struct BackendReply {
 //   /time             {} -> {"timestamp"}
 //   /nickname         {"nickname"} -> {}
 //   /ranking/record   {"table", "score" (integer), "data" (text)} -> {}
+//                     (403 for a banned account; 400 for a party or a rise the game does not
+//                     allow, see RankingRules; a lower score than the record changes nothing)
 //   /ranking/list     {"table", "count" (integer)}
 //                     -> {"list": [{"rank", "open_id", "nickname", "score", "data"}, ...]}
 //   /ranking/mine     {"table"} -> {"ranking"}   (1 + players with a higher score; "-1" if none)
@@ -58,7 +60,7 @@ class BackendCore final {
   static int64_t SystemSeconds();
 
   explicit BackendCore(std::unique_ptr<BackendStorage> storage, Clock clock = {},
-                       AccountRules rules = {});
+                       BackendRules rules = {});
   ~BackendCore();
   BackendCore(const BackendCore&) = delete;
   BackendCore& operator=(const BackendCore&) = delete;

@@ -1,12 +1,15 @@
 #include "server/core/chat_service.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <deque>
 #include <map>
 #include <mutex>
 #include <utility>
 
 #include "server/core/backend_limits.h"
+#include "server/core/metrics_registry.h"
+#include "server/core/rate_limiter.h"
 
 namespace vanguard::backend {
 namespace {
@@ -68,24 +71,69 @@ ChatService::Refusal CheckLine(std::string_view message, std::string_view nickna
 
 }  // namespace
 
+using SteadyClock = std::chrono::steady_clock;
+
 struct ChatService::State {
+  explicit State(ChatRules chatRules) : rules(chatRules), lines(rules.lines) {}
+
   Authenticator authenticator;
+  ChatRules rules;
+  MetricsRegistry* metrics = nullptr;
+  bool closed = false;  // the service is gone: nothing more is said
   mutable std::mutex mutex;
   std::deque<Line> history;
   std::map<uint64_t, Delivery> subscribers;  // by member id, in the order they joined
+  RateLimiter lines;                         // by open id
   uint64_t nextId = 1;
 
   std::vector<Line> Recent(size_t count) const {
     count = std::min(count, history.size());
     return {history.end() - static_cast<std::ptrdiff_t>(count), history.end()};
   }
+
+  // Spends one of the account's lines; the refusal says what the allowance is.
+  Refusal Take(const std::string& openId, SteadyClock::time_point now) {
+    if (lines.Take(openId, std::chrono::duration<double>(now.time_since_epoch()).count())) {
+      return std::nullopt;
+    }
+    if (metrics != nullptr) {
+      metrics->Count("vanguard_rate_limit_refusals_total", {{"limit", "chat_lines"}});
+    }
+    char allowance[96];
+    std::snprintf(allowance, sizeof allowance,
+                  "too many lines: %g at once, then %g a second, may be sent", rules.lines.burst,
+                  rules.lines.per_second);
+    return std::string(allowance);
+  }
+
+  // Keeps the line, pushing out the account's own oldest when it has its share already.
+  void Keep(const Line& line, const std::string& openId) {
+    if (rules.kept_lines_per_account > 0) {
+      const std::string prefix = openId + ",";
+      auto theirs = [&](const Line& kept) { return kept.sender.rfind(prefix, 0) == 0; };
+      if (static_cast<size_t>(std::count_if(history.begin(), history.end(), theirs)) >=
+          rules.kept_lines_per_account) {
+        history.erase(std::find_if(history.begin(), history.end(), theirs));
+      }
+    }
+    history.push_back(line);
+    if (history.size() > keptLineCount) history.pop_front();
+  }
 };
 
-ChatService::ChatService(Authenticator authenticator) : state_(std::make_shared<State>()) {
+ChatService::ChatService(Authenticator authenticator, ChatRules rules, MetricsRegistry* metrics)
+    : state_(std::make_shared<State>(rules)) {
   state_->authenticator = std::move(authenticator);
+  state_->metrics = metrics;
 }
 
-ChatService::~ChatService() = default;
+// Members may outlive the service; what it lent them (its authenticator's owner, the
+// metrics) may not, so it is taken back here.
+ChatService::~ChatService() {
+  const std::lock_guard lock(state_->mutex);
+  state_->closed = true;
+  state_->metrics = nullptr;
+}
 
 ChatService::Joined ChatService::Join(std::string_view token, std::string_view identity) {
   std::optional<Account> account;
@@ -95,6 +143,11 @@ ChatService::Joined ChatService::Join(std::string_view token, std::string_view i
     return {nullptr, "the backend's storage failed"};
   }
   if (!account) return {nullptr, "invalid or expired session token"};
+  if (account->banned) return {nullptr, "this account may not chat"};
+  // Names from before the nickname rule was kept would split the identity wrongly.
+  if (const auto problem = NicknameProblem(account->nickname)) {
+    return {nullptr, *problem + "; choose another nickname to chat"};
+  }
   const std::vector<std::string_view> fields = Split(identity, ',');
   if (fields.size() != 3 || fields[0] != account->open_id || fields[1] != account->nickname ||
       !IsStage(fields[2])) {
@@ -106,7 +159,7 @@ ChatService::Joined ChatService::Join(std::string_view token, std::string_view i
     id = state_->nextId++;
   }
   return {std::unique_ptr<Member>(
-              new Member(state_, id, fields[0], std::move(account->nickname), fields[2])),
+              new Member(state_, id, token, fields[0], std::move(account->nickname), fields[2])),
           {}};
 }
 
@@ -115,10 +168,13 @@ std::vector<ChatService::Line> ChatService::History(size_t count) const {
   return state_->Recent(count);
 }
 
-ChatService::Member::Member(std::shared_ptr<State> state, uint64_t id, std::string_view openId,
-                            std::string nickname, std::string_view stage)
+ChatService::Member::Member(std::shared_ptr<State> state, uint64_t id, std::string_view token,
+                            std::string_view openId, std::string nickname, std::string_view stage)
     : state_(std::move(state)),
       id_(id),
+      token_(token),
+      openId_(openId),
+      checked_(SteadyClock::now()),
       prefix_(std::string(openId) + "," + nickname + ","),
       identity_(prefix_ + std::string(stage)),
       nickname_(std::move(nickname)) {}
@@ -149,13 +205,33 @@ ChatService::Refusal ChatService::Member::Publish(std::string_view channel,
     return "the stage must be a whole number from 0 to " + std::to_string(maximumStage);
   }
   if (Refusal refusal = CheckLine(message, nickname_)) return refusal;
-  if (stage) identity_ = prefix_ + std::to_string(*stage);
-  const std::vector<Line> lines{{identity_, std::string(message)}};
+  if (Refusal refusal = Recheck()) return refusal;
   const std::string name(channelName);
   const std::lock_guard lock(state_->mutex);
-  state_->history.push_back(lines.front());
-  if (state_->history.size() > keptLineCount) state_->history.pop_front();
+  if (Refusal refusal = state_->Take(openId_, SteadyClock::now())) return refusal;
+  if (stage) identity_ = prefix_ + std::to_string(*stage);
+  const std::vector<Line> lines{{identity_, std::string(message)}};
+  state_->Keep(lines.front(), openId_);
   for (const auto& [id, delivery] : state_->subscribers) delivery(name, false, lines);
+  return std::nullopt;
+}
+
+ChatService::Refusal ChatService::Member::Recheck() {
+  const auto now = SteadyClock::now();
+  {
+    const std::lock_guard lock(state_->mutex);
+    if (state_->closed) return "the chat has closed";
+  }
+  if (now - checked_ < state_->rules.recheck) return std::nullopt;
+  std::optional<Account> account;
+  try {
+    account = state_->authenticator(token_);
+  } catch (const StorageError&) {
+    return std::nullopt;  // the storage's trouble is no reason to silence anyone; next line
+  }
+  checked_ = now;
+  if (!account || account->open_id != openId_) return "the session has ended; log in again";
+  if (account->banned) return "this account may not chat";
   return std::nullopt;
 }
 

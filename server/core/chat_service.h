@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -9,9 +10,12 @@
 #include <string_view>
 #include <vector>
 
+#include "server/core/backend_rules.h"
 #include "server/storage/backend_storage.h"
 
 namespace vanguard::backend {
+
+class MetricsRegistry;
 
 // The public chat: one channel, its recent history and its subscribers. Both transports
 // (the server's WebSocket and the game's embedded backend) go through here, so the rules
@@ -23,6 +27,10 @@ namespace vanguard::backend {
 // as its sender, whatever the line itself claims. A line may bring the sender's stage as
 // it is now (players climb for hours on one connection); it is checked the same way, and
 // it stands for the member's later lines that bring none.
+//
+// Each account's lines are metered and its share of the kept history bounded (ChatRules);
+// a banned account is not let in, and one banned while connected is refused from its next
+// recheck on. Refusals go to the one refused only.
 //
 // Thread-safe. Deliveries are made under the service's lock, so every subscriber sees the
 // lines in the one order the history keeps; a delivery must therefore only queue (never
@@ -61,7 +69,10 @@ class ChatService final {
     std::string refusal;
   };
 
-  explicit ChatService(Authenticator authenticator);
+  // `metrics`, when given, counts the lines refused for coming too often; it must outlive
+  // the service.
+  explicit ChatService(Authenticator authenticator, ChatRules rules = {},
+                       MetricsRegistry* metrics = nullptr);
   ~ChatService();
   ChatService(const ChatService&) = delete;
   ChatService& operator=(const ChatService&) = delete;
@@ -97,11 +108,17 @@ class ChatService::Member final {
 
  private:
   friend class ChatService;
-  Member(std::shared_ptr<State> state, uint64_t id, std::string_view openId, std::string nickname,
-         std::string_view stage);
+  Member(std::shared_ptr<State> state, uint64_t id, std::string_view token, std::string_view openId,
+         std::string nickname, std::string_view stage);
+
+  // A refusal when the account may no longer speak (see ChatRules::recheck).
+  Refusal Recheck();
 
   std::shared_ptr<State> state_;
   uint64_t id_;
+  std::string token_;
+  std::string openId_;
+  std::chrono::steady_clock::time_point checked_;
   // "{openid},{nickname}," and the stage after it.
   std::string prefix_;
   std::string identity_;

@@ -28,6 +28,8 @@ struct Account {
   std::string open_id;
   std::string nickname;
   std::string language;
+  int64_t created_at = 0;  // Unix seconds
+  bool banned = false;     // kept out of the ranking and the chat by the operator
 };
 
 // One row of a ranking table, with its player's current nickname. Equal scores share a
@@ -38,6 +40,12 @@ struct RankingRecord {
   std::string nickname;
   int32_t score = 0;
   std::string data;
+  int64_t recorded_at = 0;  // when the account first reached this score, Unix seconds
+};
+
+struct RankingStanding {
+  Account account;
+  std::optional<RankingRecord> record;
 };
 
 struct Coupon {
@@ -93,15 +101,26 @@ class BackendStorage {
                           int64_t now, int64_t keep) = 0;
   virtual std::optional<std::string> SessionAccount(std::string_view token_key, int64_t now) = 0;
 
-  // Replaces the account's record in that table.
+  // Replaces the account's record in that table unless the record's score is higher: a
+  // ranking is of the best each player did. The same score again keeps its recording time.
   virtual void RecordScore(std::string_view table, std::string_view open_id, int32_t score,
                            std::string_view data, int64_t now) = 0;
-  // Highest score first; equal scores in the order they were recorded.
+  // What a report of the account to that table is judged by, in one read: the account and
+  // its record there (rank left 0), banned or not; none when there is no such account.
+  virtual std::optional<RankingStanding> StandingOf(std::string_view table,
+                                                    std::string_view open_id) = 0;
+  // False when the account had no record there.
+  virtual bool RemoveScore(std::string_view table, std::string_view open_id) = 0;
+  // Highest score first; equal scores in the order they were recorded. Banned accounts'
+  // records are kept but left out, here and in RankOf, as if they were not there.
   virtual std::vector<RankingRecord> TopScores(std::string_view table, int32_t count) = 0;
-  // 1 + the number of records in that table with a higher score; none without a record.
-  // It must not slow down as the table grows.
+  // 1 + the number of records in that table with a higher score; none without a record (or
+  // for a banned account). It must not slow down as the table grows.
   virtual std::optional<int64_t> RankOf(std::string_view table, std::string_view open_id) = 0;
   virtual std::vector<std::string> RankingTables() = 0;
+
+  // Bans or lifts the ban of an account; false when there is no such account.
+  virtual bool SetBanned(std::string_view open_id, bool banned, int64_t now) = 0;
 
   // False when a coupon with that code exists already (it is left as it was).
   virtual bool AddCoupon(const Coupon& coupon, int64_t now) = 0;

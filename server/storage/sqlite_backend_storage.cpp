@@ -109,6 +109,9 @@ CREATE TRIGGER IF NOT EXISTS value_usage_on_delete AFTER DELETE ON account_value
     bytes = bytes - length(CAST(OLD.key AS BLOB)) - length(CAST(OLD.value AS BLOB))
     WHERE open_id = OLD.open_id;
 END;
+CREATE TABLE IF NOT EXISTS banned_accounts(
+  open_id TEXT PRIMARY KEY REFERENCES accounts(open_id),
+  banned_at INTEGER NOT NULL) WITHOUT ROWID;
 CREATE TABLE IF NOT EXISTS served_time(
   id INTEGER PRIMARY KEY CHECK(id = 1),
   latest INTEGER NOT NULL);
@@ -338,10 +341,19 @@ Account SqliteBackendStorage::LoginDevice(std::string_view device_key, std::stri
   Account account{std::string(new_open_id), std::string(nickname), std::string(language)};
   bool known = false;
   {
-    Query find = impl_->Use("SELECT open_id FROM accounts WHERE device_key = ?");
+    Query find = impl_->Use(
+        "SELECT a.open_id, a.created_at, "
+        "EXISTS(SELECT 1 FROM banned_accounts b WHERE b.open_id = a.open_id) "
+        "FROM accounts a WHERE a.device_key = ?");
     find.Bind(1, device_key);
     known = find.Step();
-    if (known) account.open_id = find.Text(0);
+    if (known) {
+      account.open_id = find.Text(0);
+      account.created_at = find.Int(1);
+      account.banned = find.Int(2) != 0;
+    } else {
+      account.created_at = now;
+    }
   }
   if (known) {
     impl_->Use("UPDATE accounts SET nickname = ?, language = ? WHERE open_id = ?")
@@ -368,10 +380,13 @@ Account SqliteBackendStorage::LoginDevice(std::string_view device_key, std::stri
 
 std::optional<Account> SqliteBackendStorage::FindAccount(std::string_view open_id) {
   std::lock_guard lock(impl_->mutex);
-  Query find = impl_->Use("SELECT nickname, language FROM accounts WHERE open_id = ?");
+  Query find = impl_->Use(
+      "SELECT a.nickname, a.language, a.created_at, "
+      "EXISTS(SELECT 1 FROM banned_accounts b WHERE b.open_id = a.open_id) "
+      "FROM accounts a WHERE a.open_id = ?");
   find.Bind(1, open_id);
   if (!find.Step()) return std::nullopt;
-  return Account{std::string(open_id), find.Text(0), find.Text(1)};
+  return Account{std::string(open_id), find.Text(0), find.Text(1), find.Int(2), find.Int(3) != 0};
 }
 
 bool SqliteBackendStorage::DeviceKnown(std::string_view device_key) {
@@ -432,7 +447,8 @@ void SqliteBackendStorage::RecordScore(std::string_view table, std::string_view 
           "INSERT INTO ranking(table_code, open_id, score, data, recorded_at) "
           "VALUES(?, ?, ?, ?, ?) ON CONFLICT(table_code, open_id) DO UPDATE SET "
           "recorded_at = CASE WHEN score = excluded.score THEN recorded_at "
-          "ELSE excluded.recorded_at END, score = excluded.score, data = excluded.data")
+          "ELSE excluded.recorded_at END, score = excluded.score, data = excluded.data "
+          "WHERE excluded.score >= score")
       .Bind(1, table)
       .Bind(2, open_id)
       .Bind(3, int64_t{score})
@@ -441,11 +457,44 @@ void SqliteBackendStorage::RecordScore(std::string_view table, std::string_view 
       .Run();
 }
 
+std::optional<RankingStanding> SqliteBackendStorage::StandingOf(std::string_view table,
+                                                                std::string_view open_id) {
+  std::lock_guard lock(impl_->mutex);
+  Query find = impl_->Use(
+      "SELECT a.nickname, a.language, a.created_at, "
+      "EXISTS(SELECT 1 FROM banned_accounts b WHERE b.open_id = a.open_id), "
+      "r.score, r.data, r.recorded_at FROM accounts a "
+      "LEFT JOIN ranking r ON r.table_code = ? AND r.open_id = a.open_id WHERE a.open_id = ?");
+  find.Bind(1, table).Bind(2, open_id);
+  if (!find.Step()) return std::nullopt;
+  RankingStanding standing{
+      {std::string(open_id), find.Text(0), find.Text(1), find.Int(2), find.Int(3) != 0}, {}};
+  if (!find.IsNull(4)) {
+    standing.record = RankingRecord{0,
+                                    standing.account.open_id,
+                                    find.Text(0),
+                                    static_cast<int32_t>(find.Int(4)),
+                                    find.Text(5),
+                                    find.Int(6)};
+  }
+  return standing;
+}
+
+bool SqliteBackendStorage::RemoveScore(std::string_view table, std::string_view open_id) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->Use("DELETE FROM ranking WHERE table_code = ? AND open_id = ?")
+      .Bind(1, table)
+      .Bind(2, open_id)
+      .Run();
+  return sqlite3_changes(impl_->db) == 1;
+}
+
 std::vector<RankingRecord> SqliteBackendStorage::TopScores(std::string_view table, int32_t count) {
   std::lock_guard lock(impl_->mutex);
   Query top = impl_->Use(
-      "SELECT r.open_id, a.nickname, r.score, r.data FROM ranking r "
+      "SELECT r.open_id, a.nickname, r.score, r.data, r.recorded_at FROM ranking r "
       "JOIN accounts a ON a.open_id = r.open_id WHERE r.table_code = ? "
+      "AND NOT EXISTS(SELECT 1 FROM banned_accounts b WHERE b.open_id = r.open_id) "
       "ORDER BY r.score DESC, r.recorded_at, r.open_id LIMIT ?");
   top.Bind(1, table).Bind(2, int64_t{count});
   std::vector<RankingRecord> records;
@@ -455,7 +504,7 @@ std::vector<RankingRecord> SqliteBackendStorage::TopScores(std::string_view tabl
     const int64_t rank = !records.empty() && records.back().score == score
                              ? records.back().rank
                              : static_cast<int64_t>(records.size()) + 1;
-    records.push_back({rank, top.Text(0), top.Text(1), score, top.Text(3)});
+    records.push_back({rank, top.Text(0), top.Text(1), score, top.Text(3), top.Int(4)});
   }
   return records;
 }
@@ -463,10 +512,14 @@ std::vector<RankingRecord> SqliteBackendStorage::TopScores(std::string_view tabl
 std::optional<int64_t> SqliteBackendStorage::RankOf(std::string_view table,
                                                     std::string_view open_id) {
   std::lock_guard lock(impl_->mutex);
+  // The counts include banned accounts; the few of them above are taken off one by one.
   Query rank = impl_->Use(
       "SELECT 1 + COALESCE((SELECT SUM(c.players) FROM ranking_counts c "
       "WHERE c.table_code = r.table_code AND c.score > r.score), 0) "
-      "FROM ranking r WHERE r.table_code = ? AND r.open_id = ?");
+      "- (SELECT COUNT(*) FROM banned_accounts b JOIN ranking h "
+      "ON h.table_code = r.table_code AND h.open_id = b.open_id WHERE h.score > r.score) "
+      "FROM ranking r WHERE r.table_code = ? AND r.open_id = ? "
+      "AND NOT EXISTS(SELECT 1 FROM banned_accounts b WHERE b.open_id = r.open_id)");
   rank.Bind(1, table).Bind(2, open_id);
   if (!rank.Step()) return std::nullopt;
   return rank.Int(0);
@@ -479,6 +532,29 @@ std::vector<std::string> SqliteBackendStorage::RankingTables() {
   std::vector<std::string> codes;
   while (tables.Step()) codes.push_back(tables.Text(0));
   return codes;
+}
+
+bool SqliteBackendStorage::SetBanned(std::string_view open_id, bool banned, int64_t now) {
+  std::lock_guard lock(impl_->mutex);
+  Transaction transaction(impl_->db);
+  {
+    Query find = impl_->Use("SELECT 1 FROM accounts WHERE open_id = ?");
+    find.Bind(1, open_id);
+    if (!find.Step()) return false;
+  }
+  if (banned) {
+    impl_
+        ->Use(
+            "INSERT INTO banned_accounts(open_id, banned_at) VALUES(?, ?) "
+            "ON CONFLICT(open_id) DO NOTHING")
+        .Bind(1, open_id)
+        .Bind(2, now)
+        .Run();
+  } else {
+    impl_->Use("DELETE FROM banned_accounts WHERE open_id = ?").Bind(1, open_id).Run();
+  }
+  transaction.Commit();
+  return true;
 }
 
 bool SqliteBackendStorage::AddCoupon(const Coupon& coupon, int64_t now) {

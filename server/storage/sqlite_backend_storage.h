@@ -44,9 +44,14 @@ class SqliteBackendStorage final : public BackendStorage {
 
   void RecordScore(std::string_view table, std::string_view open_id, int32_t score,
                    std::string_view data, int64_t now) override;
+  std::optional<RankingStanding> StandingOf(std::string_view table,
+                                            std::string_view open_id) override;
+  bool RemoveScore(std::string_view table, std::string_view open_id) override;
   std::vector<RankingRecord> TopScores(std::string_view table, int32_t count) override;
   std::optional<int64_t> RankOf(std::string_view table, std::string_view open_id) override;
   std::vector<std::string> RankingTables() override;
+
+  bool SetBanned(std::string_view open_id, bool banned, int64_t now) override;
 
   bool AddCoupon(const Coupon& coupon, int64_t now) override;
   CouponRedemption RedeemCoupon(std::string_view code, std::string_view open_id,

@@ -16,8 +16,9 @@ EmbeddedBackendClient::EmbeddedBackendClient(const std::filesystem::path& dataFo
   // The clock reads the storage that the core owns, so it goes with the core.
   clock_ =
       std::make_shared<NeverBackwardsClock>(*storage, std::move(deviceClock), std::move(elapsed));
-  core_ = std::make_unique<backend::BackendCore>(std::move(storage),
-                                                 [clock = clock_] { return clock->Now(); });
+  core_ = std::make_unique<backend::BackendCore>(
+      std::move(storage), [clock = clock_] { return clock->Now(); },
+      backend::BackendRules::Lenient());
 }
 
 EmbeddedBackendClient::~EmbeddedBackendClient() {

@@ -57,7 +57,9 @@ class ChatFlowTest : public ::testing::Test {
   }
 
   // The game logged in to the running server and joined to the channel.
-  void JoinOverTheServer(const std::vector<std::string>& serverFlags = {}) {
+  // These flows send faster than anyone types: the server's chat metering (tested on its own)
+  // is off unless a test asks for flags of its own.
+  void JoinOverTheServer(const std::vector<std::string>& serverFlags = {"--chat-burst", "0"}) {
     port = program.Start(serverFlags);
     ASSERT_NE(port, 0);
     server().uuid = device.uniqueIdentifier;

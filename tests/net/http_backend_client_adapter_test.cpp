@@ -67,9 +67,10 @@ class HttpBackendClientAdapterTest : public ::testing::Test {
 };
 
 TEST_F(HttpBackendClientAdapterTest, PlaysAgainstABackendServer) {
+  // A new account reporting stage 25 at once: the ranking's rise rule is tested elsewhere.
   backend::BackendCore core(
       std::make_unique<backend::SqliteBackendStorage>(folder / "server.sqlite3"),
-      [] { return int64_t{1700000000}; });
+      [] { return int64_t{1700000000}; }, backend::BackendRules::Lenient());
   backend::HttpServer server(core, {});
   server.Start();
   Connect(server.port());

@@ -22,7 +22,8 @@ void BackendSceneTest::StartBackend(BackendRoute route) {
     client = OpenEmbeddedBackend();
   } else {
     serverCore = std::make_unique<backend::BackendCore>(
-        std::make_unique<backend::SqliteBackendStorage>(folder / "server.sqlite3"), BackendClock());
+        std::make_unique<backend::SqliteBackendStorage>(folder / "server.sqlite3"), BackendClock(),
+        backend::BackendRules::Lenient());
     core = serverCore.get();
     server = std::make_unique<backend::HttpServer>(*serverCore, backend::HttpServer::Options{});
     server->Start();

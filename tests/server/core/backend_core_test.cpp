@@ -31,9 +31,10 @@ class BackendCoreTest : public ::testing::Test {
 
   void Open() {
     core_.reset();
+    // Unmetered: the rules against cheating and flooding are tested on the server program.
     core_ = std::make_unique<BackendCore>(
-        std::make_unique<SqliteBackendStorage>(folder_ / "backend.sqlite"),
-        [this] { return now_; });
+        std::make_unique<SqliteBackendStorage>(folder_ / "backend.sqlite"), [this] { return now_; },
+        BackendRules::Lenient());
   }
 
   struct Session {
@@ -283,11 +284,12 @@ TEST_F(BackendCoreTest, PlayerTextWithSqlMetacharactersComesBackVerbatim) {
   const std::string nasty = "x'); DROP TABLE accounts;--";
   const Session player = Login(nasty, nasty.substr(0, 24));
   ASSERT_FALSE(player.token.empty());
-  Ok(player, "/ranking/record", {{"table", nasty}, {"score", 3}, {"data", R"({"k":"';--"})"}});
+  const std::string party = R"({"partyMembers":[{"id":51001,"awaken":1}]})";
+  Ok(player, "/ranking/record", {{"table", nasty}, {"score", 3}, {"data", party}});
   const json list = Ok(player, "/ranking/list", {{"table", nasty}, {"count", 5}})["list"];
   ASSERT_EQ(list.size(), 1u);
   EXPECT_EQ(list[0]["nickname"], nasty.substr(0, 24));
-  EXPECT_EQ(list[0]["data"], R"({"k":"';--"})");
+  EXPECT_EQ(list[0]["data"], party);
   Ok(player, "/storage/save", {{"key", nasty}, {"value", nasty}});
   EXPECT_EQ(Ok(player, "/storage/load", {{"key", nasty}})["value"], nasty);
   EXPECT_EQ(Call(player, "/coupon/use", {{"code", "' OR '1'='1"}}).status, 400);

@@ -70,7 +70,9 @@ class ChatServiceTest : public ::testing::Test {
   }
 
   TempFolder folder_;
-  BackendCore core_{std::make_unique<SqliteBackendStorage>(folder_ / "backend.db")};
+  // Unmetered: the chat's limits are tested on the server program.
+  BackendCore core_{std::make_unique<SqliteBackendStorage>(folder_ / "backend.db"),
+                    BackendCore::Clock{}, BackendRules::Lenient()};
   ChatService& chat_ = core_.chat();
 };
 

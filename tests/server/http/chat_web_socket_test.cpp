@@ -314,7 +314,9 @@ class ChatWebSocketTest : public ::testing::Test {
   }
 
   TempFolder folder_;
-  BackendCore core_{std::make_unique<backend::SqliteBackendStorage>(folder_ / "b.db")};
+  // Unmetered, for the floods below; the chat's limits are tested on the program.
+  BackendCore core_{std::make_unique<backend::SqliteBackendStorage>(folder_ / "b.db"),
+                    BackendCore::Clock{}, backend::BackendRules::Lenient()};
   std::ostringstream log_;
   std::unique_ptr<HttpServer> server_;
 };
@@ -547,6 +549,238 @@ TEST_F(ChatWebSocketTest, EveryWayTheServerFailsBecomesADisconnectionAndNothingH
   joined.client->Service();
   EXPECT_EQ(joined.events.disconnected, 1);
   EXPECT_TRUE(joined.events.unsubscribed.empty());
+}
+
+// ---- the program's rules: metering, nicknames, bans ------------------------------------
+
+json PublishFrame(const std::string& message) {
+  return {{"type", "publish"}, {"channel", kChannel}, {"message", message}};
+}
+
+// One publish and what it brings its sender: its own line back, or a refusal (others'
+// lines on the way are passed over).
+bool Accepted(RawChat& chat, const std::string& message) {
+  chat.Send(PublishFrame(message));
+  while (const std::optional<json> answer = chat.Read()) {
+    if (answer->value("type", "") == "error") {
+      EXPECT_EQ(answer->value("request", ""), "publish") << *answer;
+      return false;
+    }
+    if ((*answer)["lines"][0]["message"] == message) return true;
+  }
+  ADD_FAILURE() << "no answer to a publish: " << chat.error().message();
+  return false;
+}
+
+// What a reader got until its own marker line came back.
+std::vector<json> FramesUntilOwn(RawChat& chat, const std::string& marker) {
+  chat.Send(PublishFrame(marker));
+  std::vector<json> frames;
+  while (std::optional<json> frame = chat.Read()) {
+    if (frame->value("type", "") == "messages" && (*frame)["lines"][0]["message"] == marker) break;
+    frames.push_back(*frame);
+  }
+  return frames;
+}
+
+// The history a newcomer is handed: every kept line, oldest first.
+std::vector<std::string> KeptLines(uint16_t port, const std::string& token,
+                                   const std::string& identity) {
+  RawChat newcomer(port, token);
+  newcomer.Send(
+      json{{"type", "connect"}, {"app_id", kAppId}, {"app_version", "1.0"}, {"user_id", identity}});
+  EXPECT_TRUE(newcomer.ReadType("connected"));
+  newcomer.Send(json{{"type", "subscribe"}, {"channel", kChannel}, {"history", 50}});
+  EXPECT_TRUE(newcomer.ReadType("subscribed"));
+  std::vector<std::string> messages;
+  if (const std::optional<json> history = newcomer.ReadType("messages")) {
+    for (const json& line : (*history)["lines"]) messages.push_back(line["message"]);
+  }
+  return messages;
+}
+
+class ChatRulesProgramTest : public ::testing::Test {
+ protected:
+  uint16_t Start(const std::vector<std::string>& flags) {
+    const uint16_t port = server_.Start(flags);
+    http_ = std::make_unique<backend::HttpBackendClient>(Loopback(port));
+    return port;
+  }
+  Player Login(const std::string& device, const std::string& nickname) {
+    return FromLogin(http_->Call("/login", LoginBody(device, nickname), ""), nickname);
+  }
+
+  TempFolder folder_;
+  ServerProgram server_{folder_.Path()};
+  std::unique_ptr<backend::HttpBackendClient> http_;
+};
+
+TEST_F(ChatRulesProgramTest, OneAccountsFloodIsCutToItsAllowanceRefusedToItAloneAndFlushesNoOne) {
+  // An allowance that does not refill within the test, so that every count is exact.
+  const uint16_t port = Start({"--chat-burst", "15", "--chat-lines-per-second", "0.01",
+                               "--chat-kept-lines-per-account", "10"});
+  ASSERT_NE(port, 0);
+  const Player ana = Login("ana-device", "Ana");
+  const Player ben = Login("ben-device", "Ben");
+  RawChat anaChat(port, ana.token);
+  RawChat benChat(port, ben.token);
+  ASSERT_TRUE(anaChat.Join(ana.Identity()));
+  ASSERT_TRUE(benChat.Join(ben.Identity()));
+  ASSERT_TRUE(Accepted(benChat, "before the flood"));
+  ASSERT_TRUE(anaChat.ReadType("messages"));
+
+  int accepted = 0;
+  for (int i = 1; i <= 40; ++i) accepted += Accepted(anaChat, "spam " + std::to_string(i)) ? 1 : 0;
+  EXPECT_EQ(accepted, 15);
+  // The allowance is the account's, not the connection's.
+  RawChat anaAgain(port, ana.token);
+  ASSERT_TRUE(anaAgain.Join(ana.Identity()));
+  anaAgain.Send(PublishFrame("from another connection"));
+  const std::optional<json> refusal = anaAgain.Read();
+  ASSERT_TRUE(refusal);
+  EXPECT_EQ(refusal->value("type", ""), "error") << *refusal;
+  EXPECT_NE(refusal->value("message", "").find("too many lines"), std::string::npos) << *refusal;
+
+  // The others saw the accepted lines and none of the refusals.
+  const std::vector<json> seen = FramesUntilOwn(benChat, "after the flood");
+  ASSERT_EQ(seen.size(), 15u);
+  for (const json& frame : seen) EXPECT_EQ(frame.value("type", ""), "messages") << frame;
+  EXPECT_EQ(seen.back()["lines"][0]["message"], "spam 15");
+
+  // What newcomers are handed still holds Ben's line: Ana's share is her last ten.
+  std::vector<std::string> expected{"before the flood"};
+  for (int i = 6; i <= 15; ++i) expected.push_back("spam " + std::to_string(i));
+  expected.push_back("after the flood");
+  EXPECT_EQ(KeptLines(port, ben.token, ben.Identity()), expected);
+}
+
+TEST_F(ChatRulesProgramTest, ByDefaultFiveLinesGoAtOnceThenOneASecond) {
+  const uint16_t port = Start({});
+  ASSERT_NE(port, 0);
+  const Player ana = Login("ana-device", "Ana");
+  RawChat chat(port, ana.token);
+  ASSERT_TRUE(chat.Join(ana.Identity()));
+
+  // As fast as the server answers, for a second: the burst and about one line more.
+  int accepted = 0;
+  int sent = 0;
+  const auto start = std::chrono::steady_clock::now();
+  while (std::chrono::steady_clock::now() - start < 1s) {
+    accepted += Accepted(chat, "line " + std::to_string(++sent)) ? 1 : 0;
+  }
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_GE(accepted, 5);
+  EXPECT_LE(accepted, 5 + static_cast<int>(seconds) + 1) << sent << " sent in " << seconds << " s";
+  EXPECT_GT(sent, 50);
+
+  std::this_thread::sleep_for(1200ms);
+  EXPECT_TRUE(Accepted(chat, "a second later"));
+
+  ServerProgram help(folder_.Path() / "help");
+  std::filesystem::create_directories(folder_.Path() / "help");
+  EXPECT_EQ(help.Run({"--help"}), 0);
+  for (const char* flag : {"--chat-burst", "--chat-lines-per-second",
+                           "--chat-kept-lines-per-account", "--chat-recheck-seconds"}) {
+    EXPECT_NE(help.output().find(flag), std::string::npos) << flag;
+  }
+}
+
+TEST_F(ChatRulesProgramTest, ANicknameIsCheckedByOneRuleAtLoginRenameAndInTheChat) {
+  const uint16_t port = Start({});
+  ASSERT_NE(port, 0);
+  struct Case {
+    std::string nickname;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"Smith, John", false},    // would split the chat identity
+      {"Ana+Ben", false},        // would split an announcement
+      {"Ana\u202E", false},      // right-to-left override
+      {"\u200BAna", false},      // zero width space
+      {"An\u00ADa", false},      // soft hyphen
+      {"Ana\u2066x", false},     // isolate
+      {"Ana\u3000", false},      // ideographic space
+      {"A\u00A0na", false},      // no-break space
+      {"Ana\uE000", false},      // private use
+      {"Ana\uFEFF", false},      // byte order mark
+      {"Ana\U000E0041", false},  // tag character
+      {"Ana\u0007", false},      // control
+      {" Ana", false},           // a space at either end
+      {"Ana ", false},
+      {"", false},
+      {std::string(25, 'a'), false},
+      {"Smith John", true},
+      {"플레이어 하나", true},
+      {"O'Brien; --", true},
+      {"Ana_isSpecial_", true},
+      {std::string(24, 'a'), true},
+  };
+  const Player renamer = Login("renamer", "Renamer");
+  int device = 0;
+  for (const Case& c : cases) {
+    const backend::BackendReply login =
+        http_->Call("/login", LoginBody("device-" + std::to_string(++device), c.nickname), "");
+    EXPECT_EQ(login.status, c.accepted ? 200 : 400) << c.nickname << ": " << login.body;
+    const backend::BackendReply rename =
+        http_->Call("/nickname", {{"nickname", c.nickname}}, renamer.token);
+    EXPECT_EQ(rename.status, c.accepted ? 200 : 400) << c.nickname << ": " << rename.body;
+    if (!c.accepted) {
+      EXPECT_NE(login.body.value("error", "").find("nickname"), std::string::npos);
+    } else {  // every name let in can chat under it
+      const Player player = FromLogin(login, c.nickname);
+      RawChat chat(port, player.token);
+      EXPECT_TRUE(chat.Join(player.Identity())) << c.nickname;
+    }
+  }
+
+  // A name stored before the rule (written to the database directly) is refused by the chat
+  // with the same reason, rather than with a mangled identity.
+  const Player smith = Login("smith-device", "Smith John");
+  {
+    backend::SqliteBackendStorage storage(server_.db());
+    storage.SetNickname(smith.openId, "Smith, John");
+  }
+  GameChat game(port, smith.token);
+  EXPECT_FALSE(game.Join(smith.openId + ",Smith, John,7"));
+  RawChat raw(port, smith.token);
+  raw.Send(json{{"type", "connect"},
+                {"app_id", kAppId},
+                {"app_version", "1.0"},
+                {"user_id", smith.openId + ",Smith, John,7"}});
+  const std::optional<json> refusal = raw.Read();
+  ASSERT_TRUE(refusal);
+  EXPECT_NE(refusal->value("message", "").find("may not hold \",\""), std::string::npos)
+      << *refusal;
+}
+
+TEST_F(ChatRulesProgramTest, ABannedAccountIsKeptOutAndSilencedWhereItIsAlreadyIn) {
+  const uint16_t port = Start({"--chat-recheck-seconds", "0"});
+  ASSERT_NE(port, 0);
+  const Player ana = Login("ana-device", "Ana");
+  const Player ben = Login("ben-device", "Ben");
+  RawChat anaChat(port, ana.token);
+  RawChat benChat(port, ben.token);
+  ASSERT_TRUE(anaChat.Join(ana.Identity()));
+  ASSERT_TRUE(benChat.Join(ben.Identity()));
+  ASSERT_TRUE(Accepted(anaChat, "before the ban"));
+
+  ServerProgram admin(folder_.Path() / "admin");
+  std::filesystem::create_directories(folder_.Path() / "admin");
+  const std::string db = server_.db().string();
+  ASSERT_EQ(admin.Run({"admin", "--db", db, "account", "ban", ana.openId}), 0) << admin.output();
+
+  EXPECT_FALSE(Accepted(anaChat, "after the ban"));
+  GameChat banned(port, ana.token);
+  EXPECT_FALSE(banned.Join(ana.Identity()));
+  EXPECT_EQ(banned.events.disconnected, 1);
+  const std::vector<json> seen = FramesUntilOwn(benChat, "ben carries on");
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0]["lines"][0]["message"], "before the ban");
+
+  ASSERT_EQ(admin.Run({"admin", "--db", db, "account", "unban", ana.openId}), 0) << admin.output();
+  EXPECT_TRUE(Accepted(anaChat, "back again"));
+  EXPECT_EQ(admin.Run({"admin", "--db", db, "account", "ban", "no-such-account"}), 1);
 }
 
 }  // namespace

@@ -157,7 +157,7 @@ TEST_F(ServerProgramTest, LoginAnswersATokenThatLaterRequestsCarry) {
   EXPECT_EQ(time.status, 200) << time.body;
   EXPECT_TRUE(time.body["timestamp"].is_string());
 
-  const json record = {{"table", "total"}, {"score", 42}, {"data", R"({"partyMembers":[]})"}};
+  const json record = {{"table", "total"}, {"score", 9}, {"data", R"({"partyMembers":[]})"}};
   EXPECT_EQ(client_->Call("/ranking/record", record, token).status, 200);
   const BackendReply mine = client_->Call("/ranking/mine", {{"table", "total"}}, token);
   EXPECT_EQ(mine.body.value("ranking", ""), "1") << mine.body;
@@ -165,7 +165,7 @@ TEST_F(ServerProgramTest, LoginAnswersATokenThatLaterRequestsCarry) {
       client_->Call("/ranking/list", {{"table", "total"}, {"count", 30}}, token);
   ASSERT_EQ(list.body["list"].size(), 1u) << list.body;
   EXPECT_EQ(list.body["list"][0]["nickname"], "Ari");
-  EXPECT_EQ(list.body["list"][0]["score"], "42");
+  EXPECT_EQ(list.body["list"][0]["score"], "9");
 }
 
 TEST_F(ServerProgramTest, MissingAndForgedTokensAre401) {
@@ -304,7 +304,7 @@ TEST_F(ServerProgramTest, AdminCommandsBesideTheRunningServerCreateWhatPlayersUs
   EXPECT_EQ(mail.body["item"][0]["item_count"], "300");
 
   ASSERT_EQ(
-      client_->Call("/ranking/record", {{"table", "total"}, {"score", 12}, {"data", ""}}, token)
+      client_->Call("/ranking/record", {{"table", "total"}, {"score", 8}, {"data", ""}}, token)
           .status,
       200);
   ASSERT_EQ(admin.Run({"admin", "--db", db, "ranking", "top", "--table", "total"}), 0);
@@ -627,7 +627,9 @@ class HttpServerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = FreshFolder("http");
-    core_ = std::make_unique<BackendCore>(std::make_unique<SqliteBackendStorage>(dir_ / "b.db"));
+    // Many quick reports from new accounts: the ranking's own rules are tested with the program.
+    core_ = std::make_unique<BackendCore>(std::make_unique<SqliteBackendStorage>(dir_ / "b.db"),
+                                          BackendCore::Clock{}, BackendRules::Lenient());
   }
   void TearDown() override {
     server_.reset();

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <map>
 #include <random>
+#include <set>
 #include <thread>
 
 namespace vanguard::backend {
@@ -124,8 +125,8 @@ TEST_F(BackendSqliteStorageTest, TextWithSqlMetacharactersIsStoredVerbatim) {
 }
 
 // The per-score counts behind the own rank are kept apart from the records; every way a
-// record changes (new, higher, lower, unchanged, another table) must leave them agreeing
-// with a plain count over the records.
+// report goes (new, higher, lower and so kept, unchanged, another table) must leave them
+// agreeing with a plain count over the best scores.
 TEST_F(BackendSqliteStorageTest, OwnRankAgreesWithCountingHigherScores) {
   std::mt19937 random(7);
   std::vector<std::string> players;
@@ -136,21 +137,36 @@ TEST_F(BackendSqliteStorageTest, OwnRankAgreesWithCountingHigherScores) {
     const std::string& player = players[random() % players.size()];
     const int score = static_cast<int>(random() % 25);
     storage_->RecordScore(table, player, score, "", round);
-    scores[table][player] = score;
+    int& best = scores[table].try_emplace(player, score).first->second;
+    best = std::max(best, score);
   }
+  // Banned players are counted by no one, themselves included, until the ban is lifted.
+  std::set<std::string> banned;
+  for (size_t i = 0; i < players.size(); i += 7) {
+    ASSERT_TRUE(storage_->SetBanned(players[i], true, 500));
+    banned.insert(players[i]);
+  }
+  ASSERT_TRUE(storage_->SetBanned(players[1], true, 500));
+  ASSERT_TRUE(storage_->SetBanned(players[1], false, 501));
+  EXPECT_FALSE(storage_->SetBanned("nobody", true, 500));
   for (const auto& [table, by_player] : scores) {
     for (const std::string& player : players) {
       SCOPED_TRACE(table + " " + player);
       const auto found = by_player.find(player);
-      if (found == by_player.end()) {
+      if (found == by_player.end() || banned.count(player) != 0) {
         EXPECT_EQ(storage_->RankOf(table, player), std::nullopt);
         continue;
       }
       const auto higher = std::count_if(by_player.begin(), by_player.end(), [&](const auto& entry) {
-        return entry.second > found->second;
+        return entry.second > found->second && banned.count(entry.first) == 0;
       });
       EXPECT_EQ(storage_->RankOf(table, player), 1 + higher);
     }
+    const std::vector<RankingRecord> top = storage_->TopScores(table, 100);
+    EXPECT_EQ(top.size(), static_cast<size_t>(std::count_if(
+                              by_player.begin(), by_player.end(),
+                              [&](const auto& entry) { return banned.count(entry.first) == 0; })));
+    for (const RankingRecord& record : top) EXPECT_EQ(banned.count(record.open_id), 0u);
   }
   EXPECT_EQ(storage_->RankingTables(), (std::vector<std::string>{"total", "weekly"}));
 }
