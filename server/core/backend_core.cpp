@@ -381,10 +381,8 @@ BackendCore::BackendCore(std::unique_ptr<BackendStorage> storage, Clock clock, B
   impl_->chat = std::make_unique<ChatService>(
       [this](std::string_view token) { return SessionAccount(token); }, rules.chat,
       &impl_->metrics);
-  impl_->metrics.Describe("vanguard_rate_limit_refusals_total",
-                          "requests refused for coming too often, by the limit they went over");
   impl_->metrics.Describe("vanguard_ranking_refusals_total",
-                          "ranking reports refused, by why: party, rise or banned");
+                          "Ranking reports refused, by reason: party, rise or banned.");
 }
 
 BackendCore::~BackendCore() = default;
