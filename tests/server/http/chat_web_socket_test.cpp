@@ -255,7 +255,8 @@ size_t PeakMemory(pid_t pid) {
 TEST(ChatWebSocketProgramTest, AMemberThatStopsReadingCostsAtMostItsQueueInBytes) {
   TempFolder folder;
   ServerProgram server(folder.Path());
-  const uint16_t port = server.Start();
+  // One publisher floods, so its lines go unmetered here; the metering is tested below.
+  const uint16_t port = server.Start({"--chat-burst", "0"});
   ASSERT_NE(port, 0);
   backend::HttpBackendClient http(Loopback(port));
   const Player ana = FromLogin(http.Call("/login", LoginBody("ana-device", "Ana"), ""), "Ana");
