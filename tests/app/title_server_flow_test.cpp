@@ -109,7 +109,7 @@ TEST_F(TitleServerFlowTest, FirstLaunchNamesThePlayerLogsInAndLoadsTheGame) {
   const auto account = storage.FindAccount(server.openid);
   ASSERT_TRUE(account.has_value());
   EXPECT_EQ(account->nickname, "Voyager 가나");
-  EXPECT_NE(program.output().find("/login"), std::string::npos) << program.output();
+  EXPECT_TRUE(program.OutputShows("/login")) << program.output();
 }
 
 TEST_F(TitleServerFlowTest, AServerThatIsGoneLeavesThePlayerOnTheTitleWithTheError) {

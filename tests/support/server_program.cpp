@@ -35,6 +35,13 @@ std::string ServerProgram::output() const {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+bool ServerProgram::OutputShows(const std::string& text) const {
+  for (auto deadline = std::chrono::steady_clock::now() + 5s;; std::this_thread::sleep_for(10ms)) {
+    if (output().find(text) != std::string::npos) return true;
+    if (std::chrono::steady_clock::now() > deadline) return false;
+  }
+}
+
 int ServerProgram::Run(const std::vector<std::string>& arguments) {
   Spawn(arguments);
   int raw = 0;

@@ -23,6 +23,9 @@ class ServerProgram final {
   std::filesystem::path db() const { return dir_ / "backend.db"; }
   std::filesystem::path output_file() const { return dir_ / "server.out"; }
   std::string output() const;
+  // The server writes its log from a thread of its own, so a line may land a moment after
+  // the answer it tells of: waits up to five seconds for the text to appear.
+  bool OutputShows(const std::string& text) const;
 
   // Runs the program to its end with these arguments and answers its exit status.
   int Run(const std::vector<std::string>& arguments);

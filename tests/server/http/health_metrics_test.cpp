@@ -169,8 +169,7 @@ TEST(HealthProgramTest, ADatabaseFileThatCanNoLongerBeReadMakesHealthFail) {
   const auto health = Probe(port, "/health");
   EXPECT_EQ(health.result_int(), 503u);
   EXPECT_EQ(json::parse(health.body()), (json{{"status", "failing"}, {"storage", "failing"}}));
-  EXPECT_NE(server.output().find("health: the storage fails: "), std::string::npos)
-      << server.output();
+  EXPECT_TRUE(server.OutputShows("health: the storage fails: ")) << server.output();
 }
 
 TEST(HealthProgramTest, ADatabaseFileRemovedUnderTheServerMakesHealthFail) {

@@ -218,6 +218,7 @@ TEST_F(ServerProgramTest, BadRequestsGetTheirStatusAndAnErrorAndTheServerCarries
   }
   EXPECT_EQ(client_->Call("/time", json::object(), token).status, 200);
   // The log names each request by method, path and status, and never what it carried.
+  EXPECT_TRUE(server_->OutputShows("POST /time 200")) << server_->output();
   const std::string log = server_->output();
   EXPECT_NE(log.find("POST /no/such/route 404"), std::string::npos) << log;
   EXPECT_NE(log.find("GET /time 405"), std::string::npos) << log;

@@ -140,7 +140,7 @@ TEST(ServerOverloadTest, ANormalClientIsServedUnderAFloodOfHalfSentRequests) {
     for (int visit = 0; visit < 10; ++visit) {
       ExpectServed(port, "player-device", "visit " + std::to_string(visit));
     }
-    EXPECT_NE(server.output().find("connections over the caps so far"), std::string::npos)
+    EXPECT_TRUE(server.OutputShows("connections over the caps so far"))
         << server.output().substr(0, 2000);
     flood.clear();
     ExpectServed(port, "player-device", "after the flood");

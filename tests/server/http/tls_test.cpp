@@ -48,7 +48,7 @@ class TlsProgramTest : public ::testing::Test {
 TEST_F(TlsProgramTest, AClientThatTrustsTheAuthorityLogsInAndIsServedOverHttps) {
   const uint16_t port = StartServer(certificates_.Issue("localhost"));
   ASSERT_NE(port, 0);
-  EXPECT_NE(server_.output().find("speaking TLS"), std::string::npos) << server_.output();
+  EXPECT_TRUE(server_.OutputShows("speaking TLS")) << server_.output();
 
   HttpBackendClient client(Https("localhost", port, certificates_.authority()));
   const BackendReply login = client.Call("/login", kLogin, "");
