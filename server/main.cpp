@@ -59,7 +59,9 @@ std::optional<ListenAddress> ParseListen(std::string_view text) {
 
 // Only a database an operator made is served or administered: a missing one is an error,
 // never a fresh empty database in which every device would get a new account.
-std::unique_ptr<SqliteBackendStorage> OpenDatabase(const std::string& db) {
+std::unique_ptr<SqliteBackendStorage> OpenDatabase(
+    const std::string& db,
+    SqliteBackendStorage::Options options = SqliteBackendStorage::Options()) {
   std::error_code ignored;
   if (!std::filesystem::exists(db, ignored)) {
     std::cerr << "vanguard-server: the database " << db
@@ -67,7 +69,8 @@ std::unique_ptr<SqliteBackendStorage> OpenDatabase(const std::string& db) {
     return nullptr;
   }
   try {
-    return std::make_unique<SqliteBackendStorage>(db, SqliteBackendStorage::Open::kExisting);
+    return std::make_unique<SqliteBackendStorage>(db, SqliteBackendStorage::Open::kExisting,
+                                                  options);
   } catch (const std::exception& error) {
     std::cerr << "vanguard-server: cannot open the database " << db << ": " << error.what() << "\n";
     return nullptr;
@@ -140,7 +143,8 @@ void RaiseDescriptorLimit() {
 }
 
 int Serve(const std::string& listen, const std::string& db, HttpServer::Options options,
-          const std::string& content_dir, BackendRules rules) {
+          SqliteBackendStorage::Options storage_options, const std::string& content_dir,
+          BackendRules rules) {
   const std::optional<ListenAddress> address = ParseListen(listen);
   if (!address) {
     std::cerr << "vanguard-server: --listen wants HOST:PORT, not \"" << listen << "\"\n";
@@ -161,7 +165,7 @@ int Serve(const std::string& listen, const std::string& db, HttpServer::Options 
               << " has no heroes (give --content-dir the game's data folder)\n";
     return 1;
   }
-  std::unique_ptr<SqliteBackendStorage> storage = OpenDatabase(db);
+  std::unique_ptr<SqliteBackendStorage> storage = OpenDatabase(db, storage_options);
   if (!storage) return 1;
   auto core =
       std::make_unique<BackendCore>(std::move(storage), BackendCore::Clock{}, std::move(rules));
@@ -235,10 +239,23 @@ int main(int argc, char** argv) {
   app.add_option("--db", db,
                  "the backend's SQLite database file, made beforehand with init (a missing one "
                  "is refused)");
-  app.add_option("--threads", threads, "serving threads")
+  app.add_option("--threads", threads, "network threads")
       ->check(CLI::Range(1, 64))
       ->capture_default_str();
   HttpServer::Options options;
+  app.add_option("--workers", options.workers,
+                 "threads that run requests' database work; a write waiting for its commit "
+                 "holds one, so this is also how many writes can share one commit")
+      ->check(CLI::Range(1, 1024))
+      ->capture_default_str();
+  int64_t busy_timeout_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                SqliteBackendStorage::Options().busy_timeout)
+                                .count();
+  app.add_option("--busy-timeout", busy_timeout_ms,
+                 "milliseconds a write waits for the database while another program holds it, "
+                 "before it is answered 503 with Retry-After")
+      ->check(CLI::Range(int64_t{1}, int64_t{60000}))
+      ->capture_default_str();
   app.add_option("--chat-app-id", options.chat_app_id,
                  "the chat application id that connecting games must present")
       ->capture_default_str();
@@ -430,5 +447,7 @@ int main(int argc, char** argv) {
   options.threads = threads;
   options.tls_certificate = tls_cert;
   options.tls_private_key = tls_key;
-  return Serve(listen, db, options, content_dir, std::move(rules));
+  SqliteBackendStorage::Options storage_options;
+  storage_options.busy_timeout = std::chrono::milliseconds(busy_timeout_ms);
+  return Serve(listen, db, options, storage_options, content_dir, std::move(rules));
 }

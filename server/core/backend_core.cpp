@@ -27,6 +27,7 @@ using nlohmann::json;
 constexpr int64_t kSessionSeconds = 30 * 24 * 3600;
 constexpr size_t kMaxTokenBytes = 128;
 constexpr int64_t kMaxRankingListCount = 100;
+constexpr const char* kRequestReused = "this request id was already used for another request";
 
 // Raised while a request is read or answered and turned into its reply in Handle; it
 // never leaves the core.
@@ -42,6 +43,8 @@ struct Refusal {
 
 // A storage that cannot serve now is given this long before it is asked again.
 constexpr int64_t kStorageRetryAfterSeconds = 5;
+// A database held by another program is most often free again within moments.
+constexpr int64_t kBusyRetryAfterSeconds = 1;
 
 // What a client's per-address limits are kept under: its address, or for IPv6 the /64 it
 // lies in, since one subscriber is given a whole /64 and may use any address of it.
@@ -97,6 +100,12 @@ std::string Nickname(const json& body) {
   const auto& nickname = value.get_ref<const std::string&>();
   if (const auto problem = NicknameProblem(nickname)) Refuse(*problem);
   return nickname;
+}
+
+// The client's name for a rewarding request, so that its retry is answered with the first
+// outcome; empty when the client sends none.
+std::string RequestId(const json& body) {
+  return body.contains("request_id") ? Code(body, "request_id") : std::string();
 }
 
 int64_t Integer(const json& body, const char* name, int64_t min, int64_t max) {
@@ -270,7 +279,8 @@ struct BackendCore::Impl {
   }
 
   json UseCoupon(const json& body, const std::string& open_id, int64_t now) {
-    const CouponRedemption redemption = storage->RedeemCoupon(Code(body, "code"), open_id, now);
+    const CouponRedemption redemption =
+        storage->RedeemCoupon(Code(body, "code"), open_id, now, RequestId(body));
     switch (redemption.outcome) {
       case CouponOutcome::kRedeemed:
         return {{"item_code", redemption.item_code},
@@ -283,6 +293,8 @@ struct BackendCore::Impl {
         Refuse("this coupon has been used as often as it may be");
       case CouponOutcome::kAlreadyUsed:
         Refuse("this coupon has already been used on this account");
+      case CouponOutcome::kRequestReused:
+        Refuse(kRequestReused, 409);
     }
     Refuse("unknown coupon code");
   }
@@ -300,7 +312,7 @@ struct BackendCore::Impl {
   }
 
   json UsePostbox(const json& body, const std::string& open_id, int64_t now) {
-    switch (storage->UseMail(open_id, Code(body, "uid"), now)) {
+    switch (storage->UseMail(open_id, Code(body, "uid"), now, RequestId(body))) {
       case MailUseOutcome::kUsed:
         return json::object();
       case MailUseOutcome::kUnknown:
@@ -309,6 +321,8 @@ struct BackendCore::Impl {
         Refuse("this mailbox item has already been collected");
       case MailUseOutcome::kExpired:
         Refuse("this mailbox item has expired");
+      case MailUseOutcome::kRequestReused:
+        Refuse(kRequestReused, 409);
     }
     Refuse("unknown mailbox item");
   }
@@ -397,6 +411,9 @@ BackendReply BackendCore::Handle(std::string_view route, const nlohmann::json& b
     return BackendReply{503,
                         {{"error", "the backend's storage is unavailable; try again later"}},
                         kStorageRetryAfterSeconds};
+  } catch (const StorageBusy&) {
+    return BackendReply{
+        503, {{"error", "the backend is busy; try again in a moment"}}, kBusyRetryAfterSeconds};
   } catch (const StorageError&) {
     impl_->metrics.Count("vanguard_storage_errors_total");
     return BackendReply{500, {{"error", "the backend's storage failed"}}};

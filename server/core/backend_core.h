@@ -43,15 +43,21 @@ struct BackendReply {
 //   /ranking/list     {"table", "count" (integer)}
 //                     -> {"list": [{"rank", "open_id", "nickname", "score", "data"}, ...]}
 //   /ranking/mine     {"table"} -> {"ranking"}   (1 + players with a higher score; "-1" if none)
-//   /coupon/use       {"code"} -> {"item_code", "item_count"}
+//   /coupon/use       {"code" [, "request_id"]} -> {"item_code", "item_count"}
 //   /postbox/list     {} -> {"item": [{"uid", "message", "item_code", "item_count", "expire_sec"}]}
-//   /postbox/use      {"uid"} -> {}
+//   /postbox/use      {"uid" [, "request_id"]} -> {}
 //   /storage/save     {"key", "value"} -> {}
 //   /storage/load     {"key"} -> {"value"}
 //
 // Besides a request's own refusals: 429 when its client address has logged in or made
 // accounts too often, 403 when a save would pass the account's storage quota, 503 when the
 // storage cannot serve for now; the 429 and the 503 say when to try again (retry_after).
+//
+// The rewarding requests (/coupon/use, /postbox/use) take the client's id for the request
+// (up to 64 characters): a retry with the same id, after an answer that never arrived, is
+// answered with the first success again and grants nothing more; the same id with other
+// arguments is a 409. A 503 did nothing (the database was held elsewhere for too long, or
+// is gone), and the request may be sent again.
 class BackendCore final {
  public:
   using Clock = std::function<int64_t()>;  // Unix seconds

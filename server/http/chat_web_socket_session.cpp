@@ -1,6 +1,7 @@
 #include "server/http/chat_web_socket_session.h"
 
 #include <boost/asio/post.hpp>
+#include <boost/asio/thread_pool.hpp>
 #include <boost/beast/core/buffers_to_string.hpp>
 #include <boost/beast/websocket/error.hpp>
 
@@ -112,7 +113,7 @@ void ChatWebSocketSession::OnRead(beast::error_code ec) {
     }
   }
   buffer_.consume(buffer_.size());
-  Read();
+  if (!joining_) Read();
 }
 
 void ChatWebSocketSession::Handle(const json& frame) {
@@ -132,23 +133,39 @@ void ChatWebSocketSession::Connect(const json& frame) {
   const std::string* app_id = TextField(frame, "app_id");
   const std::string* app_version = TextField(frame, "app_version");
   const std::string* user_id = TextField(frame, "user_id");
-  std::string refusal;
   if (app_id == nullptr || app_version == nullptr || user_id == nullptr) {
-    refusal = "connect needs \"app_id\", \"app_version\" and \"user_id\" texts";
-  } else if (*app_id != settings_.app_id) {
-    refusal = "unknown app id";
-  } else {
-    ChatService::Joined joined = settings_.chat->Join(token_, *user_id);
+    return RefuseConnect("connect needs \"app_id\", \"app_version\" and \"user_id\" texts");
+  }
+  if (*app_id != settings_.app_id) return RefuseConnect("unknown app id");
+  // Joining reads the session from the database, so it runs on a worker.
+  joining_ = true;
+  asio::post(*settings_.workers, [self = shared_from_this(), user_id = *user_id] {
+    ChatService::Joined joined = self->settings_.chat->Join(self->token_, user_id);
+    asio::post(self->ws_.get_executor(),
+               [self, joined = std::move(joined)]() mutable { self->OnJoined(std::move(joined)); });
+  });
+}
+
+void ChatWebSocketSession::OnJoined(ChatService::Joined joined) {
+  joining_ = false;
+  {
+    const std::lock_guard lock(mutex_);
+    if (finished_) return;
+  }
+  if (joined.member) {
     member_ = std::move(joined.member);
-    refusal = std::move(joined.refusal);
-  }
-  if (member_) {
     settings_.metrics->Add("vanguard_chat_members", 1);
-    return Push({{"type", "connected"}});
+    Push({{"type", "connected"}});
+  } else {
+    RefuseConnect(std::move(joined.refusal));
   }
+  Read();
+}
+
+// Nothing else can be done on a connection that was not let in: the refusal is sent, then
+// the connection is closed.
+void ChatWebSocketSession::RefuseConnect(std::string refusal) {
   Refuse("connect", std::move(refusal));
-  // Nothing else can be done on a connection that was not let in: the refusal is sent,
-  // then the connection is closed.
   refused_ = true;
   const std::lock_guard lock(mutex_);
   close_when_flushed_ = true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <boost/asio/thread_pool.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/http/message.hpp>
@@ -40,6 +41,8 @@ class ChatWebSocketSession final : public std::enable_shared_from_this<ChatWebSo
     // What may wait to be sent; a frame that finds the queue empty is taken whatever its size.
     size_t queue_bytes = 0;
     std::chrono::milliseconds idle_timeout{};
+    // Where joining runs: it reads the session from the database.
+    boost::asio::thread_pool* workers = nullptr;
     // Gets one line as a connection opens and one as it closes; never a token or a line.
     std::function<void(std::string_view)> log;
     MetricsRegistry* metrics = nullptr;
@@ -61,6 +64,8 @@ class ChatWebSocketSession final : public std::enable_shared_from_this<ChatWebSo
   void OnRead(boost::beast::error_code ec);
   void Handle(const nlohmann::json& frame);
   void Connect(const nlohmann::json& frame);
+  void OnJoined(ChatService::Joined joined);
+  void RefuseConnect(std::string refusal);
   void Subscribe(const nlohmann::json& frame);
   void Publish(const nlohmann::json& frame);
   void Deliver(const std::string& channel, bool joined,
@@ -85,6 +90,7 @@ class ChatWebSocketSession final : public std::enable_shared_from_this<ChatWebSo
   std::chrono::steady_clock::time_point opened_;
   bool open_ = false;
   bool refused_ = false;
+  bool joining_ = false;  // no frame is read meanwhile, so none overtakes the connect
 
   std::mutex mutex_;  // guards what follows; never held while calling the service
   std::deque<std::string> queue_;

@@ -3,8 +3,10 @@
 #include <sys/resource.h>
 
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
+#include <boost/asio/thread_pool.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket/rfc6455.hpp>
@@ -171,6 +173,9 @@ struct Shared {
   std::atomic<uint64_t> chat_sessions{0};
   std::unique_ptr<asio::ssl::context> tls{};  // none: plain HTTP
   std::unique_ptr<ConnectionLimits> limits{};
+  // Where the core's work runs, so that a request waiting for the database never holds up
+  // the network threads, nor the requests and chat lines that need no database.
+  asio::thread_pool* workers = nullptr;
 
   // Every answer counted by route and status, and timed. A path that names nothing served
   // counts as "other", so that clients cannot make up new series.
@@ -222,6 +227,16 @@ Response JsonResponse(unsigned status, const json& body, unsigned version, bool 
 
 Response ErrorResponse(unsigned status, std::string reason, unsigned version, bool keep_alive) {
   return JsonResponse(status, {{"error", std::move(reason)}}, version, keep_alive);
+}
+
+Response ReplyResponse(const BackendReply& reply, unsigned version, bool keep_alive) {
+  Response response =
+      JsonResponse(static_cast<unsigned>(reply.status), reply.body, version, keep_alive);
+  if (reply.status == 401) response.set(http::field::www_authenticate, "Bearer");
+  if (reply.retry_after > 0) {
+    response.set(http::field::retry_after, std::to_string(reply.retry_after));
+  }
+  return response;
 }
 
 // One client connection: requests are read and answered one after another.
@@ -294,9 +309,7 @@ class Connection final : public std::enable_shared_from_this<Connection> {
     if (!ec) {
       http::request<http::string_body> request = parser_->release();
       if (beast::websocket::is_upgrade(request)) return Upgrade(std::move(request));
-      Response response = Answer(request);
-      Send(std::move(response), Std(request.method_string()), PathOf(request.target()));
-      return;
+      return Serve(std::move(request));
     }
     // A request that cannot be read to its end leaves the stream out of step, so its
     // answer is the last on this connection.
@@ -313,53 +326,75 @@ class Connection final : public std::enable_shared_from_this<Connection> {
     }
   }
 
-  Response Answer(const http::request<http::string_body>& request) {
+  // What the request is, is read here; what it does is the core's, on a worker, and the
+  // answer comes back to this connection's strand.
+  void Serve(http::request<http::string_body> request) {
     const unsigned version = request.version();
     const bool keep_alive = request.keep_alive();
-    const std::string_view path = PathOf(request.target());
+    std::string method(Std(request.method_string()));
+    std::string path(PathOf(request.target()));
     if (path == "/health" || path == "/metrics") {
-      return Report(path, request.method(), version, keep_alive);
+      if (request.method() != http::verb::get) {
+        Response response = ErrorResponse(405, "only GET is served here", version, keep_alive);
+        response.set(http::field::allow, "GET");
+        return Send(std::move(response), method, path);
+      }
+      if (path == "/metrics") return Send(Metrics(version, keep_alive), method, path);
+      return OnWorker(std::move(method), std::move(path), [version, keep_alive](Connection& self) {
+        return self.Health(version, keep_alive);
+      });
     }
     if (request.method() != http::verb::post) {
       Response response = ErrorResponse(405, "only POST is served here", version, keep_alive);
       response.set(http::field::allow, "POST");
-      return response;
+      return Send(std::move(response), method, path);
     }
     json body = json::parse(request.body(), nullptr, false);
     if (body.is_discarded()) {
-      return ErrorResponse(400, "the request body is not valid JSON", version, keep_alive);
+      return Send(ErrorResponse(400, "the request body is not valid JSON", version, keep_alive),
+                  method, path);
     }
+    OnWorker(std::move(method), path,
+             [path, body = std::move(body), token = std::string(TokenOf(request)), version,
+              keep_alive](Connection& self) {
+               return ReplyResponse(self.shared_.core.Handle(path, body, token, self.client_),
+                                    version, keep_alive);
+             });
+  }
+
+  // Runs `answer` on a worker and sends what it answers from this connection's strand.
+  template <typename Answer>
+  void OnWorker(std::string method, std::string path, Answer answer) {
+    asio::post(*shared_.workers, [self = shared_from_this(), method = std::move(method),
+                                  path = std::move(path), answer = std::move(answer)]() mutable {
+      Response response = answer(*self);
+      asio::post(
+          self->stream_.get_executor(),
+          [self, response = std::move(response), method = std::move(method),
+           path = std::move(path)]() mutable { self->Send(std::move(response), method, path); });
+    });
+  }
+
+  static std::string_view TokenOf(const http::request<http::string_body>& request) {
     const auto authorization = request.find(http::field::authorization);
-    const std::string_view token = authorization == request.end()
-                                       ? std::string_view{}
-                                       : BearerToken(Std(authorization->value()));
-    const BackendReply reply = shared_.core.Handle(path, body, token, client_);
-    Response response =
-        JsonResponse(static_cast<unsigned>(reply.status), reply.body, version, keep_alive);
-    if (reply.status == 401) response.set(http::field::www_authenticate, "Bearer");
-    if (reply.retry_after > 0) {
-      response.set(http::field::retry_after, std::to_string(reply.retry_after));
-    }
-    return response;
+    return authorization == request.end() ? std::string_view{}
+                                          : BearerToken(Std(authorization->value()));
   }
 
   // For the operator and the balancer in front: no session needed, and nothing of any
   // player's in the answers.
-  Response Report(std::string_view path, http::verb method, unsigned version, bool keep_alive) {
-    if (method != http::verb::get) {
-      Response response = ErrorResponse(405, "only GET is served here", version, keep_alive);
-      response.set(http::field::allow, "GET");
-      return response;
-    }
-    if (path == "/metrics") {
-      Response response{http::status::ok, version};
-      response.set(http::field::content_type, "text/plain; version=0.0.4; charset=utf-8");
-      response.set(http::field::cache_control, "no-store");
-      response.body() = shared_.core.metrics().Render();
-      response.keep_alive(keep_alive);
-      response.prepare_payload();
-      return response;
-    }
+  Response Metrics(unsigned version, bool keep_alive) {
+    Response response{http::status::ok, version};
+    response.set(http::field::content_type, "text/plain; version=0.0.4; charset=utf-8");
+    response.set(http::field::cache_control, "no-store");
+    response.body() = shared_.core.metrics().Render();
+    response.keep_alive(keep_alive);
+    response.prepare_payload();
+    return response;
+  }
+
+  // Reads the storage, so it runs on a worker.
+  Response Health(unsigned version, bool keep_alive) {
     // The reason goes to the log only: it may name the file and what the system said of it.
     if (const std::optional<std::string> problem = shared_.core.StorageProblem()) {
       shared_.log.Line("health: the storage fails: " + *problem);
@@ -373,29 +408,37 @@ class Connection final : public std::enable_shared_from_this<Connection> {
   // is the chat service's to check.
   void Upgrade(http::request<http::string_body> request) {
     const unsigned version = request.version();
-    const std::string_view path = PathOf(request.target());
-    const auto authorization = request.find(http::field::authorization);
-    const std::string token(authorization == request.end()
-                                ? std::string_view{}
-                                : BearerToken(Std(authorization->value())));
-    std::optional<Response> refusal;
-    if (path != "/chat") {
-      refusal = ErrorResponse(404, "no WebSocket is served here", version, false);
-    } else {
+    if (PathOf(request.target()) != "/chat") {
+      return Send(ErrorResponse(404, "no WebSocket is served here", version, false),
+                  Std(request.method_string()), PathOf(request.target()));
+    }
+    asio::post(*shared_.workers, [self = shared_from_this(), request = std::move(request),
+                                  version]() mutable {
+      std::string token(TokenOf(request));
+      std::optional<Response> refusal;
       try {
-        if (!shared_.core.SessionAccount(token)) {
+        if (!self->shared_.core.SessionAccount(token)) {
           refusal = ErrorResponse(401, "invalid or expired session token", version, false);
           refusal->set(http::field::www_authenticate, "Bearer");
         }
+      } catch (const StorageBusy&) {
+        refusal = ErrorResponse(503, "the backend is busy; try again in a moment", version, false);
+        refusal->set(http::field::retry_after, "1");
       } catch (const StorageError&) {
         refusal = ErrorResponse(500, "the backend's storage failed", version, false);
       }
-    }
-    if (refusal) return Send(std::move(*refusal), Std(request.method_string()), path);
-    shared_.Record(path, 101, started_);
-    std::make_shared<ChatWebSocketSession>(std::move(stream_), token, shared_.chat,
-                                           ++shared_.chat_sessions, std::move(ticket_))
-        ->Start(std::move(request));
+      asio::post(self->stream_.get_executor(), [self, request = std::move(request),
+                                                token = std::move(token),
+                                                refusal = std::move(refusal)]() mutable {
+        const std::string_view path = PathOf(request.target());
+        if (refusal) return self->Send(std::move(*refusal), Std(request.method_string()), path);
+        self->shared_.Record(path, 101, self->started_);
+        std::make_shared<ChatWebSocketSession>(std::move(self->stream_), token, self->shared_.chat,
+                                               ++self->shared_.chat_sessions,
+                                               std::move(self->ticket_))
+            ->Start(std::move(request));
+      });
+    });
   }
 
   void Refuse(unsigned status, std::string reason) {
@@ -473,6 +516,8 @@ struct HttpServer::Impl {
     shared.chat.idle_timeout = shared.options.chat_idle_timeout;
     shared.chat.log = [this](std::string_view line) { shared.log.Line(line); };
     shared.chat.metrics = &core.metrics();
+    shared.chat.workers = &workers;
+    shared.workers = &workers;
     DescribeMetrics(core.metrics());
     if (!shared.options.tls_certificate.empty() || !shared.options.tls_private_key.empty()) {
       shared.tls = MaybeTlsStream::ServerContext(shared.options.tls_certificate,
@@ -559,6 +604,8 @@ struct HttpServer::Impl {
   Clock::time_point last_cap_log{};
   // Said as serving starts, after the program has said where.
   std::string start_note;
+  // After the context: work still queued holds connections, which must go before it does.
+  asio::thread_pool workers{static_cast<size_t>(std::max(1, shared.options.workers))};
   std::vector<std::thread> threads;
   std::mutex stop_mutex;
   bool started = false;
@@ -594,6 +641,9 @@ void HttpServer::Stop() {
   impl_->ioc.stop();
   for (std::thread& thread : impl_->threads) thread.join();
   impl_->threads.clear();
+  // What the workers are doing finishes; its answers have nowhere left to go.
+  impl_->workers.stop();
+  impl_->workers.join();
   beast::error_code ignored;
   impl_->acceptor.close(ignored);
 }

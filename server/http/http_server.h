@@ -14,8 +14,9 @@ class BackendCore;
 
 // The backend's HTTP/1.1 front: every POST with a JSON object body is handed to
 // BackendCore::Handle under its path, with the token of an "Authorization: Bearer <token>"
-// header, and the core's reply goes back as JSON with its status. Connections are kept
-// alive and served asynchronously by a few threads.
+// header, and the core's reply goes back as JSON with its status (a 503, when the
+// database is held elsewhere, with Retry-After). Connections are kept alive and served
+// asynchronously by a few network threads; the core's work runs on a pool of workers.
 //
 // The public chat is a WebSocket on the same port: a GET upgrade request at "/chat" with
 // the bearer token of a valid session (401 without one, before any upgrade). Every frame
@@ -53,7 +54,10 @@ class HttpServer final {
   struct Options {
     std::string address = "127.0.0.1";
     uint16_t port = 0;  // 0: any free port, see port()
-    int threads = 4;
+    int threads = 4;    // network threads
+    // Threads that run the requests' storage work. A write waiting for its commit holds
+    // one, so these are also how many writes can share one commit.
+    int workers = 64;
     // Large enough for the biggest value the storage route accepts, with its JSON around it.
     size_t body_limit = 128 * 1024;
     // A connection that sends nothing for this long is closed; so is one that takes this

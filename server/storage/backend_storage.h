@@ -24,6 +24,14 @@ class StorageUnavailable final : public StorageError {
   using StorageError::StorageError;
 };
 
+// The database is held by someone else (another process writing to it) for longer than the
+// engine waits: nothing was done, and the same request may succeed a moment later. The core
+// answers it with a 503 and Retry-After.
+class StorageBusy final : public StorageError {
+ public:
+  using StorageError::StorageError;
+};
+
 struct Account {
   std::string open_id;
   std::string nickname;
@@ -56,7 +64,8 @@ struct Coupon {
   std::optional<int64_t> expires_at;  // Unix seconds from which it no longer redeems
 };
 
-enum class CouponOutcome { kRedeemed, kUnknown, kExpired, kUsedUp, kAlreadyUsed };
+// kRequestReused: the request id was already spent on another request of the account.
+enum class CouponOutcome { kRedeemed, kUnknown, kExpired, kUsedUp, kAlreadyUsed, kRequestReused };
 
 struct CouponRedemption {
   CouponOutcome outcome = CouponOutcome::kUnknown;
@@ -72,14 +81,20 @@ struct MailItem {
   int64_t expires_at = 0;  // Unix seconds
 };
 
-enum class MailUseOutcome { kUsed, kUnknown, kAlreadyUsed, kExpired };
+enum class MailUseOutcome { kUsed, kUnknown, kAlreadyUsed, kExpired, kRequestReused };
 
 enum class SaveOutcome { kSaved, kTooManyKeys, kTooManyBytes };
 
 // Everything the backend keeps. The core validates what it hands over; an engine stores
 // it verbatim, keeps each operation atomic, and may be called from several threads at once.
-// Failures are reported as StorageError. Times are Unix seconds chosen by the caller, so
-// that tests can run on a clock of their own.
+// A change is durable when its call returns. Failures are reported as StorageError (a
+// database held elsewhere for too long as StorageBusy). Times are Unix seconds chosen by
+// the caller, so that tests can run on a clock of their own.
+//
+// Rewarding operations take the client's id for the request (empty: none). Its success is
+// kept with the account for a day, in the same transaction as the reward, and a retry with
+// the same id and the same arguments answers that success again without granting anything:
+// a client whose answer was lost can ask again and be credited exactly once.
 class BackendStorage {
  public:
   virtual ~BackendStorage() = default;
@@ -125,7 +140,7 @@ class BackendStorage {
   // False when a coupon with that code exists already (it is left as it was).
   virtual bool AddCoupon(const Coupon& coupon, int64_t now) = 0;
   virtual CouponRedemption RedeemCoupon(std::string_view code, std::string_view open_id,
-                                        int64_t now) = 0;
+                                        int64_t now, std::string_view request_id) = 0;
 
   // The new item's uid; none when there is no such account.
   virtual std::optional<std::string> SendMail(std::string_view open_id, std::string_view message,
@@ -137,7 +152,8 @@ class BackendStorage {
   // Items neither used nor expired by `now`, oldest first.
   virtual std::vector<MailItem> ListMail(std::string_view open_id, int64_t now) = 0;
   virtual int64_t CountMail(std::string_view open_id, int64_t now) = 0;
-  virtual MailUseOutcome UseMail(std::string_view open_id, std::string_view uid, int64_t now) = 0;
+  virtual MailUseOutcome UseMail(std::string_view open_id, std::string_view uid, int64_t now,
+                                 std::string_view request_id) = 0;
 
   // Stores the value unless the account's values would then pass `max_keys` keys or
   // `max_bytes` bytes of keys and values together; a save that grows neither is always

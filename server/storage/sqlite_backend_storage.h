@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 
@@ -7,11 +8,17 @@
 
 namespace vanguard::backend {
 
-// The backend's storage in one SQLite file (WAL journal, so readers never wait for the
-// writer). One connection serves every thread in turn; the file may also be opened by
-// another process at the same time (the admin commands beside a running server), which
-// the busy timeout lets wait its turn. Throws StorageError when the file cannot be opened
-// or was written by a newer schema.
+// The backend's storage in one SQLite file, WAL journal and synchronous=FULL. Reads run on
+// connections of their own, as many at once as there are callers (WAL lets them read beside
+// the writer). Writes go to one writer thread, which runs the ones that arrived together in
+// one transaction, each in a savepoint of its own so that one failing leaves the others
+// done, and answers each caller once that transaction has committed: one sync of the disk
+// for many writes, and every answered write on disk.
+//
+// The file may also be opened by another process at the same time (the admin commands
+// beside a running server); a write waits up to busy_timeout for its lock and then fails
+// as StorageBusy, with every write that arrived while it waited. Throws StorageError when
+// the file cannot be opened or was written by a newer schema.
 //
 // The file is watched: once it is deleted, or another file put in its place, no write
 // commits (StorageUnavailable) and Fault() says so, since whatever were written would be
@@ -26,8 +33,13 @@ class SqliteBackendStorage final : public BackendStorage {
     kExisting,  // the file must exist and hold a backend database already
   };
 
+  struct Options {
+    std::chrono::milliseconds busy_timeout = std::chrono::seconds(1);
+  };
+
   explicit SqliteBackendStorage(const std::filesystem::path& file,
                                 Open open = Open::kCreateIfMissing);
+  SqliteBackendStorage(const std::filesystem::path& file, Open open, Options options);
   ~SqliteBackendStorage() override;
   SqliteBackendStorage(const SqliteBackendStorage&) = delete;
   SqliteBackendStorage& operator=(const SqliteBackendStorage&) = delete;
@@ -54,8 +66,8 @@ class SqliteBackendStorage final : public BackendStorage {
   bool SetBanned(std::string_view open_id, bool banned, int64_t now) override;
 
   bool AddCoupon(const Coupon& coupon, int64_t now) override;
-  CouponRedemption RedeemCoupon(std::string_view code, std::string_view open_id,
-                                int64_t now) override;
+  CouponRedemption RedeemCoupon(std::string_view code, std::string_view open_id, int64_t now,
+                                std::string_view request_id) override;
 
   std::optional<std::string> SendMail(std::string_view open_id, std::string_view message,
                                       std::string_view item_code, int32_t item_count,
@@ -64,7 +76,8 @@ class SqliteBackendStorage final : public BackendStorage {
                         int64_t expires_at) override;
   std::vector<MailItem> ListMail(std::string_view open_id, int64_t now) override;
   int64_t CountMail(std::string_view open_id, int64_t now) override;
-  MailUseOutcome UseMail(std::string_view open_id, std::string_view uid, int64_t now) override;
+  MailUseOutcome UseMail(std::string_view open_id, std::string_view uid, int64_t now,
+                         std::string_view request_id) override;
 
   SaveOutcome SaveValue(std::string_view open_id, std::string_view key, std::string_view value,
                         int64_t max_keys, int64_t max_bytes) override;

@@ -184,7 +184,8 @@ TEST_F(UIPostTest, RefusedUseRefillsTheRowAndPaysNothing) {
   const std::string uid = SendMail("Gems for you", "gem", 30);
   Open();
   // Used elsewhere (another device of the account) after the list was fetched.
-  ASSERT_EQ(storage().UseMail(master().openid, uid, serverSeconds), backend::MailUseOutcome::kUsed);
+  ASSERT_EQ(storage().UseMail(master().openid, uid, serverSeconds, {}),
+            backend::MailUseOutcome::kUsed);
   const int32_t gems = user().Gem();
   Collect(0);
   EXPECT_EQ(toasts().back(), Localize("message.networkerror"));

@@ -49,13 +49,13 @@ TEST_F(BackendAdminTest, CouponAddStoresWhatRedeemsAndRefusesBadArguments) {
   const std::string b = NewAccount("b", "B");
   ASSERT_EQ(admin_->CouponAdd({"SPRING", "gem", 100, 1, "2023-11-15T00:00:00Z"}), 0) << err_.str();
   EXPECT_NE(out_.str().find("until 2023-11-15T00:00:00Z"), std::string::npos) << out_.str();
-  EXPECT_EQ(storage_->RedeemCoupon("SPRING", a, kNow).item_count, 100);
-  EXPECT_EQ(storage_->RedeemCoupon("SPRING", b, kNow).outcome, CouponOutcome::kUsedUp);
+  EXPECT_EQ(storage_->RedeemCoupon("SPRING", a, kNow, {}).item_count, 100);
+  EXPECT_EQ(storage_->RedeemCoupon("SPRING", b, kNow, {}).outcome, CouponOutcome::kUsedUp);
   ASSERT_EQ(admin_->CouponAdd({"UNIX", "gold", 5, std::nullopt, "1700000100"}), 0);
-  EXPECT_EQ(storage_->RedeemCoupon("UNIX", a, 1700000100).outcome, CouponOutcome::kExpired);
+  EXPECT_EQ(storage_->RedeemCoupon("UNIX", a, 1700000100, {}).outcome, CouponOutcome::kExpired);
   ASSERT_EQ(admin_->CouponAdd({"DAY", "gold", 5, std::nullopt, "2024-02-29"}), 0);
-  EXPECT_EQ(storage_->RedeemCoupon("DAY", a, 1709164799).outcome, CouponOutcome::kRedeemed);
-  EXPECT_EQ(storage_->RedeemCoupon("DAY", b, 1709164800).outcome, CouponOutcome::kExpired);
+  EXPECT_EQ(storage_->RedeemCoupon("DAY", a, 1709164799, {}).outcome, CouponOutcome::kRedeemed);
+  EXPECT_EQ(storage_->RedeemCoupon("DAY", b, 1709164800, {}).outcome, CouponOutcome::kExpired);
 
   EXPECT_EQ(admin_->CouponAdd({"SPRING", "gold", 1, std::nullopt, std::nullopt}), 1);
   EXPECT_NE(err_.str().find("exists already"), std::string::npos) << err_.str();
@@ -76,7 +76,7 @@ TEST_F(BackendAdminTest, CouponAddStoresWhatRedeemsAndRefusesBadArguments) {
     EXPECT_EQ(admin_->CouponAdd(options), 2) << options.code << " " << options.count;
     EXPECT_FALSE(err_.str().empty());
   }
-  EXPECT_EQ(storage_->RedeemCoupon("C", a, kNow).outcome, CouponOutcome::kUnknown);
+  EXPECT_EQ(storage_->RedeemCoupon("C", a, kNow, {}).outcome, CouponOutcome::kUnknown);
 }
 
 TEST_F(BackendAdminTest, MailSendReachesOneAccountOrEveryAccount) {

@@ -50,11 +50,11 @@ TEST_F(BackendSqliteStorageTest, EverythingSurvivesReopeningTheFile) {
   storage_->RecordScore("stage", ana, 42, R"({"partyMembers":[]})", 100);
   storage_->RecordScore("stage", ben, 50, "", 100);
   ASSERT_TRUE(storage_->AddCoupon({"WELCOME", "gem", 30, 2, 9000}, 100));
-  ASSERT_EQ(storage_->RedeemCoupon("WELCOME", ana, 200).outcome, CouponOutcome::kRedeemed);
+  ASSERT_EQ(storage_->RedeemCoupon("WELCOME", ana, 200, {}).outcome, CouponOutcome::kRedeemed);
   const auto used_uid = storage_->SendMail(ana, "first", "gold", 10, 9000);
   const auto kept_uid = storage_->SendMail(ana, "second", "gem", 5, 9000);
   ASSERT_TRUE(used_uid && kept_uid);
-  ASSERT_EQ(storage_->UseMail(ana, *used_uid, 300), MailUseOutcome::kUsed);
+  ASSERT_EQ(storage_->UseMail(ana, *used_uid, 300, {}), MailUseOutcome::kUsed);
   ASSERT_EQ(storage_->SaveValue(ana, "slot", "saved text", 10, 1000), SaveOutcome::kSaved);
 
   storage_ = std::make_unique<SqliteBackendStorage>(file_);
@@ -67,12 +67,12 @@ TEST_F(BackendSqliteStorageTest, EverythingSurvivesReopeningTheFile) {
   ASSERT_EQ(top.size(), 2u);
   EXPECT_EQ(top[0].nickname, "Ben");
   EXPECT_EQ(top[1].data, R"({"partyMembers":[]})");
-  EXPECT_EQ(storage_->RedeemCoupon("WELCOME", ana, 500).outcome, CouponOutcome::kAlreadyUsed);
-  EXPECT_EQ(storage_->RedeemCoupon("WELCOME", ben, 500).outcome, CouponOutcome::kRedeemed);
+  EXPECT_EQ(storage_->RedeemCoupon("WELCOME", ana, 500, {}).outcome, CouponOutcome::kAlreadyUsed);
+  EXPECT_EQ(storage_->RedeemCoupon("WELCOME", ben, 500, {}).outcome, CouponOutcome::kRedeemed);
   const auto mail = storage_->ListMail(ana, 500);
   ASSERT_EQ(mail.size(), 1u);
   EXPECT_EQ(mail[0].uid, *kept_uid);
-  EXPECT_EQ(storage_->UseMail(ana, *used_uid, 500), MailUseOutcome::kAlreadyUsed);
+  EXPECT_EQ(storage_->UseMail(ana, *used_uid, 500, {}), MailUseOutcome::kAlreadyUsed);
   EXPECT_EQ(storage_->LoadValue(ana, "slot"), "saved text");
 }
 
@@ -106,7 +106,7 @@ TEST_F(BackendSqliteStorageTest, TextWithSqlMetacharactersIsStoredVerbatim) {
     EXPECT_EQ(storage_->RankOf(text, account.open_id), 1);
 
     ASSERT_TRUE(storage_->AddCoupon({text, text, 3, std::nullopt, std::nullopt}, 0));
-    const auto redemption = storage_->RedeemCoupon(text, account.open_id, 0);
+    const auto redemption = storage_->RedeemCoupon(text, account.open_id, 0, {});
     EXPECT_EQ(redemption.outcome, CouponOutcome::kRedeemed);
     EXPECT_EQ(redemption.item_code, text);
 
@@ -120,8 +120,8 @@ TEST_F(BackendSqliteStorageTest, TextWithSqlMetacharactersIsStoredVerbatim) {
     EXPECT_EQ(storage_->LoadValue(account.open_id, text), text);
   }
   EXPECT_EQ(storage_->FindAccount(keeper)->nickname, "Keeper");
-  EXPECT_EQ(storage_->RedeemCoupon("KEEP", keeper, 0).outcome, CouponOutcome::kRedeemed);
-  EXPECT_EQ(storage_->RedeemCoupon("keep", keeper, 0).outcome, CouponOutcome::kUnknown);
+  EXPECT_EQ(storage_->RedeemCoupon("KEEP", keeper, 0, {}).outcome, CouponOutcome::kRedeemed);
+  EXPECT_EQ(storage_->RedeemCoupon("keep", keeper, 0, {}).outcome, CouponOutcome::kUnknown);
 }
 
 // The per-score counts behind the own rank are kept apart from the records; every way a
@@ -201,17 +201,17 @@ TEST_F(BackendSqliteStorageTest, CouponRedeemsOncePerAccountWithinItsLimitAndExp
   EXPECT_FALSE(storage_->AddCoupon({"TWO", "gold", 999, std::nullopt, std::nullopt}, 0));
   ASSERT_TRUE(storage_->AddCoupon({"SOON", "gold", 1, std::nullopt, 1000}, 0));
 
-  const auto first = storage_->RedeemCoupon("TWO", a, 10);
+  const auto first = storage_->RedeemCoupon("TWO", a, 10, {});
   EXPECT_EQ(first.outcome, CouponOutcome::kRedeemed);
   EXPECT_EQ(first.item_code, "gem");  // the second AddCoupon changed nothing
   EXPECT_EQ(first.item_count, 5);
-  EXPECT_EQ(storage_->RedeemCoupon("TWO", a, 11).outcome, CouponOutcome::kAlreadyUsed);
-  EXPECT_EQ(storage_->RedeemCoupon("TWO", b, 12).outcome, CouponOutcome::kRedeemed);
-  EXPECT_EQ(storage_->RedeemCoupon("TWO", c, 13).outcome, CouponOutcome::kUsedUp);
+  EXPECT_EQ(storage_->RedeemCoupon("TWO", a, 11, {}).outcome, CouponOutcome::kAlreadyUsed);
+  EXPECT_EQ(storage_->RedeemCoupon("TWO", b, 12, {}).outcome, CouponOutcome::kRedeemed);
+  EXPECT_EQ(storage_->RedeemCoupon("TWO", c, 13, {}).outcome, CouponOutcome::kUsedUp);
 
-  EXPECT_EQ(storage_->RedeemCoupon("SOON", a, 999).outcome, CouponOutcome::kRedeemed);
-  EXPECT_EQ(storage_->RedeemCoupon("SOON", b, 1000).outcome, CouponOutcome::kExpired);
-  EXPECT_EQ(storage_->RedeemCoupon("NONE", a, 0).outcome, CouponOutcome::kUnknown);
+  EXPECT_EQ(storage_->RedeemCoupon("SOON", a, 999, {}).outcome, CouponOutcome::kRedeemed);
+  EXPECT_EQ(storage_->RedeemCoupon("SOON", b, 1000, {}).outcome, CouponOutcome::kExpired);
+  EXPECT_EQ(storage_->RedeemCoupon("NONE", a, 0, {}).outcome, CouponOutcome::kUnknown);
 }
 
 TEST_F(BackendSqliteStorageTest, MailIsListedUntilUsedOrExpiredAndUsedOnlyByItsOwner) {
@@ -231,12 +231,12 @@ TEST_F(BackendSqliteStorageTest, MailIsListedUntilUsedOrExpiredAndUsedOnlyByItsO
   EXPECT_EQ(listed[0].expires_at, 500);
   EXPECT_EQ(listed[1].message, "everyone");
 
-  EXPECT_EQ(storage_->UseMail(a, *short_lived, 50), MailUseOutcome::kExpired);
-  EXPECT_EQ(storage_->UseMail(b, *long_lived, 60), MailUseOutcome::kUnknown);
-  EXPECT_EQ(storage_->UseMail(a, "not-a-number", 60), MailUseOutcome::kUnknown);
-  EXPECT_EQ(storage_->UseMail(a, *long_lived + " ", 60), MailUseOutcome::kUnknown);
-  EXPECT_EQ(storage_->UseMail(a, *long_lived, 60), MailUseOutcome::kUsed);
-  EXPECT_EQ(storage_->UseMail(a, *long_lived, 61), MailUseOutcome::kAlreadyUsed);
+  EXPECT_EQ(storage_->UseMail(a, *short_lived, 50, {}), MailUseOutcome::kExpired);
+  EXPECT_EQ(storage_->UseMail(b, *long_lived, 60, {}), MailUseOutcome::kUnknown);
+  EXPECT_EQ(storage_->UseMail(a, "not-a-number", 60, {}), MailUseOutcome::kUnknown);
+  EXPECT_EQ(storage_->UseMail(a, *long_lived + " ", 60, {}), MailUseOutcome::kUnknown);
+  EXPECT_EQ(storage_->UseMail(a, *long_lived, 60, {}), MailUseOutcome::kUsed);
+  EXPECT_EQ(storage_->UseMail(a, *long_lived, 61, {}), MailUseOutcome::kAlreadyUsed);
   EXPECT_EQ(storage_->CountMail(a, 61), 1);
   EXPECT_EQ(storage_->CountMail(b, 61), 1);
 }
@@ -321,7 +321,7 @@ TEST_F(BackendSqliteStorageTest, ConcurrentRedemptionsNeverExceedTheLimit) {
     threads.emplace_back([&, t] {
       BackendStorage& storage = t % 2 == 0 ? static_cast<BackendStorage&>(*storage_) : second;
       for (int i = t; i < 40; i += 4) {
-        if (storage.RedeemCoupon("RUSH", players[i], 0).outcome == CouponOutcome::kRedeemed) {
+        if (storage.RedeemCoupon("RUSH", players[i], 0, {}).outcome == CouponOutcome::kRedeemed) {
           ++redeemed;
         }
         storage.RecordScore("total", players[i], i, "", 0);
