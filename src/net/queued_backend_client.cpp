@@ -1,9 +1,41 @@
 #include "net/queued_backend_client.h"
 
+#include <chrono>
 #include <exception>
+#include <random>
 #include <utility>
 
 namespace vanguard {
+namespace {
+
+// A rewarding request whose answer was lost is asked again this many times, the same id
+// with it, so that the backend answers the first outcome rather than "already used".
+constexpr int kRewardRetries = 3;
+constexpr std::chrono::milliseconds kRetryPause{300};
+
+// 128 random bits as hex: no two requests of one account share an id.
+std::string NewRequestId() {
+  static std::mutex mutex;
+  static std::mt19937_64 random{
+      std::random_device{}() ^
+      static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count())};
+  static constexpr char kDigits[] = "0123456789abcdef";
+  const std::lock_guard lock(mutex);
+  std::string id;
+  for (int half = 0; half < 2; ++half) {
+    uint64_t bits = random();
+    for (int i = 0; i < 16; ++i, bits >>= 4) id.push_back(kDigits[bits & 0xf]);
+  }
+  return id;
+}
+
+// Nothing was done (it never arrived, or the database was busy), or it was done and the
+// answer lost: either way asking again with the same id is safe.
+bool WorthRetrying(const backend::BackendReply& reply) {
+  return reply.status == 0 || reply.status == 503;
+}
+
+}  // namespace
 
 QueuedBackendClient::QueuedBackendClient() : worker_([this] { Work(); }) {}
 
@@ -52,7 +84,7 @@ void QueuedBackendClient::RankingRecord(std::string table, int64_t score, std::s
 }
 
 void QueuedBackendClient::Coupon(std::string code, Completion done) {
-  Send("/coupon/use", {{"code", std::move(code)}}, std::move(done));
+  Send("/coupon/use", {{"code", std::move(code)}, {"request_id", NewRequestId()}}, std::move(done));
 }
 
 void QueuedBackendClient::MailboxList(Completion done) {
@@ -60,7 +92,7 @@ void QueuedBackendClient::MailboxList(Completion done) {
 }
 
 void QueuedBackendClient::MailboxItemUse(std::string uid, Completion done) {
-  Send("/postbox/use", {{"uid", std::move(uid)}}, std::move(done));
+  Send("/postbox/use", {{"uid", std::move(uid)}, {"request_id", NewRequestId()}}, std::move(done));
 }
 
 // Every value this game stores is readable by its owner only, so `isPrivate` changes
@@ -129,10 +161,16 @@ QueuedBackendClient::Answer QueuedBackendClient::Perform(Request& request) {
     token = token_;
   }
   backend::BackendReply reply;
-  try {
-    reply = Call(request.route, request.body, token);
-  } catch (const std::exception& error) {
-    reply = {0, {{"error", error.what()}}};
+  const bool rewarding = request.body.contains("request_id");
+  for (int attempt = 0;; ++attempt) {
+    try {
+      reply = Call(request.route, request.body, token);
+    } catch (const std::exception& error) {
+      reply = {0, {{"error", error.what()}}};
+    }
+    if (!rewarding || attempt == kRewardRetries || !WorthRetrying(reply)) break;
+    std::unique_lock lock(mutex_);
+    if (wake_.wait_for(lock, kRetryPause * (attempt + 1), [this] { return stopping_; })) break;
   }
   if (!reply.body.is_object()) reply.body = nlohmann::json::object();
 

@@ -19,7 +19,9 @@ namespace vanguard {
 // in the order they were made, on a worker thread (so neither the database nor the network
 // ever stalls a frame), and their answers wait for Service() on the main loop. The login
 // answer's session token is kept here and sent with every later request; the game never
-// sees it.
+// sees it. A rewarding request (coupon, mailbox item) carries an id of its own and is sent
+// again with it, a few times, when its answer is lost or the backend was busy: the backend
+// answers a repeat with the first outcome, so the game is credited exactly once.
 //
 // A derived class supplies Call and stops the worker first thing in its destructor, before
 // whatever Call uses goes away.

@@ -17,6 +17,8 @@
 #include "server/http/http_server.h"
 #include "server/storage/backend_storage.h"
 #include "server/storage/sqlite_backend_storage.h"
+#include "support/dropping_proxy.h"
+#include "support/server_program.h"
 #include "support/test_device.h"
 #include "support/test_world.h"
 
@@ -100,6 +102,59 @@ TEST_F(HttpBackendClientAdapterTest, PlaysAgainstABackendServer) {
   Await(answered);
   EXPECT_TRUE(ranked);
   EXPECT_EQ(core.storage().RankOf(master().totalRank, master().openid), 1);
+}
+
+// The connection drops after the server has granted a coupon or a mail item and before the
+// game hears of it: the game asks again by itself and is credited once.
+TEST_F(HttpBackendClientAdapterTest, ARewardWhoseAnswerIsLostArrivesExactlyOnce) {
+  ServerProgram server(folder.Path());
+  const uint16_t port = server.Start();
+  ASSERT_NE(port, 0);
+  DroppingProxy proxy(port);
+  Connect(proxy.port());
+  ASSERT_TRUE(Login().first);
+  const auto admin = [&](std::vector<std::string> words) {
+    std::filesystem::create_directories(folder / "admin");
+    ServerProgram tool(folder / "admin");
+    words.insert(words.begin(), {"admin", "--db", server.db().string()});
+    EXPECT_EQ(tool.Run(words), 0) << tool.output();
+  };
+  admin({"coupon", "add", "WELCOME", "gem", "100"});
+
+  // Twice: once for the client's own second try on a new connection, once more for the
+  // game's backend client to ask again after a pause.
+  proxy.DropAnswers("/coupon/use", 2);
+  const int32_t gems = UserData::Instance().Gem();
+  int answers = 0;
+  bool redeemed = false;
+  master().UseCoupon("WELCOME", [&](bool ok, CostType, int32_t) {
+    ++answers;
+    redeemed = ok;
+  });
+  Await(redeemed);
+  EXPECT_EQ(proxy.dropped(), 2);
+  EXPECT_EQ(UserData::Instance().Gem(), gems + 100);
+
+  // The mailbox as the game reads it after a new login.
+  admin({"mail", "send", "--to", master().openid, "Thanks", "gold", "5000", "--expires-in", "600"});
+  ASSERT_TRUE(Login().first);
+  bool listed = false;
+  master().PostboxItem([&](bool ok) { listed = ok; });
+  Await(listed);
+  ASSERT_EQ(master().PostInfo.size(), 1u);
+  proxy.DropAnswers("/postbox/use", 1);
+  bool collected = false;
+  master().PostboxItemUse(master().PostInfo.front(), [&](bool ok) {
+    ++answers;
+    collected = ok;
+  });
+  Await(collected);
+  EXPECT_EQ(proxy.dropped(), 3);
+  EXPECT_TRUE(master().PostInfo.empty());
+
+  for (int i = 0; i < 20; ++i) test.Step(1);
+  EXPECT_EQ(answers, 2);
+  EXPECT_EQ(UserData::Instance().Gem(), gems + 100);
 }
 
 TEST_F(HttpBackendClientAdapterTest, AnUnreachableServerIsAFailedAnswer) {

@@ -1,6 +1,9 @@
 // The chat over a real WebSocket: the vanguard-server program as an operator runs it, the
 // in-process server where its knobs are needed, the game's client, and a raw client that
 // sends what the game never would.
+#include <signal.h>
+#include <sys/wait.h>
+
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -10,6 +13,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -25,6 +29,7 @@
 #include "server/http/http_backend_client.h"
 #include "server/http/http_server.h"
 #include "server/storage/sqlite_backend_storage.h"
+#include "support/child_program.h"
 #include "support/recording_chat_listener.h"
 #include "support/server_program.h"
 #include "support/test_world.h"
@@ -293,6 +298,89 @@ TEST(ChatWebSocketProgramTest, AMemberThatStopsReadingCostsAtMostItsQueueInBytes
     }
     return dropped == kStalled;
   })) << server.output();
+}
+
+// One request with its whole answer, headers included.
+http::response<http::string_body> Post(uint16_t port, const std::string& path, const json& body,
+                                       const std::string& token) {
+  asio::io_context ioc;
+  beast::tcp_stream stream(ioc);
+  stream.expires_after(10s);
+  stream.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port));
+  http::request<http::string_body> request{http::verb::post, path, 11};
+  request.set(http::field::host, "127.0.0.1");
+  request.set(http::field::authorization, "Bearer " + token);
+  request.body() = body.dump();
+  request.prepare_payload();
+  http::write(stream, request);
+  beast::flat_buffer buffer;
+  http::response<http::string_body> response;
+  beast::error_code ec;
+  http::read(stream, buffer, response, ec);
+  return response;
+}
+
+// Another program holding the database's write lock for seconds must not stall what needs
+// no write: the clock and the chat go on, and a write is told at once to come back later.
+TEST(ChatWebSocketProgramTest, WhileAnotherProgramHoldsTheDatabaseTimeAndChatGoOnAndWritesAre503) {
+  TempFolder folder;
+  ServerProgram server(folder.Path());
+  const uint16_t port = server.Start();
+  ASSERT_NE(port, 0);
+  backend::HttpBackendClient http(Loopback(port));
+  const Player ana = FromLogin(http.Call("/login", LoginBody("ana-device", "Ana"), ""), "Ana");
+  RawChat chat(port, ana.token);
+  ASSERT_TRUE(chat.Join(ana.Identity()));
+
+  const std::filesystem::path said = folder / "holder.out";
+  struct Holder {
+    pid_t pid;
+    ~Holder() {
+      if (pid > 0) ::kill(pid, SIGKILL), ::waitpid(pid, nullptr, 0);
+    }
+  } holder{ChildProgram::Spawn({VANGUARD_PROGRAM_database_lock_holder, server.db().string(), "6"},
+                               said)};
+  const auto holding = [&] { return ::waitpid(holder.pid, nullptr, WNOHANG) == 0; };
+  ASSERT_TRUE(ServiceUntil({}, [&] {
+    std::ifstream in(said);
+    return std::string(std::istreambuf_iterator<char>(in), {}).find("locked") != std::string::npos;
+  }));
+
+  // More writes at once than the server has network threads.
+  std::vector<http::response<http::string_body>> writes(8);
+  std::vector<std::thread> writers;
+  for (size_t i = 0; i < writes.size(); ++i) {
+    writers.emplace_back([&, i] {
+      writes[i] = Post(port, "/storage/save", {{"key", "k" + std::to_string(i)}, {"value", "v"}},
+                       ana.token);
+    });
+  }
+  std::this_thread::sleep_for(100ms);  // so that they are waiting for the database first
+
+  const backend::BackendReply time = http.Call("/time", json::object(), ana.token);
+  EXPECT_EQ(time.status, 200) << time.body;
+  EXPECT_TRUE(holding()) << "the clock waited for the database";
+  chat.Send(json{{"type", "publish"}, {"channel", kChannel}, {"message", "still here"}});
+  const std::optional<json> echo = chat.ReadType("messages");
+  ASSERT_TRUE(echo);
+  EXPECT_EQ((*echo)["lines"][0]["message"], "still here");
+  EXPECT_TRUE(holding()) << "the chat waited for the database";
+
+  for (std::thread& writer : writers) writer.join();
+  EXPECT_TRUE(holding()) << "the writes waited for the lock to go";
+  for (const auto& write : writes) {
+    EXPECT_EQ(write.result_int(), 503u) << write.body();
+    EXPECT_EQ(write[http::field::retry_after], "1");
+  }
+
+  int status = -1;
+  ::waitpid(holder.pid, &status, 0);
+  holder.pid = -1;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  // Nothing of the refused writes was kept, and the same write now goes through.
+  EXPECT_EQ(http.Call("/storage/load", {{"key", "k0"}}, ana.token).body["value"], "");
+  const auto saved = Post(port, "/storage/save", {{"key", "k0"}, {"value", "v"}}, ana.token);
+  EXPECT_EQ(saved.result_int(), 200u) << saved.body();
 }
 
 // ---- the in-process server ----------------------------------------------------------
