@@ -370,7 +370,7 @@ TEST(ChatWebSocketProgramTest, WhileAnotherProgramHoldsTheDatabaseTimeAndChatGoO
   EXPECT_TRUE(holding()) << "the writes waited for the lock to go";
   for (const auto& write : writes) {
     EXPECT_EQ(write.result_int(), 503u) << write.body();
-    EXPECT_EQ(write[http::field::retry_after], "1");
+    EXPECT_EQ(std::string(write[http::field::retry_after]), "1");
   }
 
   int status = -1;
