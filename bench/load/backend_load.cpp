@@ -218,17 +218,21 @@ int main(int argc, char** argv) {
     // One account per client, with a record of its own so that its rank is a real lookup.
     const int most = *std::max_element(client_counts.begin(), client_counts.end());
     std::vector<std::string> tokens;
-    HttpBackendClient setup(
-        *HttpEndpoint::Parse("http://127.0.0.1:" + std::to_string(server.port())));
-    for (int c = 0; c < most; ++c) {
-      const json device = {{"device_id", "load-device-" + std::to_string(c)},
-                           {"nickname", "Load" + std::to_string(c)},
-                           {"language", "English"}};
-      const BackendReply login = setup.Call("/login", device, "");
-      if (!login.ok()) throw std::runtime_error("login failed: " + login.body.dump());
-      tokens.push_back(login.body.at("token"));
-      if (!setup.Call("/ranking/record", Scenarios()[1].body(c, 0), tokens.back()).ok()) {
-        throw std::runtime_error("ranking record failed");
+    {
+      // Closed before the runs: the server caps connections per client address, and every
+      // client here is 127.0.0.1.
+      HttpBackendClient setup(
+          *HttpEndpoint::Parse("http://127.0.0.1:" + std::to_string(server.port())));
+      for (int c = 0; c < most; ++c) {
+        const json device = {{"device_id", "load-device-" + std::to_string(c)},
+                             {"nickname", "Load" + std::to_string(c)},
+                             {"language", "English"}};
+        const BackendReply login = setup.Call("/login", device, "");
+        if (!login.ok()) throw std::runtime_error("login failed: " + login.body.dump());
+        tokens.push_back(login.body.at("token"));
+        if (!setup.Call("/ranking/record", Scenarios()[1].body(c, 0), tokens.back()).ok()) {
+          throw std::runtime_error("ranking record failed");
+        }
       }
     }
 
@@ -241,6 +245,8 @@ int main(int argc, char** argv) {
         continue;
       }
       for (int clients : client_counts) {
+        // The last run's connections are closed by now, and seen closed by the server.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
         const Result result = Run(server.port(), scenarios[s], tokens, clients, seconds);
         std::printf("| %s | %d | %.0f | %.2f | %.2f | %lld |\n", scenarios[s].name.c_str(), clients,
                     result.per_second, result.p50_ms, result.p99_ms,

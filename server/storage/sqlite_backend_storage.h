@@ -10,9 +10,9 @@ namespace vanguard::backend {
 
 // The backend's storage in one SQLite file, WAL journal and synchronous=FULL. Reads run on
 // connections of their own, as many at once as there are callers (WAL lets them read beside
-// the writer). Writes go to one writer thread, which runs the ones that arrived together in
+// the writer). Writes share the one writer connection: the ones that arrive together run in
 // one transaction, each in a savepoint of its own so that one failing leaves the others
-// done, and answers each caller once that transaction has committed: one sync of the disk
+// done, and each call returns once that transaction has committed: one sync of the disk
 // for many writes, and every answered write on disk.
 //
 // The file may also be opened by another process at the same time (the admin commands
