@@ -102,9 +102,11 @@ std::vector<Scenario> Scenarios() {
        [](int, int64_t) {
          return json{{"table", kTable}};
        }},
+      // A value of its own each time: rewriting the very same bytes writes no page at all.
       {"storage save", "/storage/save",
        [value](int, int64_t n) {
-         return json{{"key", "slot-" + std::to_string(n % 8)}, {"value", value}};
+         return json{{"key", "slot-" + std::to_string(n % 8)},
+                     {"value", std::to_string(n) + value}};
        }},
   };
 }
