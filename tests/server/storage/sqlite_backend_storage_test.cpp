@@ -334,6 +334,42 @@ TEST_F(BackendSqliteStorageTest, ConcurrentRedemptionsNeverExceedTheLimit) {
   EXPECT_EQ(second.RankOf("total", players[0]), 40);
 }
 
+// Writes made at once share commits: one that fails is undone alone, and every one that
+// was answered is in the file.
+TEST_F(BackendSqliteStorageTest, AWriteFailingAmongOthersMadeAtOnceUndoesOnlyItself) {
+  const std::string taken = NewAccount("taken", "Owner");
+  std::vector<std::string> players;
+  for (int i = 0; i < 32; ++i) players.push_back(NewAccount("p" + std::to_string(i)));
+  std::atomic<int> refused{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 32; ++t) {
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < 20; ++round) {
+        storage_->RecordScore("total", players[t], t * 20 + round, "", round);
+        if (t % 8 != 0) continue;
+        // A new device claiming an existing account's id fails beside the records.
+        try {
+          storage_->LoginDevice("intruder-" + std::to_string(t) + "-" + std::to_string(round),
+                                taken, "Intruder", "English", 0);
+        } catch (const StorageError&) {
+          ++refused;
+        }
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(refused.load(), 4 * 20);
+
+  storage_ = std::make_unique<SqliteBackendStorage>(file_);
+  const std::vector<RankingRecord> top = storage_->TopScores("total", 100);
+  ASSERT_EQ(top.size(), 32u);
+  for (size_t i = 0; i < top.size(); ++i) {
+    EXPECT_EQ(top[i].score, static_cast<int32_t>((31 - i) * 20 + 19)) << i;
+  }
+  EXPECT_EQ(storage_->FindAccount(taken)->nickname, "Owner");
+  EXPECT_FALSE(storage_->DeviceKnown("intruder-0-0"));
+}
+
 TEST_F(BackendSqliteStorageTest, RefusesFilesItCannotUse) {
   const fs::path junk = folder_ / "junk.sqlite";
   std::ofstream(junk) << "this is not a database, just some text that is long enough to read";
