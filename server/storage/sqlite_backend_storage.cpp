@@ -831,10 +831,13 @@ std::optional<int64_t> SqliteBackendStorage::RankOf(std::string_view table,
                                                     std::string_view open_id) {
   return impl_->Read([&](Connection& c) -> std::optional<int64_t> {
     // The counts include banned accounts; the few of them above are taken off one by one.
+    // CROSS JOIN keeps the banned accounts the outer loop: left to itself the planner walks
+    // every record above the player's and looks each up among the banned, which costs
+    // milliseconds in a table of 100,000.
     Query rank = c.Use(
         "SELECT 1 + COALESCE((SELECT SUM(c.players) FROM ranking_counts c "
         "WHERE c.table_code = r.table_code AND c.score > r.score), 0) "
-        "- (SELECT COUNT(*) FROM banned_accounts b JOIN ranking h "
+        "- (SELECT COUNT(*) FROM banned_accounts b CROSS JOIN ranking h "
         "ON h.table_code = r.table_code AND h.open_id = b.open_id WHERE h.score > r.score) "
         "FROM ranking r WHERE r.table_code = ? AND r.open_id = ? "
         "AND NOT EXISTS(SELECT 1 FROM banned_accounts b WHERE b.open_id = r.open_id)");
