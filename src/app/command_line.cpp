@@ -28,10 +28,28 @@ fs::path DefaultDataDir() {
   return fs::current_path() / "endless-vanguard-data";
 }
 
-// The flags with their help; what they take as text is read into `serverUrl`,
-// `serverCa` and `safeArea`, for Check.
-void Define(CLI::App& app, CommandLine::Options& o, std::optional<std::string>& serverUrl,
-            std::optional<std::string>& serverCa, std::optional<std::string>& safeArea) {
+// What the flags take as text, read by Check into the options' own shapes.
+struct Texts {
+  std::optional<std::string> serverUrl;
+  std::optional<std::string> serverCa;
+  std::optional<std::string> safeArea;
+  std::optional<std::string> startTime;
+};
+
+// "YYYY-MM-DDTHH:MM:SSZ", UTC and nothing else, so a run's clock never depends on where it
+// is started.
+std::optional<DateTime> ParseUtc(const std::string& text) {
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, length = 0;
+  if (std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2dZ%n", &year, &month, &day, &hour, &minute,
+                  &second, &length) != 6 ||
+      static_cast<size_t>(length) != text.size() || length != 20) {
+    return std::nullopt;
+  }
+  return DateTime::TryCreate(year, month, day, hour, minute, second);
+}
+
+// The flags with their help.
+void Define(CLI::App& app, CommandLine::Options& o, Texts& t) {
   app.add_flag("--headless", o.headless,
                "Run without a window; without --minutes it checks the start-up and exits");
   app.add_flag("--check-data", o.checkData,
@@ -60,6 +78,9 @@ void Define(CLI::App& app, CommandLine::Options& o, std::optional<std::string>& 
   app.add_option("--ad-seconds", o.adverts.videoSeconds, "Length of a rewarded video in seconds")
       ->check(CLI::Range(0.0f, 600.0f))
       ->capture_default_str();
+  app.add_option("--start-time", t.startTime,
+                 "With --minutes: start the simulated clock at this UTC time, "
+                 "YYYY-MM-DDTHH:MM:SSZ (default: now), so a seeded run repeats whenever it runs");
   app.add_option("--csv", o.csvFile, "With --minutes: write the progression per minute to FILE");
   app.add_option("--screenshot", o.screenshot,
                  "Render offscreen (no window needed) and write the last frame to FILE as PNG");
@@ -74,7 +95,7 @@ void Define(CLI::App& app, CommandLine::Options& o, std::optional<std::string>& 
       ->check(CLI::IsMember(
           std::vector<std::string>(ScreenShowcase::Names().begin(), ScreenShowcase::Names().end())))
       ->capture_default_str();
-  app.add_option("--safe-area", safeArea,
+  app.add_option("--safe-area", t.safeArea,
                  "Simulate a device's unsafe margins in pixels: TOP,BOTTOM,LEFT,RIGHT");
   app.add_option("--width", o.width, "Window (or screenshot) width in pixels")
       ->check(CLI::Range(120, 8192))
@@ -83,10 +104,10 @@ void Define(CLI::App& app, CommandLine::Options& o, std::optional<std::string>& 
       ->check(CLI::Range(120, 8192))
       ->capture_default_str();
   CLI::Option* server = app.add_option(
-      "--server", serverUrl,
+      "--server", t.serverUrl,
       "Play against a running vanguard-server at URL (https://HOST[:PORT], or http:// on a "
       "trusted network); without it the game keeps its own backend in the data folder");
-  app.add_option("--server-ca", serverCa,
+  app.add_option("--server-ca", t.serverCa,
                  "Also trust the certificate authority in FILE (PEM) for an https:// server, "
                  "beside the system's (a private or test authority)")
       ->check(CLI::ExistingFile)
@@ -95,9 +116,8 @@ void Define(CLI::App& app, CommandLine::Options& o, std::optional<std::string>& 
 
 // What the flags cannot check one by one: the values' shapes and the flags that need
 // another. Empty when all is well, else what to tell the player.
-std::string Check(CommandLine::Options& o, const std::optional<std::string>& serverUrl,
-                  const std::optional<std::string>& serverCa,
-                  const std::optional<std::string>& safeArea) {
+std::string Check(CommandLine::Options& o, const Texts& t) {
+  const auto& [serverUrl, serverCa, safeArea, startTime] = t;
   if (serverUrl) {
     o.server = backend::HttpEndpoint::Parse(*serverUrl);
     if (!o.server) {
@@ -120,9 +140,13 @@ std::string Check(CommandLine::Options& o, const std::optional<std::string>& ser
   if (o.screenshot && o.headless) {
     return "--screenshot renders offscreen already; leave out --headless";
   }
+  if (startTime) {
+    o.startTime = ParseUtc(*startTime);
+    if (!o.startTime) return "--start-time wants a UTC time like 2026-03-01T09:00:00Z";
+  }
   if (o.minutes && !o.headless) return "--minutes needs --headless";
-  if ((o.bot || o.csvFile || o.realTime) && !o.minutes) {
-    return "--bot, --csv and --real-time need --headless --minutes";
+  if ((o.bot || o.csvFile || o.realTime || startTime) && !o.minutes) {
+    return "--bot, --csv, --real-time and --start-time need --headless --minutes";
   }
   return {};
 }
@@ -136,16 +160,14 @@ CommandLine::Parsed CommandLine::Parse(int argc, const char* const* argv,
   Options options;
   options.dataDir = DefaultDataDir().string();
   options.contentDir = contentDir;
-  std::optional<std::string> serverUrl;
-  std::optional<std::string> serverCa;
-  std::optional<std::string> safeArea;
-  Define(app, options, serverUrl, serverCa, safeArea);
+  Texts texts;
+  Define(app, options, texts);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
     return {std::nullopt, app.exit(error, out, err)};
   }
-  if (const std::string problem = Check(options, serverUrl, serverCa, safeArea); !problem.empty()) {
+  if (const std::string problem = Check(options, texts); !problem.empty()) {
     err << "error: " << problem << '\n';
     return {std::nullopt, 1};
   }

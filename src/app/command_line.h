@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/window_front_end.h"
+#include "engine/date_time.h"
 #include "online/house_advert_network.h"
 #include "server/http/http_backend_client.h"
 
@@ -24,6 +25,7 @@ class CommandLine final {
     std::string language;  // empty: the system's
     std::optional<uint32_t> seed;
     std::optional<double> minutes;
+    std::optional<DateTime> startTime;  // of a headless run's clock; none: now
     bool bot = false;
     bool realTime = false;
     std::optional<std::string> csvFile;

@@ -78,7 +78,9 @@ int Play(const CommandLine::Options& o) {
   if (o.seed) Random::SetSource(std::make_unique<SeededRandom>(*o.seed));
 
   // A headless run keeps its own clock, moved by the simulated frames.
-  auto simulatedClock = o.minutes ? std::make_unique<ManualClock>(SystemClock().UtcNow()) : nullptr;
+  auto simulatedClock =
+      o.minutes ? std::make_unique<ManualClock>(o.startTime.value_or(SystemClock().UtcNow()))
+                : nullptr;
   ManualClock* runClock = simulatedClock.get();
   std::unique_ptr<DeviceClock> clock =
       simulatedClock ? std::move(simulatedClock)

@@ -37,9 +37,10 @@ TEST(CommandLineTest, TheFlagsFillTheOptionsAndTheRestKeepTheirDefaults) {
   EXPECT_FLOAT_EQ(d.adverts.fillRate, 1.0f);
   EXPECT_FALSE(d.server);
 
-  const Outcome all = Parse({"--headless", "--minutes", "2.5", "--bot", "--csv", "run.csv",
-                             "--seed", "7", "--lang", "ko", "--data-dir", "/save", "--ad-fill-rate",
-                             "0.25", "--server", "http://127.0.0.1:8080"});
+  const Outcome all =
+      Parse({"--headless", "--minutes", "2.5", "--bot", "--csv", "run.csv", "--seed", "7", "--lang",
+             "ko", "--data-dir", "/save", "--ad-fill-rate", "0.25", "--server",
+             "http://127.0.0.1:8080", "--start-time", "2026-03-01T23:59:30Z"});
   ASSERT_TRUE(all.parsed.options) << all.err;
   const CommandLine::Options& o = *all.parsed.options;
   EXPECT_TRUE(o.headless);
@@ -50,6 +51,8 @@ TEST(CommandLineTest, TheFlagsFillTheOptionsAndTheRestKeepTheirDefaults) {
   EXPECT_EQ(o.language, "ko");
   EXPECT_EQ(o.dataDir, "/save");
   EXPECT_FLOAT_EQ(o.adverts.fillRate, 0.25f);
+  EXPECT_EQ(o.startTime, DateTime(2026, 3, 1, 23, 59, 30));
+  EXPECT_FALSE(d.startTime);
   ASSERT_TRUE(o.server);
   EXPECT_EQ(o.server->host, "127.0.0.1");
   EXPECT_EQ(o.server->port, 8080);
@@ -81,6 +84,12 @@ TEST(CommandLineTest, AWrongCommandLineEndsTheRunSayingWhatIsWanted) {
       {{"--minutes", "1"}, "--minutes needs --headless"},
       {{"--headless", "--bot"}, "need --headless --minutes"},
       {{"--headless", "--real-time"}, "need --headless --minutes"},
+      {{"--headless", "--start-time", "2026-03-01T09:00:00Z"}, "need --headless --minutes"},
+      {{"--headless", "--minutes", "1", "--start-time", "2026-03-01 09:00"}, "--start-time wants"},
+      {{"--headless", "--minutes", "1", "--start-time", "2026-02-30T09:00:00Z"},
+       "--start-time wants"},
+      {{"--headless", "--minutes", "1", "--start-time", "2026-03-01T09:00:00Z+"},
+       "--start-time wants"},
       {{"--screenshot", "a.png", "--headless"}, "leave out --headless"},
       {{"--server", "ftp://example"}, "--server wants a URL"},
       {{"--server", "http://127.0.0.1:8080", "--server-ca", "/etc/hosts"}, "is for an https://"},

@@ -243,9 +243,11 @@ TEST(HeadlessRunTest, TheBotPlaysThroughTheScreensWithAndWithoutAdverts) {
     SCOPED_TRACE("fill rate " + fill);
     const fs::path data = folder / ("fill" + fill);
     const fs::path csv = data.string() + ".csv";
-    const ProgramRun run = Vanguard("--headless --minutes " + std::to_string(c.minutes) +
-                                    " --seed 11 --bot --lang en --data-dir '" + data.string() +
-                                    "' --csv '" + csv.string() + "' --ad-fill-rate " + fill);
+    const ProgramRun run =
+        Vanguard("--headless --minutes " + std::to_string(c.minutes) +
+                 " --seed 11 --bot --lang en --start-time 2026-03-01T09:00:00Z"
+                 " --data-dir '" +
+                 data.string() + "' --csv '" + csv.string() + "' --ad-fill-rate " + fill);
     ASSERT_EQ(run.status, 0) << run.output;
     const std::string table = ReadAll(csv);
     std::map<std::string, int64_t> row = LastRow(table);
@@ -300,8 +302,8 @@ TEST(HeadlessRunTest, RefusesFlagsThatNeedAHeadlessRun) {
   EXPECT_NE(Vanguard("--headless --minutes -2").status, 0);
   const ProgramRun help = Vanguard("--help");
   EXPECT_NE(Vanguard("--headless --minutes 1 --bot --ad-fill-rate 2").status, 0);
-  for (const char* flag :
-       {"--minutes", "--real-time", "--bot", "--csv", "--ad-fill-rate", "--ad-seconds"}) {
+  for (const char* flag : {"--minutes", "--real-time", "--bot", "--csv", "--ad-fill-rate",
+                           "--ad-seconds", "--start-time"}) {
     EXPECT_NE(help.output.find(flag), std::string::npos) << flag;
   }
 }
