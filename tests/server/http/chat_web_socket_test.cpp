@@ -286,8 +286,14 @@ TEST(ChatWebSocketProgramTest, AMemberThatStopsReadingCostsAtMostItsQueueInBytes
     ASSERT_TRUE(publisher.ReadType("messages")) << i;
   }
   const size_t growth = PeakMemory(server.pid()) - before;
-  // A default queue of 64 KiB, and some room for the allocator's own.
+  // A default queue of 64 KiB, and some room for the allocator's own. Under
+  // AddressSanitizer freed memory is held back in quarantine, so the peak says nothing
+  // about the queue there; the drops below still hold.
+#ifndef __SANITIZE_ADDRESS__
   EXPECT_LT(growth / kStalled, 160u * 1024) << growth << " bytes in all";
+#else
+  static_cast<void>(growth);
+#endif
 
   ASSERT_TRUE(ServiceUntil({}, [&] {
     const std::string log = server.output();

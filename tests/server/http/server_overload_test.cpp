@@ -38,6 +38,14 @@ using backend::HttpEndpoint;
 using nlohmann::json;
 using namespace std::chrono_literals;
 
+// A server spinning on failed accepts burns a whole core (over 2 s of CPU in 2 s); one at
+// rest, a few timer wake-ups. The sanitizers make those wake-ups dearer, not the spin.
+#ifdef __SANITIZE_ADDRESS__
+constexpr std::chrono::duration<double> kIdleCpuBound = 1s;
+#else
+constexpr std::chrono::duration<double> kIdleCpuBound = 0.4s;
+#endif
+
 HttpEndpoint Loopback(uint16_t port) {
   return *HttpEndpoint::Parse("http://127.0.0.1:" + std::to_string(port));
 }
@@ -135,7 +143,7 @@ TEST(ServerOverloadTest, ANormalClientIsServedUnderAFloodOfHalfSentRequests) {
     // Held open, the flood costs nothing while it waits: no spinning on failed accepts.
     const auto before = CpuTime(server.pid());
     std::this_thread::sleep_for(2s);
-    EXPECT_LT(CpuTime(server.pid()) - before, 0.4s);
+    EXPECT_LT(CpuTime(server.pid()) - before, kIdleCpuBound);
 
     for (int visit = 0; visit < 10; ++visit) {
       ExpectServed(port, "player-device", "visit " + std::to_string(visit));
