@@ -12,6 +12,7 @@ packages=(
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
   fonts-noto-cjk fonts-noto-color-emoji fonts-dejavu-core
   libboost-dev libssl-dev
+  postgresql-15 libpq-dev haproxy
 )
 
 missing=()
