@@ -51,8 +51,8 @@ std::unique_ptr<PgConnection> PgConnection::Open(const Settings& settings) {
     throw StorageUnavailable("cannot connect to the database: " + message);
   }
   std::unique_ptr<PgConnection> opened(new PgConnection(connection, settings));
-  opened->Run("SELECT set_config('statement_timeout', $1, false)",
-              {std::to_string(settings.statement_timeout.count())});
+  opened->Run("SELECT set_config('statement_timeout', $1::text, false)",
+              {static_cast<int64_t>(settings.statement_timeout.count())});
   return opened;
 }
 

@@ -261,10 +261,10 @@ PostgresBackendStorage::PostgresBackendStorage(Options options, Open open) {
     throw StorageError(where + ": " + error.what());
   }
   PgConnectionPool::Lease c = impl_->pool.Take();
-  const PgResult found = c->Run(
-      "SELECT (SELECT max(version) FROM vanguard_schema) FROM (SELECT 1) one "
-      "WHERE to_regclass('vanguard_schema') IS NOT NULL");
-  const std::optional<int64_t> version = found.Rows() == 0 ? std::nullopt : found.OptionalInt(0, 0);
+  std::optional<int64_t> version;
+  if (c->Run("SELECT to_regclass('vanguard_schema') IS NOT NULL").Int(0, 0) != 0) {
+    version = c->Run("SELECT max(version) FROM vanguard_schema").OptionalInt(0, 0);
+  }
   if (version && *version > kSchemaVersion) {
     throw StorageError(where + " was written by a newer server (schema " +
                        std::to_string(*version) + ")");

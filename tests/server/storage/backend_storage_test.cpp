@@ -1,6 +1,5 @@
-#include "server/storage/sqlite_backend_storage.h"
-
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <unistd.h>
@@ -9,29 +8,62 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <random>
 #include <set>
 #include <thread>
+
+#include "server/storage/postgres_backend_storage.h"
+#include "server/storage/sqlite_backend_storage.h"
+#include "support/postgres_test_database.h"
 
 namespace vanguard::backend {
 namespace {
 
 namespace fs = std::filesystem;
 
-class BackendSqliteStorageTest : public ::testing::Test {
+enum class Engine { kSqlite, kPostgres };
+
+std::string EngineName(const ::testing::TestParamInfo<Engine>& info) {
+  return info.param == Engine::kSqlite ? "Sqlite" : "Postgres";
+}
+
+PostgresBackendStorage::Options PostgresOptions(const std::string& uri) {
+  PostgresBackendStorage::Options options;
+  options.connection.uri = uri;
+  options.connections = 8;
+  return options;
+}
+
+// Every case runs over each engine: a file of its own for SQLite, a schema of its own in the
+// test cluster for PostgreSQL. Open() opens the same database again, as a restarted server
+// or another node beside this one would.
+class BackendStorageTest : public ::testing::TestWithParam<Engine> {
  protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    folder_ = fs::temp_directory_path() /
-              ("vanguard-storage-" + std::to_string(::getpid()) + "-" + info->name());
+    std::string name = info->name();
+    std::replace(name.begin(), name.end(), '/', '-');
+    folder_ =
+        fs::temp_directory_path() / ("vanguard-storage-" + std::to_string(::getpid()) + "-" + name);
     fs::remove_all(folder_);
     fs::create_directories(folder_);
     file_ = folder_ / "backend.sqlite";
-    storage_ = std::make_unique<SqliteBackendStorage>(file_);
+    if (GetParam() == Engine::kPostgres) {
+      database_ = std::make_unique<PostgresTestDatabase>();
+      if (!database_->available()) GTEST_SKIP() << database_->why_not();
+    }
+    storage_ = Open();
   }
   void TearDown() override {
     storage_.reset();
     fs::remove_all(folder_);
+  }
+
+  std::unique_ptr<BackendStorage> Open() {
+    if (GetParam() == Engine::kSqlite) return std::make_unique<SqliteBackendStorage>(file_);
+    return std::make_unique<PostgresBackendStorage>(PostgresOptions(database_->uri()),
+                                                    PostgresBackendStorage::Open::kCreateIfMissing);
   }
 
   std::string NewAccount(const std::string& device, const std::string& nickname = "Player") {
@@ -40,10 +72,23 @@ class BackendSqliteStorageTest : public ::testing::Test {
 
   fs::path folder_;
   fs::path file_;
-  std::unique_ptr<SqliteBackendStorage> storage_;
+  std::unique_ptr<PostgresTestDatabase> database_;
+  std::unique_ptr<BackendStorage> storage_;
 };
 
-TEST_F(BackendSqliteStorageTest, EverythingSurvivesReopeningTheFile) {
+INSTANTIATE_TEST_SUITE_P(Engines, BackendStorageTest,
+                         ::testing::Values(Engine::kSqlite, Engine::kPostgres), EngineName);
+
+// What only one engine has: an older SQLite file, a file that is no database; a database
+// server that goes away, a lock held elsewhere.
+class BackendSqliteStorageTest : public BackendStorageTest {};
+INSTANTIATE_TEST_SUITE_P(Engine, BackendSqliteStorageTest, ::testing::Values(Engine::kSqlite),
+                         EngineName);
+class BackendPostgresStorageTest : public BackendStorageTest {};
+INSTANTIATE_TEST_SUITE_P(Engine, BackendPostgresStorageTest, ::testing::Values(Engine::kPostgres),
+                         EngineName);
+
+TEST_P(BackendStorageTest, EverythingSurvivesReopeningTheFile) {
   const std::string ana = NewAccount("device-a", "Ana");
   const std::string ben = NewAccount("device-b", "Ben");
   storage_->AddSession("token-a", ana, 5000, 100, 10);
@@ -57,7 +102,7 @@ TEST_F(BackendSqliteStorageTest, EverythingSurvivesReopeningTheFile) {
   ASSERT_EQ(storage_->UseMail(ana, *used_uid, 300, {}), MailUseOutcome::kUsed);
   ASSERT_EQ(storage_->SaveValue(ana, "slot", "saved text", 10, 1000), SaveOutcome::kSaved);
 
-  storage_ = std::make_unique<SqliteBackendStorage>(file_);
+  storage_ = Open();
 
   EXPECT_EQ(storage_->LoginDevice("device-a", "another-id", "Ana", "Korean", 400).open_id, ana);
   EXPECT_EQ(storage_->FindAccount(ana)->language, "Korean");
@@ -78,7 +123,7 @@ TEST_F(BackendSqliteStorageTest, EverythingSurvivesReopeningTheFile) {
 
 // Text that would change a statement if it were pasted into SQL, plus text that tends to
 // be mangled by careless handling (quotes, LIKE wildcards, a NUL byte, Hangul).
-TEST_F(BackendSqliteStorageTest, TextWithSqlMetacharactersIsStoredVerbatim) {
+TEST_P(BackendStorageTest, TextWithSqlMetacharactersIsStoredVerbatim) {
   const std::string texts[] = {
       "'; DROP TABLE accounts; --",
       "Robert'); DELETE FROM coupons WHERE ('1'='1",
@@ -127,7 +172,7 @@ TEST_F(BackendSqliteStorageTest, TextWithSqlMetacharactersIsStoredVerbatim) {
 // The per-score counts behind the own rank are kept apart from the records; every way a
 // report goes (new, higher, lower and so kept, unchanged, another table) must leave them
 // agreeing with a plain count over the best scores.
-TEST_F(BackendSqliteStorageTest, OwnRankAgreesWithCountingHigherScores) {
+TEST_P(BackendStorageTest, OwnRankAgreesWithCountingHigherScores) {
   std::mt19937 random(7);
   std::vector<std::string> players;
   for (int i = 0; i < 60; ++i) players.push_back(NewAccount("device-" + std::to_string(i)));
@@ -171,7 +216,7 @@ TEST_F(BackendSqliteStorageTest, OwnRankAgreesWithCountingHigherScores) {
   EXPECT_EQ(storage_->RankingTables(), (std::vector<std::string>{"total", "weekly"}));
 }
 
-TEST_F(BackendSqliteStorageTest, TopScoresOrderTiesByWhoReachedTheScoreFirst) {
+TEST_P(BackendStorageTest, TopScoresOrderTiesByWhoReachedTheScoreFirst) {
   const std::string early = NewAccount("early");
   const std::string late = NewAccount("late");
   const std::string best = NewAccount("best");
@@ -193,7 +238,7 @@ TEST_F(BackendSqliteStorageTest, TopScoresOrderTiesByWhoReachedTheScoreFirst) {
   EXPECT_TRUE(storage_->TopScores("other", 10).empty());
 }
 
-TEST_F(BackendSqliteStorageTest, CouponRedeemsOncePerAccountWithinItsLimitAndExpiry) {
+TEST_P(BackendStorageTest, CouponRedeemsOncePerAccountWithinItsLimitAndExpiry) {
   const std::string a = NewAccount("a");
   const std::string b = NewAccount("b");
   const std::string c = NewAccount("c");
@@ -214,7 +259,7 @@ TEST_F(BackendSqliteStorageTest, CouponRedeemsOncePerAccountWithinItsLimitAndExp
   EXPECT_EQ(storage_->RedeemCoupon("NONE", a, 0, {}).outcome, CouponOutcome::kUnknown);
 }
 
-TEST_F(BackendSqliteStorageTest, MailIsListedUntilUsedOrExpiredAndUsedOnlyByItsOwner) {
+TEST_P(BackendStorageTest, MailIsListedUntilUsedOrExpiredAndUsedOnlyByItsOwner) {
   const std::string a = NewAccount("a");
   const std::string b = NewAccount("b");
   const auto short_lived = storage_->SendMail(a, "short", "gold", 1, 50);
@@ -241,7 +286,7 @@ TEST_F(BackendSqliteStorageTest, MailIsListedUntilUsedOrExpiredAndUsedOnlyByItsO
   EXPECT_EQ(storage_->CountMail(b, 61), 1);
 }
 
-TEST_F(BackendSqliteStorageTest, ANewDeviceNeverTakesOverAnotherAccount) {
+TEST_P(BackendStorageTest, ANewDeviceNeverTakesOverAnotherAccount) {
   const std::string a = NewAccount("a", "Ana");
   EXPECT_THROW(storage_->LoginDevice("b", a, "Intruder", "English", 0), StorageError);
   EXPECT_EQ(storage_->FindAccount(a)->nickname, "Ana");
@@ -249,7 +294,7 @@ TEST_F(BackendSqliteStorageTest, ANewDeviceNeverTakesOverAnotherAccount) {
   EXPECT_EQ(storage_->LoginDevice("b", "id-b", "Ben", "English", 0).open_id, "id-b");
 }
 
-TEST_F(BackendSqliteStorageTest, SessionsEndAtTheirExpiry) {
+TEST_P(BackendStorageTest, SessionsEndAtTheirExpiry) {
   const std::string a = NewAccount("a");
   storage_->AddSession("old", a, 100, 0, 10);
   storage_->AddSession("other", a, 400, 0, 10);
@@ -262,7 +307,7 @@ TEST_F(BackendSqliteStorageTest, SessionsEndAtTheirExpiry) {
   EXPECT_EQ(storage_->SessionAccount("unknown", 0), std::nullopt);
 }
 
-TEST_F(BackendSqliteStorageTest, AnAccountKeepsItsNewestSessions) {
+TEST_P(BackendStorageTest, AnAccountKeepsItsNewestSessions) {
   const std::string a = NewAccount("a");
   const std::string b = NewAccount("b");
   storage_->AddSession("b-1", b, 1000, 0, 2);
@@ -276,7 +321,7 @@ TEST_F(BackendSqliteStorageTest, AnAccountKeepsItsNewestSessions) {
 
 // A database of the first schema kept values without metering them; opening it meters
 // what it holds, so its quotas hold from the first save.
-TEST_F(BackendSqliteStorageTest, ValuesOfAnOlderDatabaseAreMeteredOnOpening) {
+TEST_P(BackendSqliteStorageTest, ValuesOfAnOlderDatabaseAreMeteredOnOpening) {
   const std::string ana = NewAccount("device-a");
   ASSERT_EQ(storage_->SaveValue(ana, "k1", std::string(40, 'v'), 10, 1000), SaveOutcome::kSaved);
   ASSERT_EQ(storage_->SaveValue(ana, "k2", std::string(40, 'v'), 10, 1000), SaveOutcome::kSaved);
@@ -299,27 +344,27 @@ TEST_F(BackendSqliteStorageTest, ValuesOfAnOlderDatabaseAreMeteredOnOpening) {
   EXPECT_EQ(storage_->LoadValue(ana, "k3"), std::string(10, 'v'));
 }
 
-TEST_F(BackendSqliteStorageTest, TheServedTimeOnlyRisesAndOutlivesTheFile) {
+TEST_P(BackendStorageTest, TheServedTimeOnlyRisesAndOutlivesTheFile) {
   EXPECT_EQ(storage_->RaiseServedTime(1'700'000'000), 1'700'000'000);
   EXPECT_EQ(storage_->RaiseServedTime(1'700'000'050), 1'700'000'050);
   EXPECT_EQ(storage_->RaiseServedTime(1'699'913'600), 1'700'000'050);  // a day back: kept
-  storage_ = std::make_unique<SqliteBackendStorage>(file_);
+  storage_ = Open();
   EXPECT_EQ(storage_->RaiseServedTime(0), 1'700'000'050);
   EXPECT_EQ(storage_->RaiseServedTime(1'700'000'051), 1'700'000'051);
 }
 
 // Many threads through one storage, and a second connection to the same file as the
 // admin commands have beside a running server: a limited coupon is never over-redeemed.
-TEST_F(BackendSqliteStorageTest, ConcurrentRedemptionsNeverExceedTheLimit) {
+TEST_P(BackendStorageTest, ConcurrentRedemptionsNeverExceedTheLimit) {
   std::vector<std::string> players;
   for (int i = 0; i < 40; ++i) players.push_back(NewAccount("device-" + std::to_string(i)));
-  SqliteBackendStorage second(file_);
-  ASSERT_TRUE(second.AddCoupon({"RUSH", "gem", 1, 15, std::nullopt}, 0));
+  const std::unique_ptr<BackendStorage> second = Open();
+  ASSERT_TRUE(second->AddCoupon({"RUSH", "gem", 1, 15, std::nullopt}, 0));
   std::atomic<int> redeemed{0};
   std::vector<std::thread> threads;
   for (int t = 0; t < 4; ++t) {
     threads.emplace_back([&, t] {
-      BackendStorage& storage = t % 2 == 0 ? static_cast<BackendStorage&>(*storage_) : second;
+      BackendStorage& storage = t % 2 == 0 ? *storage_ : *second;
       for (int i = t; i < 40; i += 4) {
         if (storage.RedeemCoupon("RUSH", players[i], 0, {}).outcome == CouponOutcome::kRedeemed) {
           ++redeemed;
@@ -331,12 +376,12 @@ TEST_F(BackendSqliteStorageTest, ConcurrentRedemptionsNeverExceedTheLimit) {
   for (auto& thread : threads) thread.join();
   EXPECT_EQ(redeemed.load(), 15);
   EXPECT_EQ(storage_->RankOf("total", players[39]), 1);
-  EXPECT_EQ(second.RankOf("total", players[0]), 40);
+  EXPECT_EQ(second->RankOf("total", players[0]), 40);
 }
 
 // Writes made at once share commits: one that fails is undone alone, and every one that
 // was answered is in the file.
-TEST_F(BackendSqliteStorageTest, AWriteFailingAmongOthersMadeAtOnceUndoesOnlyItself) {
+TEST_P(BackendStorageTest, AWriteFailingAmongOthersMadeAtOnceUndoesOnlyItself) {
   const std::string taken = NewAccount("taken", "Owner");
   std::vector<std::string> players;
   for (int i = 0; i < 32; ++i) players.push_back(NewAccount("p" + std::to_string(i)));
@@ -360,7 +405,7 @@ TEST_F(BackendSqliteStorageTest, AWriteFailingAmongOthersMadeAtOnceUndoesOnlyIts
   for (auto& thread : threads) thread.join();
   EXPECT_EQ(refused.load(), 4 * 20);
 
-  storage_ = std::make_unique<SqliteBackendStorage>(file_);
+  storage_ = Open();
   const std::vector<RankingRecord> top = storage_->TopScores("total", 100);
   ASSERT_EQ(top.size(), 32u);
   for (size_t i = 0; i < top.size(); ++i) {
@@ -370,7 +415,7 @@ TEST_F(BackendSqliteStorageTest, AWriteFailingAmongOthersMadeAtOnceUndoesOnlyIts
   EXPECT_FALSE(storage_->DeviceKnown("intruder-0-0"));
 }
 
-TEST_F(BackendSqliteStorageTest, RefusesFilesItCannotUse) {
+TEST_P(BackendSqliteStorageTest, RefusesFilesItCannotUse) {
   const fs::path junk = folder_ / "junk.sqlite";
   std::ofstream(junk) << "this is not a database, just some text that is long enough to read";
   EXPECT_THROW(SqliteBackendStorage{junk}, StorageError);
@@ -388,6 +433,199 @@ TEST_F(BackendSqliteStorageTest, RefusesFilesItCannotUse) {
   }
 
   EXPECT_THROW(SqliteBackendStorage{folder_ / "missing-folder" / "backend.sqlite"}, StorageError);
+}
+
+// Several nodes over one database, each with storage of its own, every request racing the
+// others: a limited coupon goes exactly as far as its limit and once per account, whichever
+// nodes the tries come through.
+TEST_P(BackendStorageTest, ACouponRacedThroughSeveralNodesRedeemsExactlyItsUses) {
+  std::vector<std::unique_ptr<BackendStorage>> nodes;
+  for (int i = 0; i < 3; ++i) nodes.push_back(Open());
+  std::vector<std::string> players;
+  for (int i = 0; i < 30; ++i) players.push_back(NewAccount("racer-" + std::to_string(i)));
+  ASSERT_TRUE(storage_->AddCoupon({"RACE", "gem", 3, 12, std::nullopt}, 0));
+  std::map<std::string, int> redeemed_by;
+  std::mutex mutex;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 12; ++t) {
+    threads.emplace_back([&, t] {
+      // Every player tries twice, through two different nodes.
+      for (int i = t % 6; i < 30; i += 6) {
+        BackendStorage& node = *nodes[(t + i) % 3];
+        const CouponRedemption got = node.RedeemCoupon("RACE", players[i], 1, {});
+        if (got.outcome == CouponOutcome::kRedeemed) {
+          EXPECT_EQ(got.item_count, 3);
+          const std::lock_guard lock(mutex);
+          ++redeemed_by[players[i]];
+        } else {
+          EXPECT_TRUE(got.outcome == CouponOutcome::kUsedUp ||
+                      got.outcome == CouponOutcome::kAlreadyUsed);
+        }
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  int total = 0;
+  for (const auto& [player, times] : redeemed_by) {
+    EXPECT_EQ(times, 1) << player;
+    total += times;
+  }
+  EXPECT_EQ(total, 12);
+}
+
+// One mail item raced through several nodes is used once; a request id raced with itself
+// (a retry that overtook its original, on another node) is answered the same success each
+// time while the item is used once; and a request id holds across nodes.
+TEST_P(BackendStorageTest, RewardsRacedThroughSeveralNodesAreGrantedOnce) {
+  std::vector<std::unique_ptr<BackendStorage>> nodes;
+  for (int i = 0; i < 3; ++i) nodes.push_back(Open());
+  const std::string ana = NewAccount("ana");
+  const auto plain = storage_->SendMail(ana, "plain", "gold", 10, 9000);
+  const auto retried = storage_->SendMail(ana, "retried", "gem", 2, 9000);
+  ASSERT_TRUE(plain && retried);
+  std::atomic<int> plain_used{0};
+  std::atomic<int> retried_used{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 9; ++t) {
+    threads.emplace_back([&, t] {
+      BackendStorage& node = *nodes[t % 3];
+      if (node.UseMail(ana, *plain, 10, "plain-" + std::to_string(t)) == MailUseOutcome::kUsed) {
+        ++plain_used;
+      }
+      if (node.UseMail(ana, *retried, 10, "one-request") == MailUseOutcome::kUsed) {
+        ++retried_used;
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(plain_used.load(), 1);
+  EXPECT_EQ(retried_used.load(), 9);
+  EXPECT_EQ(storage_->CountMail(ana, 10), 0);
+  // The request id is spent on that item, wherever it is asked next.
+  const auto other = storage_->SendMail(ana, "other", "gold", 1, 9000);
+  EXPECT_EQ(nodes[1]->UseMail(ana, *other, 11, "one-request"), MailUseOutcome::kRequestReused);
+  EXPECT_EQ(nodes[2]->UseMail(ana, *other, 11, "fresh"), MailUseOutcome::kUsed);
+
+  ASSERT_TRUE(storage_->AddCoupon({"ONCE", "gem", 7, 1, std::nullopt}, 0));
+  const std::string ben = NewAccount("ben");
+  const CouponRedemption first = nodes[0]->RedeemCoupon("ONCE", ben, 20, "coupon-request");
+  const CouponRedemption again = nodes[2]->RedeemCoupon("ONCE", ben, 21, "coupon-request");
+  EXPECT_EQ(first.outcome, CouponOutcome::kRedeemed);
+  EXPECT_EQ(again.outcome, CouponOutcome::kRedeemed);
+  EXPECT_EQ(again.item_count, 7);
+  // Counted once: the one use left for someone else is gone to Ben alone.
+  EXPECT_EQ(nodes[1]->RedeemCoupon("ONCE", ana, 22, {}).outcome, CouponOutcome::kUsedUp);
+}
+
+// Reports through several nodes at once (so through many connections, whose counts go to
+// different rows): the own ranks read afterwards agree with the top list.
+TEST_P(BackendStorageTest, OwnRanksAfterReportsThroughSeveralNodesAgreeWithTheTopList) {
+  std::vector<std::unique_ptr<BackendStorage>> nodes;
+  for (int i = 0; i < 3; ++i) nodes.push_back(Open());
+  std::vector<std::string> players;
+  for (int i = 0; i < 48; ++i) players.push_back(NewAccount("climber-" + std::to_string(i)));
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 12; ++t) {
+    threads.emplace_back([&, t] {
+      std::mt19937 random(static_cast<unsigned>(t));
+      for (int round = 0; round < 40; ++round) {
+        const std::string& player = players[random() % players.size()];
+        nodes[random() % 3]->RecordScore("total", player, static_cast<int32_t>(random() % 30), "",
+                                         round);
+        if (round % 10 == 0) (void)nodes[t % 3]->RankOf("total", player);
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  const std::vector<RankingRecord> top = nodes[0]->TopScores("total", 100);
+  ASSERT_FALSE(top.empty());
+  for (const RankingRecord& record : top) {
+    EXPECT_EQ(nodes[1]->RankOf("total", record.open_id), record.rank) << record.open_id;
+  }
+}
+
+TEST_P(BackendPostgresStorageTest, RefusesDatabasesItCannotUse) {
+  PostgresTestDatabase empty;
+  try {
+    PostgresBackendStorage storage(PostgresOptions(empty.uri()),
+                                   PostgresBackendStorage::Open::kExisting);
+    ADD_FAILURE() << "a database without the backend's tables was served";
+  } catch (const StorageError& error) {
+    EXPECT_NE(std::string(error.what()).find("holds no backend database"), std::string::npos)
+        << error.what();
+  }
+  ASSERT_EQ(database_->Query("UPDATE vanguard_schema SET version = 99"), "");
+  try {
+    PostgresBackendStorage storage(PostgresOptions(database_->uri()),
+                                   PostgresBackendStorage::Open::kExisting);
+    ADD_FAILURE() << "a database of a newer schema was opened";
+  } catch (const StorageError& error) {
+    EXPECT_NE(std::string(error.what()).find("newer"), std::string::npos) << error.what();
+  }
+  // Nobody listens there: refused at once, and the password never shows.
+  PostgresBackendStorage::Options nowhere =
+      PostgresOptions("postgresql://vanguard:s3cret@127.0.0.1:1/vanguard");
+  try {
+    PostgresBackendStorage storage(nowhere, PostgresBackendStorage::Open::kExisting);
+    ADD_FAILURE() << "a database nobody serves was opened";
+  } catch (const StorageError& error) {
+    EXPECT_EQ(std::string(error.what()).find("s3cret"), std::string::npos) << error.what();
+  }
+}
+
+// A row held by another program beyond the statement timeout: the operation gives up and is
+// answered busy (a 503 to the client), never left hanging, and the storage goes on serving.
+TEST_P(BackendPostgresStorageTest, ALockHeldElsewhereEndsInBusyNotAHang) {
+  PostgresBackendStorage::Options options = PostgresOptions(database_->uri());
+  options.connection.statement_timeout = std::chrono::milliseconds(500);
+  PostgresBackendStorage storage(options, PostgresBackendStorage::Open::kExisting);
+  const std::string ana = NewAccount("ana");
+  ASSERT_TRUE(storage.AddCoupon({"HELD", "gem", 1, std::nullopt, std::nullopt}, 0));
+  PGconn* holder = PQconnectdb(database_->uri().c_str());
+  ASSERT_EQ(PQstatus(holder), CONNECTION_OK) << PQerrorMessage(holder);
+  PQclear(PQexec(holder, "BEGIN"));
+  PQclear(PQexec(holder, "SELECT * FROM coupons FOR UPDATE"));
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_THROW(storage.RedeemCoupon("HELD", ana, 1, {}), StorageBusy);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
+  EXPECT_EQ(storage.Fault(), std::nullopt);
+  PQclear(PQexec(holder, "ROLLBACK"));
+  PQfinish(holder);
+  EXPECT_EQ(storage.RedeemCoupon("HELD", ana, 1, {}).outcome, CouponOutcome::kRedeemed);
+}
+
+// The database server stopped under a node and started again: meanwhile every operation
+// is refused as unavailable at once and Fault() says why; once it is back the node serves
+// again by itself within seconds, with what it had written before.
+TEST(BackendPostgresOutageTest, ANodeThatLosesTheDatabaseRecoversByItself) {
+  PostgresTestCluster cluster(PostgresTestCluster::NewFolder());
+  if (!cluster.available()) GTEST_SKIP() << cluster.why_not();
+  PostgresBackendStorage::Options options = PostgresOptions(cluster.uri());
+  options.connection.connect_timeout = std::chrono::seconds(1);
+  PostgresBackendStorage storage(options, PostgresBackendStorage::Open::kCreateIfMissing);
+  const std::string ana = storage.LoginDevice("device-a", "id-a", "Ana", "English", 0).open_id;
+  storage.RecordScore("total", ana, 10, "", 1);
+
+  ASSERT_TRUE(cluster.Stop());
+  for (int i = 0; i < 5; ++i) {
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_THROW(storage.RecordScore("total", ana, 11 + i, "", 2), StorageUnavailable);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+  }
+  EXPECT_THROW(storage.Check(), StorageUnavailable);
+  ASSERT_TRUE(storage.Fault().has_value());
+
+  ASSERT_TRUE(cluster.Start());
+  const auto back = std::chrono::steady_clock::now();
+  while (storage.Fault() && std::chrono::steady_clock::now() - back < std::chrono::seconds(5)) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_EQ(storage.Fault(), std::nullopt);
+  EXPECT_NO_THROW(storage.Check());
+  EXPECT_EQ(storage.RankOf("total", ana), 1);
+  EXPECT_EQ(storage.TopScores("total", 1).at(0).score, 10);
+  storage.RecordScore("total", ana, 12, "", 3);
+  EXPECT_EQ(storage.TopScores("total", 1).at(0).score, 12);
 }
 
 }  // namespace
