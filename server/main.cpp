@@ -28,6 +28,7 @@
 #include "server/core/backend_rules.h"
 #include "server/http/http_server.h"
 #include "server/http/log_writer.h"
+#include "server/storage/postgres_backend_storage.h"
 #include "server/storage/sqlite_backend_storage.h"
 
 namespace {
@@ -57,27 +58,61 @@ std::optional<ListenAddress> ParseListen(std::string_view text) {
   return ListenAddress{std::string(host), static_cast<uint16_t>(value)};
 }
 
+// How the engines are set up: SQLite's busy timeout, PostgreSQL's pool and timeouts.
+struct StorageSettings {
+  SqliteBackendStorage::Options sqlite;
+  PostgresBackendStorage::Options postgres;
+};
+
+// What the operator sees of --db: a PostgreSQL URI without its password.
+std::string Shown(const std::string& db) {
+  return PostgresBackendStorage::IsUri(db) ? RedactedPgUri(db) : db;
+}
+
 // Only a database an operator made is served or administered: a missing one is an error,
 // never a fresh empty database in which every device would get a new account.
-std::unique_ptr<SqliteBackendStorage> OpenDatabase(
-    const std::string& db,
-    SqliteBackendStorage::Options options = SqliteBackendStorage::Options()) {
+std::unique_ptr<BackendStorage> OpenDatabase(const std::string& db,
+                                             StorageSettings settings = StorageSettings()) {
+  const bool postgres = PostgresBackendStorage::IsUri(db);
   std::error_code ignored;
-  if (!std::filesystem::exists(db, ignored)) {
+  if (!postgres && !std::filesystem::exists(db, ignored)) {
     std::cerr << "vanguard-server: the database " << db
               << " does not exist; create it with: vanguard-server init --db " << db << "\n";
     return nullptr;
   }
   try {
+    if (postgres) {
+      settings.postgres.connection.uri = db;
+      return std::make_unique<PostgresBackendStorage>(settings.postgres,
+                                                      PostgresBackendStorage::Open::kExisting);
+    }
     return std::make_unique<SqliteBackendStorage>(db, SqliteBackendStorage::Open::kExisting,
-                                                  options);
+                                                  settings.sqlite);
   } catch (const std::exception& error) {
-    std::cerr << "vanguard-server: cannot open the database " << db << ": " << error.what() << "\n";
+    std::cerr << "vanguard-server: cannot open the database " << Shown(db) << ": " << error.what()
+              << (postgres ? "; if it is new, make its tables with: vanguard-server init --db URI"
+                           : "")
+              << "\n";
     return nullptr;
   }
 }
 
-int Init(const std::string& db) {
+int Init(const std::string& db, StorageSettings settings) {
+  if (PostgresBackendStorage::IsUri(db)) {
+    // Several nodes may run init at once: the schema is made under a lock, once.
+    try {
+      settings.postgres.connection.uri = db;
+      settings.postgres.connections = 1;
+      PostgresBackendStorage storage(settings.postgres,
+                                     PostgresBackendStorage::Open::kCreateIfMissing);
+    } catch (const std::exception& error) {
+      std::cerr << "vanguard-server: cannot set up the database " << Shown(db) << ": "
+                << error.what() << "\n";
+      return 1;
+    }
+    std::cout << "the database " << Shown(db) << " holds the backend's tables" << std::endl;
+    return 0;
+  }
   std::error_code ignored;
   const bool existed = std::filesystem::exists(db, ignored);
   try {
@@ -98,8 +133,11 @@ int Init(const std::string& db) {
 // with or without traffic: once as it goes and once if it comes back.
 class DatabaseWatch final {
  public:
-  DatabaseWatch(boost::asio::io_context& context, BackendStorage& storage, std::ostream& alerts)
-      : timer_(context), storage_(storage), alerts_(alerts) {
+  // `restart`: a fault lasts until the server is restarted (a lost file), or else passes
+  // by itself (a database server that comes back).
+  DatabaseWatch(boost::asio::io_context& context, BackendStorage& storage, std::ostream& alerts,
+                bool restart)
+      : timer_(context), storage_(storage), alerts_(alerts), restart_(restart) {
     Schedule();
   }
 
@@ -117,11 +155,20 @@ class DatabaseWatch final {
     std::optional<std::string> fault = storage_.Fault();
     if (fault == fault_) return;
     if (fault) {
-      alerts_ << "vanguard-server: ALERT: " << *fault
-              << "; every write is refused (503) until it is back; restore it and restart"
-              << std::endl;
-    } else {
+      if (restart_) {
+        alerts_ << "vanguard-server: ALERT: " << *fault
+                << "; every write is refused (503) until it is back; restore it and restart"
+                << std::endl;
+      } else {
+        alerts_ << "vanguard-server: ALERT: " << *fault
+                << "; requests that need the database are answered 503 until it answers again"
+                << std::endl;
+      }
+    } else if (restart_) {
       alerts_ << "vanguard-server: the database file is back; writes are served again" << std::endl;
+    } else {
+      alerts_ << "vanguard-server: the database answers again; requests are served again"
+              << std::endl;
     }
     fault_ = std::move(fault);
   }
@@ -129,6 +176,7 @@ class DatabaseWatch final {
   boost::asio::steady_timer timer_;
   BackendStorage& storage_;
   std::ostream& alerts_;
+  bool restart_;
   std::optional<std::string> fault_;
 };
 
@@ -143,8 +191,7 @@ void RaiseDescriptorLimit() {
 }
 
 int Serve(const std::string& listen, const std::string& db, HttpServer::Options options,
-          SqliteBackendStorage::Options storage_options, const std::string& content_dir,
-          BackendRules rules) {
+          StorageSettings storage_settings, const std::string& content_dir, BackendRules rules) {
   const std::optional<ListenAddress> address = ParseListen(listen);
   if (!address) {
     std::cerr << "vanguard-server: --listen wants HOST:PORT, not \"" << listen << "\"\n";
@@ -165,7 +212,7 @@ int Serve(const std::string& listen, const std::string& db, HttpServer::Options 
               << " has no heroes (give --content-dir the game's data folder)\n";
     return 1;
   }
-  std::unique_ptr<SqliteBackendStorage> storage = OpenDatabase(db, storage_options);
+  std::unique_ptr<BackendStorage> storage = OpenDatabase(db, storage_settings);
   if (!storage) return 1;
   auto core =
       std::make_unique<BackendCore>(std::move(storage), BackendCore::Clock{}, std::move(rules));
@@ -203,18 +250,21 @@ int Serve(const std::string& listen, const std::string& db, HttpServer::Options 
     received = signal;
     signals_context.stop();
   });
-  const DatabaseWatch watch(signals_context, core->storage(), alerts.stream());
+  const DatabaseWatch watch(signals_context, core->storage(), alerts.stream(),
+                            !PostgresBackendStorage::IsUri(db));
   signals_context.run();
   server->Stop();
   log.stream() << "stopped on signal " << received << std::endl;
   return 0;
 }
 
-// The operator's commands open the same file a running server uses; SQLite lets them take
-// turns with it.
+// The operator's commands open the same database a running server uses; SQLite lets them
+// take turns with it, PostgreSQL serves them beside the nodes.
 template <typename Command>
 int Administer(const std::string& db, Command command) {
-  const std::unique_ptr<SqliteBackendStorage> storage = OpenDatabase(db);
+  StorageSettings settings;
+  settings.postgres.connections = 1;
+  const std::unique_ptr<BackendStorage> storage = OpenDatabase(db, settings);
   if (!storage) return BackendAdmin::kRefused;
   BackendAdmin admin(*storage, std::cout, std::cerr);
   return command(admin);
@@ -236,9 +286,11 @@ int main(int argc, char** argv) {
   int threads = 4;
   app.add_option("--listen", listen, "address and port to serve on (port 0: any free port)")
       ->capture_default_str();
-  app.add_option("--db", db,
-                 "the backend's SQLite database file, made beforehand with init (a missing one "
-                 "is refused)");
+  const std::string db_help =
+      "the backend's database, made beforehand with init: an SQLite file (a missing one is "
+      "refused), or a PostgreSQL server's libpq URI postgresql://USER@HOST:PORT/DB (a "
+      "password is best kept in a passfile, ?passfile=PATH, or PGPASSWORD)";
+  app.add_option("--db", db, db_help);
   app.add_option("--threads", threads, "network threads")
       ->check(CLI::Range(1, 64))
       ->capture_default_str();
@@ -255,6 +307,22 @@ int main(int argc, char** argv) {
                  "milliseconds a write waits for the database while another program holds it, "
                  "before it is answered 503 with Retry-After")
       ->check(CLI::Range(int64_t{1}, int64_t{60000}))
+      ->capture_default_str();
+  StorageSettings storage_settings;
+  app.add_option("--db-connections", storage_settings.postgres.connections,
+                 "PostgreSQL: connections this node keeps to the database server at most")
+      ->check(CLI::Range(size_t{1}, size_t{1000}))
+      ->capture_default_str();
+  int64_t connect_timeout_ms = storage_settings.postgres.connection.connect_timeout.count();
+  app.add_option("--db-connect-timeout", connect_timeout_ms,
+                 "PostgreSQL: milliseconds to wait for a connection to the database server")
+      ->check(CLI::Range(int64_t{1}, int64_t{60000}))
+      ->capture_default_str();
+  int64_t statement_timeout_ms = storage_settings.postgres.connection.statement_timeout.count();
+  app.add_option("--db-statement-timeout", statement_timeout_ms,
+                 "PostgreSQL: milliseconds one statement may take (a lock held elsewhere "
+                 "included) before its request is answered 503")
+      ->check(CLI::Range(int64_t{1}, int64_t{600000}))
       ->capture_default_str();
   app.add_option("--chat-app-id", options.chat_app_id,
                  "the chat application id that connecting games must present")
@@ -342,7 +410,9 @@ int main(int argc, char** argv) {
 
   CLI::App* init = app.add_subcommand(
       "init", "create the database (an existing one is left as it was), then exit");
-  init->add_option("--db", db, "the backend's SQLite database file to create");
+  init->add_option("--db", db,
+                   "the SQLite database file to create, or the PostgreSQL database (libpq URI) "
+                   "to make the backend's tables in");
   app.add_option("--max-connections", options.max_connections,
                  "connections open at once, chat included (lowered to fit the descriptor limit; "
                  "0: as many as fit)")
@@ -361,7 +431,7 @@ int main(int argc, char** argv) {
 
   CLI::App* admin = app.add_subcommand("admin", "operator commands on the database");
   admin->require_subcommand(1);
-  admin->add_option("--db", db, "the backend's SQLite database file");
+  admin->add_option("--db", db, db_help);
 
   CLI::App* coupon = admin->add_subcommand("coupon", "coupons");
   coupon->require_subcommand(1);
@@ -418,10 +488,15 @@ int main(int argc, char** argv) {
   }
 
   if (db.empty()) {
-    std::cerr << "vanguard-server: --db FILE is required\n";
+    std::cerr << "vanguard-server: --db FILE or --db postgresql://... is required\n";
     return 2;
   }
-  if (*init) return Init(db);
+  storage_settings.sqlite.busy_timeout = std::chrono::milliseconds(busy_timeout_ms);
+  storage_settings.postgres.connection.connect_timeout =
+      std::chrono::milliseconds(connect_timeout_ms);
+  storage_settings.postgres.connection.statement_timeout =
+      std::chrono::milliseconds(statement_timeout_ms);
+  if (*init) return Init(db, storage_settings);
   if (*add) {
     if (uses_option->count() > 0) coupon_add.uses = uses;
     if (expires_option->count() > 0) coupon_add.expires = expires;
@@ -447,7 +522,5 @@ int main(int argc, char** argv) {
   options.threads = threads;
   options.tls_certificate = tls_cert;
   options.tls_private_key = tls_key;
-  SqliteBackendStorage::Options storage_options;
-  storage_options.busy_timeout = std::chrono::milliseconds(busy_timeout_ms);
-  return Serve(listen, db, options, storage_options, content_dir, std::move(rules));
+  return Serve(listen, db, options, storage_settings, content_dir, std::move(rules));
 }

@@ -52,11 +52,13 @@ int ServerProgram::Run(const std::vector<std::string>& arguments) {
 
 uint16_t ServerProgram::Start(const std::vector<std::string>& arguments, const ChildSetup& setup,
                               int output_reader) {
-  if (!fs::exists(db())) {
-    const int status = Run({"init", "--db", db().string()});
+  // A PostgreSQL database is set up by init each time, as several nodes would: it makes the
+  // tables only when they are missing.
+  if (!database_.empty() || !fs::exists(db())) {
+    const int status = Run({"init", "--db", database()});
     if (status != 0) ADD_FAILURE() << "init answered " << status << ": " << output();
   }
-  std::vector<std::string> words{"--listen", "127.0.0.1:0", "--db", db().string()};
+  std::vector<std::string> words{"--listen", "127.0.0.1:0", "--db", database()};
   words.insert(words.end(), arguments.begin(), arguments.end());
   Spawn(words, setup);
   const std::regex first_line("^listening on 127\\.0\\.0\\.1:(\\d+)\n");

@@ -21,6 +21,9 @@ class ServerProgram final {
   ServerProgram& operator=(const ServerProgram&) = delete;
 
   std::filesystem::path db() const { return dir_ / "backend.db"; }
+  // What it serves: db(), unless it was given another database (a PostgreSQL URI).
+  std::string database() const { return database_.empty() ? db().string() : database_; }
+  void set_database(std::string database) { database_ = std::move(database); }
   std::filesystem::path output_file() const { return dir_ / "server.out"; }
   std::string output() const;
   // The server writes its log from a thread of its own, so a line may land a moment after
@@ -49,6 +52,7 @@ class ServerProgram final {
   void Spawn(const std::vector<std::string>& arguments, const ChildSetup& setup = {});
 
   std::filesystem::path dir_;
+  std::string database_;
   pid_t pid_ = -1;
   uint16_t port_ = 0;
 };
