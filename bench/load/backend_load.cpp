@@ -1,9 +1,13 @@
 // vanguard_backend_load: requests per second and latency percentiles of the backend over
 // loopback HTTP, against a ranking table of many players, at several numbers of clients at
 // once. Each client is a thread with its own kept-alive connection and its own account, as
-// a game is; the server is the real one (core, SQLite storage, HTTP front) in this process.
+// a game is; the server is the real one (core, storage, HTTP front) in this process. With
+// --db postgresql://... it is one or more nodes (--nodes, each with storage and connections
+// of its own) over that database, the clients spread over them.
+#include <libpq-fe.h>
 #include <sqlite3.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <CLI/CLI.hpp>
 
@@ -26,6 +30,7 @@
 #include "server/core/backend_rules.h"
 #include "server/http/http_backend_client.h"
 #include "server/http/http_server.h"
+#include "server/storage/postgres_backend_storage.h"
 #include "server/storage/sqlite_backend_storage.h"
 
 namespace {
@@ -62,6 +67,47 @@ void Fill(const fs::path& file, int players) {
       "COMMIT;";
   Check(db, sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr));
   sqlite3_close(db);
+}
+
+// One SQL text on a connection of its own, for the setup.
+void Execute(const std::string& uri, const std::string& sql) {
+  PGconn* connection = PQconnectdb(uri.c_str());
+  if (PQstatus(connection) != CONNECTION_OK) {
+    const std::string message = PQerrorMessage(connection);
+    PQfinish(connection);
+    throw std::runtime_error(message);
+  }
+  PGresult* result = PQexec(connection, sql.c_str());
+  const bool ok =
+      PQresultStatus(result) == PGRES_COMMAND_OK || PQresultStatus(result) == PGRES_TUPLES_OK;
+  const std::string message = PQresultErrorMessage(result);
+  PQclear(result);
+  PQfinish(connection);
+  if (!ok) throw std::runtime_error(message);
+}
+
+// The same players in PostgreSQL, where every text is kept as bytea.
+void FillPostgres(const std::string& uri, int players) {
+  const std::string n = std::to_string(players);
+  Execute(uri,
+          "BEGIN;"
+          "INSERT INTO accounts(open_id, device_key, nickname, language, created_at) "
+          "SELECT convert_to('account-' || i, 'UTF8'), convert_to('device-' || i, 'UTF8'), "
+          "convert_to('Player' || i, 'UTF8'), convert_to('English', 'UTF8'), 0 "
+          "FROM generate_series(0, " +
+              n +
+              " - 1) i;"
+              "INSERT INTO ranking(table_code, open_id, score, data, recorded_at) "
+              "SELECT convert_to('" +
+              std::string(kTable) +
+              "', 'UTF8'), "
+              "convert_to('account-' || i, 'UTF8'), i % 700, convert_to('" +
+              kParty +
+              "', 'UTF8'), i "
+              "FROM generate_series(0, " +
+              n +
+              " - 1) i;"
+              "COMMIT; ANALYZE;");
 }
 
 // A party as the game reports it, its first hero's awakening step told by `n`.
@@ -125,17 +171,17 @@ double Percentile(std::vector<uint32_t>& micros, double fraction) {
   return micros[at] / 1000.0;
 }
 
-Result Run(uint16_t port, const Scenario& scenario, const std::vector<std::string>& tokens,
-           int clients, double seconds) {
+Result Run(const std::vector<uint16_t>& ports, const Scenario& scenario,
+           const std::vector<std::string>& tokens, int clients, double seconds) {
   std::atomic<bool> measuring{false};
   std::atomic<bool> stop{false};
   std::vector<std::vector<uint32_t>> latencies(static_cast<size_t>(clients));
   std::vector<int64_t> failures(static_cast<size_t>(clients), 0);
   std::vector<std::thread> threads;
-  const HttpEndpoint endpoint = *HttpEndpoint::Parse("http://127.0.0.1:" + std::to_string(port));
   for (int c = 0; c < clients; ++c) {
     threads.emplace_back([&, c] {
-      HttpBackendClient client(endpoint);
+      HttpBackendClient client(*HttpEndpoint::Parse(
+          "http://127.0.0.1:" + std::to_string(ports[static_cast<size_t>(c) % ports.size()])));
       auto& mine = latencies[static_cast<size_t>(c)];
       mine.reserve(1 << 20);
       for (int64_t n = 0; !stop.load(std::memory_order_relaxed); ++n) {
@@ -189,7 +235,19 @@ int main(int argc, char** argv) {
   app.add_option("--threads", threads, "the server's serving threads")->capture_default_str();
   app.add_option("--only", only, "scenarios to run (login, record, list, mine, save)")
       ->delimiter(',');
+  std::string postgres;
+  int nodes = 1;
+  app.add_option("--db", postgres,
+                 "a PostgreSQL database (libpq URI) to measure in place of an SQLite file; the "
+                 "run works in a schema of its own there and drops it after");
+  app.add_option("--nodes", nodes, "server nodes over the PostgreSQL database")
+      ->check(CLI::Range(1, 16))
+      ->capture_default_str();
   CLI11_PARSE(app, argc, argv);
+  if (nodes > 1 && postgres.empty()) {
+    std::fprintf(stderr, "vanguard_backend_load: --nodes needs --db postgresql://...\n");
+    return 2;
+  }
 
   std::string pattern = (fs::temp_directory_path() / "vanguard-load-XXXXXX").string();
   if (!mkdtemp(pattern.data())) {
@@ -205,17 +263,40 @@ int main(int argc, char** argv) {
     BackendRules rules = BackendRules::Lenient();
     rules.accounts.logins = {};
     rules.accounts.new_accounts = {};
-    auto core = std::make_unique<BackendCore>(std::make_unique<SqliteBackendStorage>(db),
-                                              BackendCore::Clock{}, rules);
-    const auto fill_started = Clock::now();
-    Fill(db, players);
-    std::fprintf(stderr, "filled %d ranked players in %.1f s\n", players,
-                 std::chrono::duration<double>(Clock::now() - fill_started).count());
-
+    std::string schema_uri;
+    std::string schema;
+    std::vector<std::unique_ptr<BackendCore>> cores;
+    std::vector<std::unique_ptr<HttpServer>> servers;
+    std::vector<uint16_t> ports;
     HttpServer::Options options;
     options.threads = threads;
-    HttpServer server(*core, options);
-    server.Start();
+    const auto fill_started = Clock::now();
+    if (postgres.empty()) {
+      cores.push_back(std::make_unique<BackendCore>(std::make_unique<SqliteBackendStorage>(db),
+                                                    BackendCore::Clock{}, rules));
+      Fill(db, players);
+    } else {
+      schema = "vanguard_load_" + std::to_string(::getpid());
+      Execute(postgres, "CREATE SCHEMA " + schema);
+      schema_uri = postgres + (postgres.find('?') == std::string::npos ? "?" : "&") +
+                   "options=-csearch_path%3D" + schema;
+      for (int i = 0; i < nodes; ++i) {
+        PostgresBackendStorage::Options storage;
+        storage.connection.uri = schema_uri;
+        cores.push_back(std::make_unique<BackendCore>(
+            std::make_unique<PostgresBackendStorage>(
+                storage, PostgresBackendStorage::Open::kCreateIfMissing),
+            BackendCore::Clock{}, rules));
+      }
+      FillPostgres(schema_uri, players);
+    }
+    std::fprintf(stderr, "filled %d ranked players in %.1f s\n", players,
+                 std::chrono::duration<double>(Clock::now() - fill_started).count());
+    for (auto& core : cores) {
+      servers.push_back(std::make_unique<HttpServer>(*core, options));
+      servers.back()->Start();
+      ports.push_back(servers.back()->port());
+    }
 
     // One account per client, with a record of its own so that its rank is a real lookup.
     const int most = *std::max_element(client_counts.begin(), client_counts.end());
@@ -224,7 +305,7 @@ int main(int argc, char** argv) {
       // Closed before the runs: the server caps connections per client address, and every
       // client here is 127.0.0.1.
       HttpBackendClient setup(
-          *HttpEndpoint::Parse("http://127.0.0.1:" + std::to_string(server.port())));
+          *HttpEndpoint::Parse("http://127.0.0.1:" + std::to_string(ports.front())));
       for (int c = 0; c < most; ++c) {
         const json device = {{"device_id", "load-device-" + std::to_string(c)},
                              {"nickname", "Load" + std::to_string(c)},
@@ -249,14 +330,17 @@ int main(int argc, char** argv) {
       for (int clients : client_counts) {
         // The last run's connections are closed by now, and seen closed by the server.
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        const Result result = Run(server.port(), scenarios[s], tokens, clients, seconds);
+        const Result result = Run(ports, scenarios[s], tokens, clients, seconds);
         std::printf("| %s | %d | %.0f | %.2f | %.2f | %lld |\n", scenarios[s].name.c_str(), clients,
                     result.per_second, result.p50_ms, result.p99_ms,
                     static_cast<long long>(result.failures));
         std::fflush(stdout);
       }
     }
-    server.Stop();
+    for (auto& server : servers) server->Stop();
+    servers.clear();
+    cores.clear();
+    if (!schema.empty()) Execute(postgres, "DROP SCHEMA " + schema + " CASCADE");
   } catch (const std::exception& error) {
     std::fprintf(stderr, "vanguard_backend_load: %s\n", error.what());
     status = 1;
