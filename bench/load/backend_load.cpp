@@ -77,7 +77,9 @@ void Execute(const std::string& uri, const std::string& sql) {
     PQfinish(connection);
     throw std::runtime_error(message);
   }
-  PGresult* result = PQexec(connection, sql.c_str());
+  PQsetNoticeProcessor(
+      connection, [](void*, const char*) {}, nullptr);
+  PGresult* result = PQexec(connection, ("SET client_min_messages = warning;" + sql).c_str());
   const bool ok =
       PQresultStatus(result) == PGRES_COMMAND_OK || PQresultStatus(result) == PGRES_TUPLES_OK;
   const std::string message = PQresultErrorMessage(result);
@@ -107,7 +109,7 @@ void FillPostgres(const std::string& uri, int players) {
               "FROM generate_series(0, " +
               n +
               " - 1) i;"
-              "COMMIT; ANALYZE;");
+              "COMMIT; ANALYZE accounts; ANALYZE ranking; ANALYZE ranking_counts;");
 }
 
 // A party as the game reports it, its first hero's awakening step told by `n`.

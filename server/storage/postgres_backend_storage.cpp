@@ -426,12 +426,16 @@ std::optional<int64_t> PostgresBackendStorage::RankOf(std::string_view table,
   return impl_->Run(Kind::kRead, [&](PgConnection& c) -> std::optional<int64_t> {
     // One statement, so one snapshot: the counts and the records agree with each other and
     // with a top list read at the same moment. The counts include banned accounts; the few
-    // of them above are taken off one by one.
+    // of them above are taken off one by one: OFFSET 0 keeps the lookup of each banned
+    // account's record a subquery of its own, since the planner would otherwise walk every
+    // record above the player's and match it against the banned (3 ms against 2 for 300
+    // banned among 100,000 records, and growing with the table).
     const PgResult row = c.Run(
         "SELECT 1 + COALESCE((SELECT SUM(n.players) FROM ranking_counts n "
         "WHERE n.table_code = r.table_code AND n.score > r.score), 0)::bigint "
-        "- (SELECT COUNT(*) FROM banned_accounts b JOIN ranking h "
-        "ON h.table_code = r.table_code AND h.open_id = b.open_id WHERE h.score > r.score) "
+        "- (SELECT COUNT(*) FROM banned_accounts b, LATERAL (SELECT 1 FROM ranking h "
+        "WHERE h.table_code = r.table_code AND h.open_id = b.open_id AND h.score > r.score "
+        "OFFSET 0) above) "
         "FROM ranking r WHERE r.table_code = $1 AND r.open_id = $2 "
         "AND NOT EXISTS(SELECT 1 FROM banned_accounts b WHERE b.open_id = r.open_id)",
         {table, open_id});
