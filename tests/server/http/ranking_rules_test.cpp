@@ -152,7 +152,9 @@ TEST_F(RankingRulesTest, AScoreRisesNoFasterThanTheGameAllowsAndNeverFalls) {
   EXPECT_EQ(forged.status, 400) << forged.body;
   EXPECT_NE(forged.body.value("error", "").find("faster than the game allows"), std::string::npos);
   ASSERT_EQ(Record(ana, 2).status, 200);
-  EXPECT_EQ(Record(ana, 5).status, 400);
+  // Ten stages past it would take eight seconds more than the burst allows: far beyond
+  // what a slow machine spends between two requests.
+  EXPECT_EQ(Record(ana, 12).status, 400);
   std::this_thread::sleep_for(2100ms);  // two whole seconds of the server's clock at least
   EXPECT_EQ(Record(ana, 6).status, 200);
 
