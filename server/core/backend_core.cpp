@@ -388,13 +388,14 @@ struct BackendCore::Impl {
   }
 };
 
-BackendCore::BackendCore(std::unique_ptr<BackendStorage> storage, Clock clock, BackendRules rules)
+BackendCore::BackendCore(std::unique_ptr<BackendStorage> storage, Clock clock, BackendRules rules,
+                         std::unique_ptr<ChatStorage> chat)
     : impl_(std::make_unique<Impl>(std::move(storage),
                                    clock ? std::move(clock) : Clock(&BackendCore::SystemSeconds),
                                    rules)) {
   impl_->chat = std::make_unique<ChatService>(
-      [this](std::string_view token) { return SessionAccount(token); }, rules.chat,
-      &impl_->metrics);
+      [this](std::string_view token) { return SessionAccount(token); }, rules.chat, &impl_->metrics,
+      std::move(chat));
   impl_->metrics.Describe("vanguard_ranking_refusals_total",
                           "Ranking reports refused, by reason: party, rise or banned.");
 }

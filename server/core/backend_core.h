@@ -11,6 +11,7 @@
 
 #include "server/core/backend_rules.h"
 #include "server/storage/backend_storage.h"
+#include "server/storage/chat_storage.h"
 
 namespace vanguard::backend {
 
@@ -65,8 +66,10 @@ class BackendCore final {
   // The machine's wall clock, the core's clock unless it is given another.
   static int64_t SystemSeconds();
 
+  // `chat` keeps the public channel's lines, made with rules.chat.Allowance(); without
+  // one they are kept in this process, which suits a backend that is the only one.
   explicit BackendCore(std::unique_ptr<BackendStorage> storage, Clock clock = {},
-                       BackendRules rules = {});
+                       BackendRules rules = {}, std::unique_ptr<ChatStorage> chat = nullptr);
   ~BackendCore();
   BackendCore(const BackendCore&) = delete;
   BackendCore& operator=(const BackendCore&) = delete;

@@ -7,6 +7,7 @@
 
 #include "server/core/account_rules.h"
 #include "server/core/rate_limiter.h"
+#include "server/storage/chat_storage.h"
 
 namespace vanguard {
 class GameDefinitions;
@@ -26,6 +27,15 @@ struct ChatRules {
   // A member is let in by its session; this often its account is looked at again as it
   // speaks, so that a ban or a revoked session also silences a connection already open.
   std::chrono::seconds recheck{10};
+
+  // What the chat's storage meters and keeps by.
+  ChatAllowance Allowance() const {
+    ChatAllowance allowance;
+    allowance.burst = lines.burst;
+    allowance.per_second = lines.per_second;
+    allowance.kept_per_account = kept_lines_per_account;
+    return allowance;
+  }
 };
 
 // What a ranking report may claim.

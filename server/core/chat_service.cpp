@@ -8,8 +8,8 @@
 #include <utility>
 
 #include "server/core/backend_limits.h"
+#include "server/core/in_process_chat_storage.h"
 #include "server/core/metrics_registry.h"
-#include "server/core/rate_limiter.h"
 
 namespace vanguard::backend {
 namespace {
@@ -74,30 +74,57 @@ ChatService::Refusal CheckLine(std::string_view message, std::string_view nickna
 using SteadyClock = std::chrono::steady_clock;
 
 struct ChatService::State {
-  explicit State(ChatRules chatRules) : rules(chatRules), lines(rules.lines) {}
+  explicit State(ChatRules chatRules) : rules(chatRules) {}
 
   Authenticator authenticator;
   ChatRules rules;
   MetricsRegistry* metrics = nullptr;
+  // Orders, meters and keeps the lines; it outlives every member, which may still publish.
+  std::unique_ptr<ChatStorage> storage;
   bool closed = false;  // the service is gone: nothing more is said
   mutable std::mutex mutex;
-  std::deque<Line> history;
+  // This node's copy of the kept history, as the storage feeds it.
+  std::deque<ChatLine> history;
   std::map<uint64_t, Delivery> subscribers;  // by member id, in the order they joined
-  RateLimiter lines;                         // by open id
   uint64_t nextId = 1;
 
   std::vector<Line> Recent(size_t count) const {
     count = std::min(count, history.size());
-    return {history.end() - static_cast<std::ptrdiff_t>(count), history.end()};
+    std::vector<Line> recent;
+    recent.reserve(count);
+    for (auto line = history.end() - static_cast<std::ptrdiff_t>(count); line != history.end();
+         ++line) {
+      recent.push_back({line->sender, line->message});
+    }
+    return recent;
   }
 
-  // Spends one of the account's lines; the refusal says what the allowance is.
-  Refusal Take(const std::string& openId, SteadyClock::time_point now) {
-    if (lines.Take(openId, std::chrono::duration<double>(now.time_since_epoch()).count())) {
-      return std::nullopt;
+  // What the storage hands on, lines of this node's members or of any other's.
+  void Fed(const std::vector<ChatLine>& lines, bool restart) {
+    const std::lock_guard lock(mutex);
+    if (closed) return;
+    if (restart) {
+      history.assign(lines.begin(), lines.end());
+      while (history.size() > keptLineCount) history.pop_front();
+      return;
     }
-    if (metrics != nullptr) {
-      metrics->Count("vanguard_rate_limit_refusals_total", {{"limit", "chat_lines"}});
+    std::vector<Line> fresh;
+    fresh.reserve(lines.size());
+    for (const ChatLine& line : lines) {
+      KeepChatLine(history, line, keptLineCount);
+      fresh.push_back({line.sender, line.message});
+    }
+    const std::string name(channelName);
+    for (const auto& [id, delivery] : subscribers) delivery(name, false, fresh);
+  }
+
+  // The refusal of a line beyond the account's allowance, which says what the allowance is.
+  Refusal TooOften() {
+    {
+      const std::lock_guard lock(mutex);
+      if (metrics != nullptr) {
+        metrics->Count("vanguard_rate_limit_refusals_total", {{"limit", "chat_lines"}});
+      }
     }
     char allowance[96];
     std::snprintf(allowance, sizeof allowance,
@@ -105,34 +132,30 @@ struct ChatService::State {
                   rules.lines.per_second);
     return std::string(allowance);
   }
-
-  // Keeps the line, pushing out the account's own oldest when it has its share already.
-  void Keep(const Line& line, const std::string& openId) {
-    if (rules.kept_lines_per_account > 0) {
-      const std::string prefix = openId + ",";
-      auto theirs = [&](const Line& kept) { return kept.sender.rfind(prefix, 0) == 0; };
-      if (static_cast<size_t>(std::count_if(history.begin(), history.end(), theirs)) >=
-          rules.kept_lines_per_account) {
-        history.erase(std::find_if(history.begin(), history.end(), theirs));
-      }
-    }
-    history.push_back(line);
-    if (history.size() > keptLineCount) history.pop_front();
-  }
 };
 
-ChatService::ChatService(Authenticator authenticator, ChatRules rules, MetricsRegistry* metrics)
+ChatService::ChatService(Authenticator authenticator, ChatRules rules, MetricsRegistry* metrics,
+                         std::unique_ptr<ChatStorage> storage)
     : state_(std::make_shared<State>(rules)) {
   state_->authenticator = std::move(authenticator);
   state_->metrics = metrics;
+  state_->storage =
+      storage ? std::move(storage) : std::make_unique<InProcessChatStorage>(rules.Allowance());
+  // The storage stops feeding in the destructor, before the state can go.
+  state_->storage->Open([state = state_.get()](const std::vector<ChatLine>& lines, bool restart) {
+    state->Fed(lines, restart);
+  });
 }
 
 // Members may outlive the service; what it lent them (its authenticator's owner, the
 // metrics) may not, so it is taken back here.
 ChatService::~ChatService() {
-  const std::lock_guard lock(state_->mutex);
-  state_->closed = true;
-  state_->metrics = nullptr;
+  {
+    const std::lock_guard lock(state_->mutex);
+    state_->closed = true;
+    state_->metrics = nullptr;
+  }
+  state_->storage->Close();
 }
 
 ChatService::Joined ChatService::Join(std::string_view token, std::string_view identity) {
@@ -206,13 +229,15 @@ ChatService::Refusal ChatService::Member::Publish(std::string_view channel,
   }
   if (Refusal refusal = CheckLine(message, nickname_)) return refusal;
   if (Refusal refusal = Recheck()) return refusal;
-  const std::string name(channelName);
-  const std::lock_guard lock(state_->mutex);
-  if (Refusal refusal = state_->Take(openId_, SteadyClock::now())) return refusal;
-  if (stage) identity_ = prefix_ + std::to_string(*stage);
-  const std::vector<Line> lines{{identity_, std::string(message)}};
-  state_->Keep(lines.front(), openId_);
-  for (const auto& [id, delivery] : state_->subscribers) delivery(name, false, lines);
+  std::string sender = stage ? prefix_ + std::to_string(*stage) : identity_;
+  ChatAppendOutcome outcome = ChatAppendOutcome::kAppended;
+  try {
+    outcome = state_->storage->Append(openId_, sender, message);
+  } catch (const StorageError&) {
+    return "the chat's storage failed; send the line again later";
+  }
+  if (outcome == ChatAppendOutcome::kTooOften) return state_->TooOften();
+  identity_ = std::move(sender);
   return std::nullopt;
 }
 

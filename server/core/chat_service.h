@@ -12,6 +12,7 @@
 
 #include "server/core/backend_rules.h"
 #include "server/storage/backend_storage.h"
+#include "server/storage/chat_storage.h"
 
 namespace vanguard::backend {
 
@@ -32,6 +33,9 @@ class MetricsRegistry;
 // a banned account is not let in, and one banned while connected is refused from its next
 // recheck on. Refusals go to the one refused only.
 //
+// Lines go through the chat's storage, which orders them (across every node that shares it)
+// and feeds them back to each node's service, which hands them to its subscribers.
+//
 // Thread-safe. Deliveries are made under the service's lock, so every subscriber sees the
 // lines in the one order the history keeps; a delivery must therefore only queue (never
 // block, never call back into the service), which is also what keeps a slow or dead
@@ -41,7 +45,7 @@ class ChatService final {
   static constexpr std::string_view channelName = "Channel 001";
   static constexpr std::string_view defaultAppId = "endless-vanguard-chat";
   static constexpr std::string_view specialMarker = "_isSpecial_";
-  static constexpr size_t keptLineCount = 50;
+  static constexpr size_t keptLineCount = ChatAllowance{}.kept_lines;
   static constexpr size_t maximumLineCodePoints = 60;
   static constexpr size_t maximumAnnouncementBytes = 160;
   static constexpr int64_t maximumStage = 1000000;
@@ -70,9 +74,11 @@ class ChatService final {
   };
 
   // `metrics`, when given, counts the lines refused for coming too often; it must outlive
-  // the service.
+  // the service. `storage` orders and keeps the lines, and meters them by the allowance it
+  // was made with (one from `rules`); without one, they are kept in this process.
   explicit ChatService(Authenticator authenticator, ChatRules rules = {},
-                       MetricsRegistry* metrics = nullptr);
+                       MetricsRegistry* metrics = nullptr,
+                       std::unique_ptr<ChatStorage> storage = nullptr);
   ~ChatService();
   ChatService(const ChatService&) = delete;
   ChatService& operator=(const ChatService&) = delete;
