@@ -25,6 +25,7 @@ constexpr size_t kConnections = 4;
 // Texts are bytea, byte for byte, as in the rest of the backend's tables. Every line takes
 // its number from chat_channel's one row, whose lock it holds until it commits.
 constexpr const char* kSchema = R"sql(
+SET LOCAL client_min_messages = warning;
 SELECT pg_advisory_xact_lock(7402118);
 CREATE TABLE IF NOT EXISTS chat_channel(
   id integer PRIMARY KEY CHECK(id = 1),
