@@ -11,18 +11,17 @@
 #   VANGUARD_CLUSTER_DIR  the cluster's folder (default /tmp/vanguard-cluster-$USER); the
 #                         postgres user must be able to enter it when run as root
 #   VANGUARD_SERVER       the vanguard-server program (default build/vanguard-server)
-#   VANGUARD_NODES        how many nodes (default 3)
 #   VANGUARD_NODE_ARGS    more flags for every node (vanguard-server --help)
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
 dir="${VANGUARD_CLUSTER_DIR:-/tmp/vanguard-cluster-$(id -un)}"
 server="${VANGUARD_SERVER:-$root/build/vanguard-server}"
-nodes="${VANGUARD_NODES:-3}"
+nodes=3  # deploy/haproxy.cfg names three
 pg="$root/scripts/pg-throwaway.sh"
 
 usage() {
-  sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//' >&2
+  sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//' >&2
   exit 2
 }
 
@@ -144,8 +143,8 @@ up() {
     while :; do
       free_port >"$dir/port"
       if VANGUARD_CLUSTER_DIR="$dir" VANGUARD_BIND="127.0.0.1:$(cat "$dir/port")" \
-        VANGUARD_NODE1="${servers[0]}" VANGUARD_NODE2="${servers[1]:-${servers[0]}}" \
-        VANGUARD_NODE3="${servers[2]:-${servers[0]}}" \
+        VANGUARD_NODE1="${servers[0]}" VANGUARD_NODE2="${servers[1]}" \
+        VANGUARD_NODE3="${servers[2]}" \
         haproxy -D -f "$root/deploy/haproxy.cfg" >"$dir/haproxy.log" 2>&1; then
         break
       fi
@@ -193,7 +192,9 @@ down() {
   stop_pid "$dir/haproxy.pid" haproxy
   for n in $(seq 1 "$nodes"); do stop_pid "$dir/node$n.pid" vanguard-server; done
   if [ -d "$dir/pg" ]; then "$pg" remove "$dir/pg"; fi
-  rm -rf "$dir"
+  # Only what up made: the folder may have been given, and hold more.
+  rm -f "$dir"/node*.log "$dir"/node*.port "$dir"/haproxy.log "$dir/port" "$dir/db-uri"
+  rmdir "$dir" 2>/dev/null || true
   say "stopped; $dir is gone"
 }
 

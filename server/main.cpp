@@ -29,6 +29,7 @@
 #include "server/http/http_server.h"
 #include "server/http/log_writer.h"
 #include "server/storage/postgres_backend_storage.h"
+#include "server/storage/postgres_chat_storage.h"
 #include "server/storage/sqlite_backend_storage.h"
 
 namespace {
@@ -105,6 +106,7 @@ int Init(const std::string& db, StorageSettings settings) {
       settings.postgres.connections = 1;
       PostgresBackendStorage storage(settings.postgres,
                                      PostgresBackendStorage::Open::kCreateIfMissing);
+      PostgresChatStorage chat(settings.postgres.connection, ChatAllowance{});
     } catch (const std::exception& error) {
       std::cerr << "vanguard-server: cannot set up the database " << Shown(db) << ": "
                 << error.what() << "\n";
@@ -214,8 +216,22 @@ int Serve(const std::string& listen, const std::string& db, HttpServer::Options 
   }
   std::unique_ptr<BackendStorage> storage = OpenDatabase(db, storage_settings);
   if (!storage) return 1;
-  auto core =
-      std::make_unique<BackendCore>(std::move(storage), BackendCore::Clock{}, std::move(rules));
+  // Over a database that other nodes share, the chat goes through it too; on a file it
+  // stays in this process.
+  std::unique_ptr<ChatStorage> chat;
+  if (PostgresBackendStorage::IsUri(db)) {
+    try {
+      PgConnection::Settings connection = storage_settings.postgres.connection;
+      connection.uri = db;
+      chat = std::make_unique<PostgresChatStorage>(connection, rules.chat.Allowance());
+    } catch (const std::exception& error) {
+      std::cerr << "vanguard-server: cannot open the chat in " << Shown(db) << ": " << error.what()
+                << "\n";
+      return 1;
+    }
+  }
+  auto core = std::make_unique<BackendCore>(std::move(storage), BackendCore::Clock{},
+                                            std::move(rules), std::move(chat));
 
   // Caught from before the server exists, so an early SIGTERM still stops it cleanly.
   boost::asio::io_context signals_context;
