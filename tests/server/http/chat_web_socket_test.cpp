@@ -30,6 +30,7 @@
 #include "server/http/http_server.h"
 #include "server/storage/sqlite_backend_storage.h"
 #include "support/child_program.h"
+#include "support/raw_chat.h"
 #include "support/recording_chat_listener.h"
 #include "support/server_program.h"
 #include "support/test_world.h"
@@ -93,80 +94,6 @@ struct GameChat {
 
   std::unique_ptr<WebSocketChatClient> client;
   RecordingChatListener events;
-};
-
-// Speaks the wire protocol directly; every step gives up after ten seconds.
-class RawChat final {
- public:
-  RawChat(uint16_t port, const std::string& token, const std::string& target = "/chat",
-          int receiveBuffer = 0)
-      : ws_(ioc_) {
-    tcp::socket& socket = beast::get_lowest_layer(ws_).socket();
-    socket.open(tcp::v4());
-    if (receiveBuffer > 0) socket.set_option(asio::socket_base::receive_buffer_size(receiveBuffer));
-    socket.connect({asio::ip::make_address("127.0.0.1"), port});
-    if (!token.empty()) {
-      ws_.set_option(websocket::stream_base::decorator([token](websocket::request_type& request) {
-        request.set(http::field::authorization, "Bearer " + token);
-      }));
-    }
-    handshake_ =
-        Await([&](auto done) { ws_.async_handshake(response_, "127.0.0.1", target, done); });
-  }
-
-  beast::error_code handshake() const { return handshake_; }
-  unsigned status() const { return response_.result_int(); }
-  const websocket::response_type& response() const { return response_; }
-
-  beast::error_code Send(const std::string& text, bool binary = false) {
-    ws_.binary(binary);
-    return Await([&](auto done) { ws_.async_write(asio::buffer(text), done); });
-  }
-  beast::error_code Send(const json& frame) { return Send(frame.dump()); }
-
-  // The next frame; none once the connection is closed (see error()).
-  std::optional<json> Read() {
-    buffer_.consume(buffer_.size());
-    error_ = Await([&](auto done) { ws_.async_read(buffer_, done); });
-    if (error_) return std::nullopt;
-    return json::parse(beast::buffers_to_string(buffer_.data()), nullptr, false);
-  }
-  beast::error_code error() const { return error_; }
-  websocket::close_reason close_reason() const { return ws_.reason(); }
-
-  // Reads until a frame of that type; none when the connection ends first.
-  std::optional<json> ReadType(const std::string& type) {
-    while (std::optional<json> frame = Read()) {
-      if (frame->value("type", "") == type) return frame;
-    }
-    return std::nullopt;
-  }
-
-  bool Join(const std::string& identity) {
-    Send(json{
-        {"type", "connect"}, {"app_id", kAppId}, {"app_version", "1.0"}, {"user_id", identity}});
-    if (!ReadType("connected")) return false;
-    Send(json{{"type", "subscribe"}, {"channel", kChannel}, {"history", 0}});
-    return ReadType("subscribed") && ReadType("messages");
-  }
-
- private:
-  template <typename Initiate>
-  beast::error_code Await(Initiate initiate) {
-    beast::error_code result = asio::error::would_block;
-    beast::get_lowest_layer(ws_).expires_after(10s);
-    initiate([&result](beast::error_code ec, auto&&...) { result = ec; });
-    ioc_.restart();
-    ioc_.run();
-    return result;
-  }
-
-  asio::io_context ioc_;
-  websocket::stream<beast::tcp_stream> ws_;
-  websocket::response_type response_;
-  beast::flat_buffer buffer_;
-  beast::error_code handshake_;
-  beast::error_code error_;
 };
 
 // ---- the program --------------------------------------------------------------------
