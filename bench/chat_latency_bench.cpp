@@ -1,7 +1,15 @@
 // How long a chat line takes from its publish to its arrival at each of 500 connected and
-// subscribed WebSocket clients on loopback (the server in process, the clients on threads
+// subscribed WebSocket clients on loopback (the servers in process, the clients on threads
 // of their own). Each iteration publishes one line and waits until all 500 have it; the
 // counters are the 50th and 99th percentiles of every arrival, in milliseconds.
+//
+// One node over SQLite (the chat in its memory), and three nodes over one PostgreSQL
+// database with the clients spread over them and the sender on the first: each node a core
+// and a server of its own, sharing nothing but the database, through which every line goes
+// (set VANGUARD_BENCH_POSTGRES to a database's URI, such as the one
+// scripts/pg-throwaway.sh start DIR prints; without it that case is skipped).
+#include <sys/resource.h>
+
 #include <benchmark/benchmark.h>
 
 #include <boost/asio/io_context.hpp>
@@ -15,6 +23,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -28,6 +37,8 @@
 #include "server/core/backend_core.h"
 #include "server/core/chat_service.h"
 #include "server/http/http_server.h"
+#include "server/storage/postgres_backend_storage.h"
+#include "server/storage/postgres_chat_storage.h"
 #include "server/storage/sqlite_backend_storage.h"
 
 namespace vanguard::bench {
@@ -52,14 +63,25 @@ class ChatCrowd final {
     std::string outgoing;
   };
 
-  ChatCrowd()
-      : core_(std::make_unique<backend::SqliteBackendStorage>(folder_ / "bench.db")),
-        server_(core_, backend::HttpServer::Options{}) {
-    server_.Start();
-    const tcp::endpoint where(asio::ip::make_address("127.0.0.1"), server_.port());
+  // The nodes' cores and servers; member i logs in and chats on node i % count.
+  ChatCrowd(std::vector<std::unique_ptr<backend::BackendCore>> cores) : cores_(std::move(cores)) {
+    // Every client comes from one address, and each end of each connection is a descriptor.
+    backend::HttpServer::Options options;
+    options.max_connections_per_address = 0;
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0) {
+      limit.rlim_cur = limit.rlim_max;
+      ::setrlimit(RLIMIT_NOFILE, &limit);
+    }
+    for (auto& core : cores_) {
+      servers_.push_back(std::make_unique<backend::HttpServer>(*core, options));
+      servers_.back()->Start();
+    }
     for (int i = 0; i < kClients; ++i) {
+      const size_t node = static_cast<size_t>(i) % cores_.size();
+      const tcp::endpoint where(asio::ip::make_address("127.0.0.1"), servers_[node]->port());
       const std::string nickname = "P" + std::to_string(i);
-      const backend::BackendReply login = core_.Handle(
+      const backend::BackendReply login = cores_[node]->Handle(
           "/login",
           {{"device_id", "bench-" + std::to_string(i)}, {"nickname", nickname}, {"language", ""}},
           "");
@@ -94,7 +116,7 @@ class ChatCrowd final {
     ioc_.stop();
     for (std::thread& thread : threads_) thread.join();
     members_.clear();
-    server_.Stop();
+    for (auto& server : servers_) server->Stop();
   }
 
   // Publishes line `sequence` from the first member and waits until every member has it.
@@ -150,9 +172,8 @@ class ChatCrowd final {
     });
   }
 
-  BenchFolder folder_;
-  backend::BackendCore core_;
-  backend::HttpServer server_;
+  std::vector<std::unique_ptr<backend::BackendCore>> cores_;
+  std::vector<std::unique_ptr<backend::HttpServer>> servers_;
   asio::io_context ioc_;
   asio::executor_work_guard<asio::io_context::executor_type> work_{ioc_.get_executor()};
   std::vector<std::unique_ptr<Member>> members_;
@@ -171,9 +192,7 @@ double Percentile(std::vector<double>& values, double share) {
   return values[at];
 }
 
-void BM_ChatLineTo500Subscribers(benchmark::State& state) {
-  // One crowd for every run: connecting 500 clients is far slower than a line.
-  static ChatCrowd crowd;
+void Measure(benchmark::State& state, ChatCrowd& crowd) {
   static int sequence = 0;
   crowd.TakeLatencies();
   for (auto _ : state) crowd.PublishAndWait(sequence++);
@@ -184,7 +203,56 @@ void BM_ChatLineTo500Subscribers(benchmark::State& state) {
   state.counters["max_ms"] = *std::max_element(latencies.begin(), latencies.end());
   state.counters["arrivals"] = static_cast<double>(latencies.size());
 }
+
+// Unmetered, as one sender says a line for every iteration.
+backend::BackendRules Unmetered() {
+  backend::BackendRules rules;
+  rules.chat.lines.burst = 0;
+  rules.accounts.logins.burst = 0;
+  rules.accounts.new_accounts.burst = 0;
+  return rules;
+}
+
+void BM_ChatLineTo500Subscribers(benchmark::State& state) {
+  // One crowd for every run: connecting 500 clients is far slower than a line.
+  static BenchFolder folder;
+  static ChatCrowd crowd = [] {
+    std::vector<std::unique_ptr<backend::BackendCore>> cores;
+    cores.push_back(std::make_unique<backend::BackendCore>(
+        std::make_unique<backend::SqliteBackendStorage>(folder / "bench.db"),
+        backend::BackendCore::Clock{}, Unmetered()));
+    return ChatCrowd(std::move(cores));
+  }();
+  Measure(state, crowd);
+}
 BENCHMARK(BM_ChatLineTo500Subscribers)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ChatLineTo500SubscribersOnThreeNodesOverPostgres(benchmark::State& state) {
+  const char* uri = std::getenv("VANGUARD_BENCH_POSTGRES");
+  if (uri == nullptr || *uri == '\0') {
+    state.SkipWithError("set VANGUARD_BENCH_POSTGRES to a PostgreSQL URI");
+    return;
+  }
+  static ChatCrowd crowd = [uri] {
+    std::vector<std::unique_ptr<backend::BackendCore>> cores;
+    for (int node = 0; node < 3; ++node) {
+      backend::PostgresBackendStorage::Options options;
+      options.connection.uri = uri;
+      const backend::BackendRules rules = Unmetered();
+      cores.push_back(std::make_unique<backend::BackendCore>(
+          std::make_unique<backend::PostgresBackendStorage>(
+              options, backend::PostgresBackendStorage::Open::kCreateIfMissing),
+          backend::BackendCore::Clock{}, rules,
+          std::make_unique<backend::PostgresChatStorage>(options.connection,
+                                                         rules.chat.Allowance())));
+    }
+    return ChatCrowd(std::move(cores));
+  }();
+  Measure(state, crowd);
+}
+BENCHMARK(BM_ChatLineTo500SubscribersOnThreeNodesOverPostgres)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 }  // namespace vanguard::bench
