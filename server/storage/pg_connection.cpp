@@ -30,7 +30,7 @@ std::string RedactedPgUri(std::string_view uri) {
   return text;
 }
 
-std::unique_ptr<PgConnection> PgConnection::Open(const Settings& settings) {
+PGconn* PgConnection::Connect(const Settings& settings, const char* application_name) {
   const std::string connect_timeout =
       std::to_string(std::max<int64_t>(1, (settings.connect_timeout.count() + 999) / 1000));
   // Our defaults come first, so that the same keys in the operator's URI win.
@@ -41,9 +41,13 @@ std::unique_ptr<PgConnection> PgConnection::Open(const Settings& settings) {
                         "keepalives_count",
                         "dbname",
                         nullptr};
-  const char* values[] = {
-      connect_timeout.c_str(), "vanguard-server", "10", "5", "3", settings.uri.c_str(), nullptr};
-  PGconn* connection = PQconnectdbParams(keys, values, 1);
+  const char* values[] = {connect_timeout.c_str(), application_name, "10", "5", "3",
+                          settings.uri.c_str(),    nullptr};
+  return PQconnectdbParams(keys, values, 1);
+}
+
+std::unique_ptr<PgConnection> PgConnection::Open(const Settings& settings) {
+  PGconn* connection = Connect(settings, "vanguard-server");
   if (connection == nullptr) throw StorageUnavailable("the database: out of memory");
   if (PQstatus(connection) != CONNECTION_OK) {
     const std::string message = Trimmed(PQerrorMessage(connection));

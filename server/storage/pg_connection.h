@@ -52,6 +52,10 @@ class PgConnection final {
 
   // Throws StorageUnavailable when the server cannot be reached or refuses the login.
   static std::unique_ptr<PgConnection> Open(const Settings& settings);
+  // libpq's own connection with our connection defaults (the timeout, keep-alives, the
+  // name shown to the operator), for a caller that needs no prepared statements; it may be
+  // null or failed, as PQconnectdbParams answers.
+  static PGconn* Connect(const Settings& settings, const char* application_name);
   ~PgConnection();
   PgConnection(const PgConnection&) = delete;
   PgConnection& operator=(const PgConnection&) = delete;

@@ -110,18 +110,7 @@ using RawConnection = std::unique_ptr<PGconn, decltype(&PQfinish)>;
 // The listening connection speaks LISTEN and nothing else, so it is libpq's own, without the
 // statements of PgConnection.
 RawConnection ConnectListener(const PgConnection::Settings& settings) {
-  const std::string timeout =
-      std::to_string(std::max<int64_t>(1, (settings.connect_timeout.count() + 999) / 1000));
-  const char* keys[] = {"connect_timeout",
-                        "application_name",
-                        "keepalives_idle",
-                        "keepalives_interval",
-                        "keepalives_count",
-                        "dbname",
-                        nullptr};
-  const char* values[] = {
-      timeout.c_str(), "vanguard-server-chat", "10", "5", "3", settings.uri.c_str(), nullptr};
-  RawConnection connection(PQconnectdbParams(keys, values, 1), &PQfinish);
+  RawConnection connection(PgConnection::Connect(settings, "vanguard-server-chat"), &PQfinish);
   if (!connection || PQstatus(connection.get()) != CONNECTION_OK) return {nullptr, &PQfinish};
   const std::string listen = std::string("LISTEN ") + kNotifyChannel;
   PGresult* result = PQexec(connection.get(), listen.c_str());
