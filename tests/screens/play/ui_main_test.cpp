@@ -10,6 +10,7 @@
 
 #include "battle/character.h"
 #include "battle/game_scene_fixture.h"
+#include "battle/monster_health_point_slider.h"
 #include "battle/pool_manager.h"
 #include "battle/rebirth.h"
 #include "definitions/character_data.h"
@@ -19,10 +20,12 @@
 #include "engine/game_object.h"
 #include "engine/localization.h"
 #include "engine/particle_effect.h"
+#include "engine/rect_transform.h"
 #include "engine/subscription.h"
 #include "engine/subscription_set.h"
 #include "engine/text_format.h"
 #include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
@@ -202,6 +205,40 @@ TEST_F(UIMainTest, KillCounterAndBossButtonFollowTheStage) {
   EXPECT_TRUE(stage().isStageBoss);
   EXPECT_FALSE(main().buttonTryBoss->interactable());
   EXPECT_FALSE(main().effectButtonTryBoss->gameObject().activeSelf());
+  // The call and its hint step aside during the fight, and come back with the next stage.
+  EXPECT_FALSE(main().buttonTryBoss->gameObject().activeSelf());
+  EXPECT_FALSE(main().textMonsterKillCount->gameObject().activeSelf());
+  ASSERT_TRUE(KillCurrentMonster());
+  ASSERT_TRUE(WaitForPlacement(false));
+  EXPECT_FALSE(stage().isStageBoss);
+  EXPECT_TRUE(main().buttonTryBoss->gameObject().activeSelf());
+  EXPECT_TRUE(main().textMonsterKillCount->gameObject().activeSelf());
+}
+
+// Rectangles of the battle's overlays that must never cover each other.
+TEST_F(UIMainTest, QuestAndBossHintKeepClearOfTheHealthBarAndSettings) {
+  StartQuiet();
+  const auto rectOf = [](const GameObject* object) {
+    EXPECT_NE(object, nullptr);
+    return RectInCanvas(*object->GetComponent<RectTransform>());
+  };
+  const auto overlap = [](const CanvasRect& a, const CanvasRect& b) {
+    return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
+  };
+  ASSERT_NE(stage().monsterHealthPointSlider, nullptr);
+  GameObject& bar = stage().monsterHealthPointSlider->gameObject();
+  const CanvasRect quest = rectOf(main().gameObject().Find("UIQuest"));
+  const CanvasRect hint = rectOf(&main().textMonsterKillCount->gameObject());
+  const CanvasRect call = rectOf(&main().buttonTryBoss->gameObject());
+  const CanvasRect settings = rectOf(main().gameObject().Find("ButtonSetting"));
+  for (const GameObject* part : {bar.Find("Slider"), bar.Find("TextName")}) {
+    const CanvasRect barPart = rectOf(part);
+    EXPECT_FALSE(overlap(quest, barPart)) << part->name();
+    EXPECT_FALSE(overlap(call, barPart)) << part->name();
+  }
+  EXPECT_FALSE(overlap(hint, settings));
+  EXPECT_FALSE(overlap(call, settings));
+  EXPECT_FALSE(overlap(quest, rectOf(main().objectBuffSlot)));
 }
 
 TEST_F(UIMainTest, LevelUpTargetsTheCheapestHeroEarlierSlotFirst) {
@@ -218,9 +255,17 @@ TEST_F(UIMainTest, LevelUpTargetsTheCheapestHeroEarlierSlotFirst) {
                                      TextFormat::CurrentCulture()));
   EXPECT_EQ(main().imageLevelUpCharacterFace->sprite(),
             main().targetLevelUpCharacterData->faceSprite);
+  GameObject* caption = LevelUp().gameObject().Find("TextLevelUpCaption");
+  ASSERT_NE(caption, nullptr);
+  EXPECT_EQ(caption->GetComponent<Text>()->text(), Localize("ui.levelup"));
+  // Greyed while the gold falls short of the price, and lit the moment it covers it.
+  GameObject& shortfall = *main().objectLevelUpShortfall;
+  user().SetGold(CharacterData::GetLevelUpCost(1) - 1);
+  EXPECT_TRUE(shortfall.activeSelf());
 
   // A tap buys exactly one level, and the next one goes to the now cheaper second slot.
   user().SetGold(CharacterData::GetLevelUpCost(1));
+  EXPECT_FALSE(shortfall.activeSelf());
   const int32_t before = PartyLevels();
   Press();
   Seconds(0.2f);
@@ -228,6 +273,7 @@ TEST_F(UIMainTest, LevelUpTargetsTheCheapestHeroEarlierSlotFirst) {
   EXPECT_EQ(PartyLevels(), before + 1);
   EXPECT_EQ(user().Gold(), 0);
   EXPECT_EQ(main().targetLevelUpCharacterInfo->id, party[1]);
+  EXPECT_TRUE(shortfall.activeSelf());
   // The first hero got the effect, at its feet and a step towards the camera.
   ASSERT_TRUE(PoolManager::Pools().contains(main().levelUpEffect));
   GameObject* copy = GameObject::FindInScenes("Pool " + main().levelUpEffect->name());
