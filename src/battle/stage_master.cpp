@@ -335,6 +335,7 @@ Monster& StageMaster::SpawnMonster(float healthPoint, bool boss) {
   monster.SetCharacters(gameObject(), characters);
   monster.AttachSlider(stageNumber, *monsterHealthPointSlider);
   monster.SetTime(boss ? currentStageData->bossTime : 0.0f);
+  monster.ShowBossLook(boss);
   monster.ChangeAppearState();
   const float scale = boss ? kBossScale : 1.0f;
   object->transform().SetLocalScale(templateObject->transform().localScale() * scale);

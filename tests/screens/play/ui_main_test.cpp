@@ -16,6 +16,7 @@
 #include "definitions/character_data.h"
 #include "definitions/common_logic.h"
 #include "definitions/stage_data.h"
+#include "engine/color.h"
 #include "engine/debug_log.h"
 #include "engine/game_object.h"
 #include "engine/localization.h"
@@ -28,9 +29,11 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/image.h"
+#include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "online/chat_master.h"
 #include "online/server_master.h"
+#include "presentation/theme.h"
 #include "progress/character_info.h"
 #include "progress/toasts.h"
 #include "screens/common/screen_names.h"
@@ -208,11 +211,25 @@ TEST_F(UIMainTest, KillCounterAndBossButtonFollowTheStage) {
   // The call and its hint step aside during the fight, and come back with the next stage.
   EXPECT_FALSE(main().buttonTryBoss->gameObject().activeSelf());
   EXPECT_FALSE(main().textMonsterKillCount->gameObject().activeSelf());
+  // The boss is crowned and its bar fills in the boss's colour; the next common monster,
+  // perhaps the same pooled copy, wears neither.
+  const auto crowned = [this] {
+    GameObject* crown = stage().currentMonster->gameObject().Find("BossCrown");
+    return crown != nullptr && crown->activeSelf();
+  };
+  const auto barFill = [this] {
+    return stage().monsterHealthPointSlider->slider->fillImage()->color();
+  };
+  const Color commonFill = kTheme.bar.health;
+  EXPECT_TRUE(crowned());
+  EXPECT_EQ(barFill(), MonsterHealthPointSlider::bossFill);
   ASSERT_TRUE(KillCurrentMonster());
   ASSERT_TRUE(WaitForPlacement(false));
   EXPECT_FALSE(stage().isStageBoss);
   EXPECT_TRUE(main().buttonTryBoss->gameObject().activeSelf());
   EXPECT_TRUE(main().textMonsterKillCount->gameObject().activeSelf());
+  EXPECT_FALSE(crowned());
+  EXPECT_EQ(barFill(), commonFill);
 }
 
 // Rectangles of the battle's overlays that must never cover each other.
