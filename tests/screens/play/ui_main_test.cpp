@@ -13,6 +13,7 @@
 #include "battle/monster_health_point_slider.h"
 #include "battle/pool_manager.h"
 #include "battle/rebirth.h"
+#include "battle/ui_damage_text.h"
 #include "definitions/character_data.h"
 #include "definitions/common_logic.h"
 #include "definitions/stage_data.h"
@@ -230,6 +231,29 @@ TEST_F(UIMainTest, KillCounterAndBossButtonFollowTheStage) {
   EXPECT_TRUE(main().textMonsterKillCount->gameObject().activeSelf());
   EXPECT_FALSE(crowned());
   EXPECT_EQ(barFill(), commonFill);
+}
+
+TEST_F(UIMainTest, AKillShowsTheGoldItPaidRisingFromTheMonster) {
+  StartMain();
+  const int32_t before = user().Gold();
+  const Vector3 fell = stage().currentMonster->transform().position();
+  ASSERT_TRUE(KillCurrentMonster());
+  const int32_t paid = user().Gold() - before;
+  ASSERT_GT(paid, 0);
+  const std::string label =
+      "+" + TextFormat::FormatNumber(paid, "n0", TextFormat::CurrentCulture());
+  GameObject* pool = GameObject::FindInScenes("Pool " + stage().textPool->name());
+  ASSERT_NE(pool, nullptr);
+  int shown = 0;
+  for (size_t i = 0; i < pool->childCount(); ++i) {
+    const auto* number = pool->GetChild(i)->GetComponent<UIDamageText>();
+    if (number == nullptr || !number->gameObject().activeSelf()) continue;
+    if (number->text->text() != label) continue;
+    ++shown;
+    EXPECT_FLOAT_EQ(number->worldPosition.x, fell.x);
+    EXPECT_FLOAT_EQ(number->worldPosition.y, fell.y + Character::damageTextOffset.y);
+  }
+  EXPECT_EQ(shown, 1) << label;
 }
 
 // Rectangles of the battle's overlays that must never cover each other.
