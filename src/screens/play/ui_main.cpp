@@ -429,8 +429,16 @@ bool UIMain::TryLevelUp() {
       }
     }
   }
-  user.LevelUpCharacter(*targetLevelUpCharacterInfo, 1);
+  CharacterInfo& leveled = *targetLevelUpCharacterInfo;
+  user.LevelUpCharacter(leveled, 1);
   SoundMaster::Instance().PlaySFX(SoundType::levelup);
+  // The new level pops over the hero who gained it, so the player sees where the gold went.
+  if (hero != nullptr) {
+    StageMaster::instance->ShowDamageText(
+        hero->gameObject().transform().position() + Character::damageTextOffset,
+        TextFormat::Format(Localize("ui.levelup.pop"), {int64_t{leveled.level}}),
+        kTheme.accent.highlight, false);
+  }
   if (hero != nullptr && levelUpEffect != nullptr) {
     if (GameObject* effect = PoolManager::Spawn(levelUpEffect)) {
       Vector3 position = hero->gameObject().transform().position();

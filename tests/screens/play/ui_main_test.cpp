@@ -329,6 +329,20 @@ TEST_F(UIMainTest, LevelUpTargetsTheCheapestHeroEarlierSlotFirst) {
   const Vector3 feet = hero->gameObject().transform().position();
   EXPECT_FLOAT_EQ(at.x, feet.x);
   EXPECT_FLOAT_EQ(at.z, feet.z - 1.0f);
+  // And its new level pops over it.
+  const std::string pop = TextFormat::Format(Localize("ui.levelup.pop"), {int64_t{2}});
+  GameObject* numbers = GameObject::FindInScenes("Pool " + stage().textPool->name());
+  ASSERT_NE(numbers, nullptr);
+  int pops = 0;
+  for (size_t i = 0; i < numbers->childCount(); ++i) {
+    const auto* number = numbers->GetChild(i)->GetComponent<UIDamageText>();
+    if (number == nullptr || !number->gameObject().activeSelf() || number->text->text() != pop) {
+      continue;
+    }
+    ++pops;
+    EXPECT_FLOAT_EQ(number->worldPosition.x, feet.x);
+  }
+  EXPECT_EQ(pops, 1) << pop;
 
   // A tap without the gold: one toast, nothing bought.
   ASSERT_TRUE(EventSystem::Current().Click(LevelUp()));
