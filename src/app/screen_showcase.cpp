@@ -216,6 +216,13 @@ struct Showcase {
 };
 constexpr Showcase kScreens[] = {
     {"main", [](std::string_view, UIMain&, GameObject&) { return true; }},
+    // The boss called at once, as the full kill counter lets the player call it.
+    {"boss",
+     [](std::string_view, UIMain&, GameObject&) {
+       if (StageMaster::instance == nullptr) return false;
+       StageMaster::instance->TryBoss();
+       return true;
+     }},
     {"low", OpenLow},
     {"buff", OpenBuff},
     {"attendance",

@@ -19,6 +19,7 @@
 #include "engine/localization.h"
 #include "engine/random.h"
 #include "engine/skeletal_animation_player.h"
+#include "engine/sprite_renderer.h"
 #include "engine/text_format.h"
 #include "engine/time.h"
 
@@ -86,6 +87,34 @@ void Monster::AttachSlider(int32_t stage, MonsterHealthPointSlider& healthBar) {
   const std::string label = Localize(IsBossFight() ? "ui.bossstage" : "ui.stage");
   healthBar.SetSlider(TextFormat::Format("{0} {1}", {label, static_cast<int64_t>(stage)}));
   healthBar.UpdateSlider(1.0f);
+}
+
+namespace {
+
+constexpr Color kBossAura{1.0f, 0.3f, 0.05f, 0.45f};
+
+// One glyph child of the monster, made the first time a boss fight needs it.
+GameObject& BossMark(GameObject& monster, std::string_view name, const char* glyph, Vector3 at,
+                     float scale, int sortingOrder, Color color) {
+  if (GameObject* found = monster.Find(name)) return *found;
+  GameObject& mark = GameObject::Create(std::string(name), &monster);
+  auto& sprite = mark.AddComponent<SpriteRenderer>();
+  sprite.SetGlyph(glyph);
+  sprite.SetColor(color);
+  sprite.SetSortingOrder(sortingOrder);
+  mark.transform().SetLocalPosition(at);
+  mark.transform().SetLocalScale({scale, scale, 1.0f});
+  return mark;
+}
+
+}  // namespace
+
+void Monster::ShowBossLook(bool boss) {
+  if (!boss && gameObject().Find("BossCrown") == nullptr) return;
+  BossMark(gameObject(), "BossAura", "⚫", {0.0f, 0.0f, 0.0f}, 1.6f, -1, kBossAura).SetActive(boss);
+  BossMark(gameObject(), "BossCrown", "👑", {-0.3f, 0.6f, 0.0f}, 0.7f, 2, Color::white())
+      .SetActive(boss);
+  if (slider != nullptr) slider->SetBoss(boss);
 }
 
 void Monster::SetTime(float t) {

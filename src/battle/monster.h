@@ -59,6 +59,8 @@ class Monster final : public MachineBehaviour {
   void AttachSlider(int32_t stage, MonsterHealthPointSlider& healthBar);
   // The fight timer; t > 0 shows the bar's timer instead of the monster icon.
   void SetTime(float t);
+  // Crowns the monster and lights its aura for a boss fight; a common placement takes both off.
+  void ShowBossLook(bool boss);
   // Always true. Health below 1 (again) starts the death over.
   bool GetDamage(float damage);
   // In its idle, run or attack state: the heroes only fight a ready monster.

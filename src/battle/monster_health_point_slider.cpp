@@ -7,6 +7,7 @@
 #include "engine/game_object.h"
 #include "engine/localization.h"
 #include "engine/text_format.h"
+#include "engine/ui/image.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 
@@ -55,6 +56,14 @@ void MonsterHealthPointSlider::UpdateTime(float remainingTime) {
   textTime->SetText(TextFormat::Format("{0:0}{1}", {static_cast<double>(remainingTime), sec}));
   shownSeconds_ = seconds;
   timeShown_ = true;
+}
+
+void MonsterHealthPointSlider::SetBoss(bool boss) {
+  Image* fill = slider != nullptr ? slider->fillImage() : nullptr;
+  if (fill == nullptr) return;
+  // The common colour is the one the bar was built with, kept from the first call on.
+  if (!commonFill_) commonFill_ = fill->color();
+  fill->SetColor(boss ? bossFill : *commonFill_);
 }
 
 void MonsterHealthPointSlider::SetTimer(bool enable) {

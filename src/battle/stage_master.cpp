@@ -26,6 +26,7 @@
 #include "engine/localization.h"
 #include "engine/random.h"
 #include "engine/resources.h"
+#include "engine/text_format.h"
 #include "engine/time.h"
 #include "engine/ui/image.h"
 #include "progress/character_info.h"
@@ -38,6 +39,8 @@ namespace {
 constexpr float kBlindInSeconds = 0.2f;
 constexpr float kBlindOutSeconds = 0.5f;
 constexpr float kBossScale = 1.5f;
+// The coin's yellow, for the gold a kill pays.
+constexpr Color kKillGold{1.0f, 0.84f, 0.2f, 1.0f};
 // Heroes face the monsters, so their models are mirrored on x.
 constexpr Vector3 kHeroScale{-2.5f, 2.5f, -10.0f};
 
@@ -187,7 +190,12 @@ void StageMaster::MonsterDied(Monster* monster) {
   const float bonus = PassiveMaster::instance != nullptr
                           ? PassiveMaster::instance->GetBuffValue(PassiveType::GoldBonus)
                           : 0.0f;
-  user.SetGold(user.Gold() + gold + static_cast<int32_t>(bonus * static_cast<float>(gold)));
+  const int32_t paid = gold + static_cast<int32_t>(bonus * static_cast<float>(gold));
+  user.SetGold(user.Gold() + paid);
+  // What the kill paid rises from where the monster fell.
+  ShowDamageText(monster->transform().position() + Character::damageTextOffset,
+                 "+" + TextFormat::FormatNumber(paid, "n0", TextFormat::CurrentCulture()),
+                 kKillGold, false);
 
   StageMonsterKillCountUpdated.Invoke(currentKillCount);
   if (currentKillCount >= currentStageData->normalMonsterCount &&
@@ -335,6 +343,7 @@ Monster& StageMaster::SpawnMonster(float healthPoint, bool boss) {
   monster.SetCharacters(gameObject(), characters);
   monster.AttachSlider(stageNumber, *monsterHealthPointSlider);
   monster.SetTime(boss ? currentStageData->bossTime : 0.0f);
+  monster.ShowBossLook(boss);
   monster.ChangeAppearState();
   const float scale = boss ? kBossScale : 1.0f;
   object->transform().SetLocalScale(templateObject->transform().localScale() * scale);

@@ -31,6 +31,9 @@ constexpr std::array kFixedKeys{
     FixedKey{"ui.sec", 0},
     // main screen and lower panel
     FixedKey{"ui.tryboss", 0},
+    FixedKey{"ui.levelup", 0},
+    FixedKey{"ui.levelup.pop", 1},         // the hero's new level
+    FixedKey{"ui.treasuredrop.level", 1},  // a dropped treasure's level after the drop
     FixedKey{"ui.infinity", 0},
     FixedKey{"ui.low.stage", 1},         // stage number
     FixedKey{"message.cannotreset", 1},  // first stage that allows a rebirth

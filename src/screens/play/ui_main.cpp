@@ -159,16 +159,16 @@ void CreateTopBar(UIMain& main, GameObject& root) {
 }
 
 // Under the health bar: kill counter and the boss call, closed until the first monster
-// says otherwise.
+// says otherwise. Both keep left of the side buttons, so the call never hides the settings.
 Button& CreateBossCall(UIMain& main, GameObject& root) {
   GameObject& killCount =
-      ScreenLayout::CreateElement("TextMonsterKillCount", root, {200.0f, 350.0f}, {300.0f, 60.0f});
-  main.textMonsterKillCount = &ScreenLayout::AddLabel(killCount, 30, kTheme.text.normal);
-  Button& tryBoss = CreateButton(root, "ButtonTryBoss", {200.0f, 420.0f}, {180.0f, 70.0f},
+      ScreenLayout::CreateElement("TextMonsterKillCount", root, {140.0f, 335.0f}, {260.0f, 60.0f});
+  main.textMonsterKillCount = &ScreenLayout::AddLabel(killCount, 26, kTheme.text.normal);
+  Button& tryBoss = CreateButton(root, "ButtonTryBoss", {170.0f, 405.0f}, {200.0f, 66.0f},
                                  kTheme.button.boss, Localize("ui.tryboss"));
   main.buttonTryBoss = &tryBoss;
   GameObject& effect = GameObject::Create("EffectButtonTryBoss", &tryBoss.gameObject());
-  effect.AddComponent<RectTransform>().SetSizeDelta({180.0f, 70.0f});
+  effect.AddComponent<RectTransform>().SetSizeDelta({200.0f, 66.0f});
   auto& particles = effect.AddComponent<ParticleEffect>();
   particles.SetLoop(true);
   main.effectButtonTryBoss = &particles;
@@ -177,21 +177,34 @@ Button& CreateBossCall(UIMain& main, GameObject& root) {
   return tryBoss;
 }
 
-// The level-up button: face, price, and the button image tinted while pressed. Its tint
-// is the screen's own, so it has no target graphic for the button to tint.
+// The level-up button: the face of the hero it levels, what it does, and the price beside
+// its coin, greyed while the gold falls short. Its tint is the screen's own, so it has no
+// target graphic for the button to tint.
 Button& CreateLevelUpButton(UIMain& main, GameObject& root) {
   GameObject& levelUp =
-      ScreenLayout::CreateElement("ButtonLevelUp", root, {0.0f, -440.0f}, {300.0f, 110.0f});
+      ScreenLayout::CreateElement("ButtonLevelUp", root, {20.0f, -440.0f}, {340.0f, 120.0f});
   main.imageLevelUp = &ScreenLayout::AddPanel(levelUp, Color::white(), true);
   main.imageLevelUp->SetSprite("button_levelup");
   Button& levelUpButton = levelUp.AddComponent<Button>();
+  // The face stands out of the button's top edge, as the hero stepping up.
   GameObject& face = ScreenLayout::CreateElement("ImageLevelUpCharacterFace", levelUp,
-                                                 {-100.0f, 0.0f}, {90.0f, 90.0f});
+                                                 {-120.0f, 20.0f}, {90.0f, 90.0f});
   main.imageLevelUpCharacterFace = &face.AddComponent<Image>();
   main.imageLevelUpCharacterFace->SetRaycastTarget(false);
-  GameObject& price = ScreenLayout::CreateElement("TextLevelUpButtonPrice", levelUp, {40.0f, 0.0f},
-                                                  {180.0f, 60.0f});
-  main.textLevelUpButtonPrice = &ScreenLayout::AddLabel(price, 30, kTheme.accent.highlight);
+  ScreenLayout::CreateLabel(levelUp, "TextLevelUpCaption", {50.0f, 26.0f}, {220.0f, 44.0f}, 30,
+                            kTheme.text.normal)
+      .SetText(Localize("ui.levelup"));
+  GameObject& coin =
+      ScreenLayout::CreateElement("ImageLevelUpCoin", levelUp, {-40.0f, -24.0f}, {36.0f, 36.0f});
+  coin.AddComponent<Image>("cost_gold").SetRaycastTarget(false);
+  GameObject& price = ScreenLayout::CreateElement("TextLevelUpButtonPrice", levelUp,
+                                                  {70.0f, -24.0f}, {180.0f, 44.0f});
+  main.textLevelUpButtonPrice =
+      &ScreenLayout::AddLabel(price, 30, kTheme.accent.highlight, TextAnchor::MiddleLeft);
+  GameObject& shortfall = ScreenLayout::CreateStretched("LevelUpShortfall", levelUp);
+  ScreenLayout::AddPanel(shortfall, kTheme.surface.shadeSoft, false);
+  shortfall.SetActive(false);
+  main.objectLevelUpShortfall = &shortfall;
   return levelUpButton;
 }
 
@@ -246,7 +259,7 @@ UIMain& UIMain::Create(const OtherScreens& otherScreens) {
 
   // Left edge: the slot the buff buttons are laid out in.
   main.objectBuffSlot =
-      &ScreenLayout::CreateElement("BuffSlot", root, {-165.0f, 260.0f}, {420.0f, 100.0f});
+      &ScreenLayout::CreateElement("BuffSlot", root, {-165.0f, 236.0f}, {420.0f, 100.0f});
   // The pass events reach the buttons through this screen, so they do not follow them.
   main.buff = &UIBuffButtons::Create(*main.objectBuffSlot, {0.0f, 0.0f}, false);
 
@@ -382,6 +395,16 @@ void UIMain::UpdateLevelUpButton() {
   textLevelUpButtonPrice->SetText(Whole(bestPrice));
   SpriteMaster::SetImageSprite(*imageLevelUpCharacterFace, targetLevelUpCharacterData->faceSprite,
                                levelUpFaceSize);
+  RefreshLevelUpShortfall();
+}
+
+void UIMain::RefreshLevelUpShortfall() {
+  if (objectLevelUpShortfall == nullptr) return;
+  const bool shortOfGold = targetLevelUpCharacterInfo != nullptr &&
+                           UserData::Instance().Gold() <
+                               CharacterData::GetLevelUpCost(targetLevelUpCharacterInfo->level);
+  objectLevelUpShortfall->SetActive(shortOfGold);
+  textLevelUpButtonPrice->SetColor(shortOfGold ? kTheme.text.shortfall : kTheme.accent.highlight);
 }
 
 bool UIMain::TryLevelUp() {
@@ -406,8 +429,16 @@ bool UIMain::TryLevelUp() {
       }
     }
   }
-  user.LevelUpCharacter(*targetLevelUpCharacterInfo, 1);
+  CharacterInfo& leveled = *targetLevelUpCharacterInfo;
+  user.LevelUpCharacter(leveled, 1);
   SoundMaster::Instance().PlaySFX(SoundType::levelup);
+  // The new level pops over the hero who gained it, so the player sees where the gold went.
+  if (hero != nullptr) {
+    StageMaster::instance->ShowDamageText(
+        hero->gameObject().transform().position() + Character::damageTextOffset,
+        TextFormat::Format(Localize("ui.levelup.pop"), {int64_t{leveled.level}}),
+        kTheme.accent.highlight, false);
+  }
   if (hero != nullptr && levelUpEffect != nullptr) {
     if (GameObject* effect = PoolManager::Spawn(levelUpEffect)) {
       Vector3 position = hero->gameObject().transform().position();
@@ -633,6 +664,9 @@ void UIMain::StageStarted(bool isBossStage, Monster* /*monster*/) {
   const bool interactable = !isBossStage && IsKillCountFull();
   buttonTryBoss->SetInteractable(interactable);
   effectButtonTryBoss->gameObject().SetActive(interactable);
+  // The fight's own timer and bar say what is going on; the call and its hint step aside.
+  buttonTryBoss->gameObject().SetActive(!isBossStage);
+  textMonsterKillCount->gameObject().SetActive(!isBossStage);
 }
 
 void UIMain::RefreshCurrencies() {
@@ -647,6 +681,7 @@ void UIMain::RefreshCurrencies() {
 
 void UIMain::GoldChanged(int32_t /*value*/) {
   textGold->SetText(Whole(UserData::Instance().Gold()));
+  RefreshLevelUpShortfall();
 }
 
 void UIMain::RebirthPointChanged(int32_t /*value*/) {

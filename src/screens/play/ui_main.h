@@ -149,6 +149,8 @@ class UIMain final : public Component, public BossRewardSink {
   Image* imageLevelUpCharacterFace = nullptr;
   Text* textLevelUpButtonPrice = nullptr;
   Image* imageLevelUp = nullptr;
+  // Laid over the button while the gold falls short of the price; the press tint stays free.
+  GameObject* objectLevelUpShortfall = nullptr;
   Text* textGold = nullptr;
   Text* textRebirthPoint = nullptr;
   Text* textAmethyst = nullptr;
@@ -182,6 +184,7 @@ class UIMain final : public Component, public BossRewardSink {
   Routine CheckOfflineRewardLater();
   // Ends a hold wherever the finger was lifted.
   void StopLevelUpRepeat();
+  void RefreshLevelUpShortfall();
   bool IsKillCountFull() const;
   void RefreshCurrencies();
   static void OpenScreen(std::string_view name);

@@ -24,7 +24,8 @@ class UIQuest final : public Component {
   // Placement of the panel inside the 750 x 1334 design canvas: the left edge under the
   // top bar, out of the battle's way.
   static constexpr float panelX = -205.0f;
-  static constexpr float panelY = 430.0f;
+  // Below the monster's health bar, which it must never cover.
+  static constexpr float panelY = 362.0f;
   static constexpr float panelWidth = 320.0f;
   static constexpr float panelHeight = 110.0f;
 

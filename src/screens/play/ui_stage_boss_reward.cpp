@@ -21,6 +21,7 @@
 #include "presentation/sprite_master.h"
 #include "presentation/theme.h"
 #include "progress/save_keys.h"
+#include "progress/treasure_info.h"
 #include "progress/user_data.h"
 #include "screens/common/escape_action.h"
 #include "screens/common/message_master.h"
@@ -48,7 +49,7 @@ UIStageBossReward& UIStageBossReward::Create(GameObject& parent) {
   ScreenLayout::AddPanel(box, kTheme.surface.box, true);
   GameObject& title = ScreenLayout::CreateElement("Title", box, {0.0f, 290.0f}, {540.0f, 70.0f});
   popup.textTitle = &ScreenLayout::AddLabel(title, 40, kTheme.text.title);
-  GameObject& icon = ScreenLayout::CreateElement("Icon", box, {0.0f, 110.0f}, {iconSize, iconSize});
+  GameObject& icon = ScreenLayout::CreateElement("Icon", box, {0.0f, 130.0f}, {iconSize, iconSize});
   popup.imageIcon = &icon.AddComponent<Image>();
   popup.imageIcon->SetRaycastTarget(false);
   GameObject& rewardText =
@@ -56,6 +57,8 @@ UIStageBossReward& UIStageBossReward::Create(GameObject& parent) {
   popup.textReward = &ScreenLayout::AddLabel(rewardText, 40, kTheme.text.normal);
   // The treasure's bonus line is a rich-text span of our own making; no player text is shown.
   popup.textReward->SetRichText(true);
+  popup.textTreasureLevel = &ScreenLayout::CreateLabel(box, "TreasureLevel", {0.0f, -12.0f},
+                                                       {540.0f, 36.0f}, 30, kTheme.text.title);
 
   Button& close = ScreenLayout::CreateButton(box, "CloseButton", {-135.0f, -260.0f}, buttonSize,
                                              kTheme.button.neutral, Localize("ui.okay"), 32);
@@ -89,9 +92,17 @@ void UIStageBossReward::Show(const StageBossReward& bossReward) {
                                              {Localize(data->icon), CommonLogic::GetPassiveString(
                                                                         data->type, data->value)}));
     if (data != nullptr) SpriteMaster::SetImageSprite(*imageIcon, data->icon, iconSize);
+    int32_t level = 0;
+    for (const TreasureInfo* owned : UserData::Instance().Treasures()) {
+      if (owned->id == reward.id) level = owned->level;
+    }
+    textTreasureLevel->SetText(
+        TextFormat::Format(Localize("ui.treasuredrop.level"), {int64_t{level}}));
+    textTreasureLevel->gameObject().SetActive(level > 0);
     objectADButton->SetActive(false);
     return;
   }
+  textTreasureLevel->gameObject().SetActive(false);
 
   if (SpriteMaster::instance != nullptr) {
     SpriteMaster::instance->SetImageSprite(*imageIcon, ConvertType::GetCostType(reward.type),

@@ -47,6 +47,8 @@ class UIStageBossReward final : public Component, public BossRewardPopup {
   Image* imageIcon = nullptr;
   Text* textTitle = nullptr;
   Text* textReward = nullptr;
+  // A treasure's level after this drop; hidden for coupons.
+  Text* textTreasureLevel = nullptr;
   GameObject* objectADButton = nullptr;
   StageBossReward reward;
 

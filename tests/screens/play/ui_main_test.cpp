@@ -10,24 +10,31 @@
 
 #include "battle/character.h"
 #include "battle/game_scene_fixture.h"
+#include "battle/monster_health_point_slider.h"
 #include "battle/pool_manager.h"
 #include "battle/rebirth.h"
+#include "battle/ui_damage_text.h"
 #include "definitions/character_data.h"
 #include "definitions/common_logic.h"
 #include "definitions/stage_data.h"
+#include "engine/color.h"
 #include "engine/debug_log.h"
 #include "engine/game_object.h"
 #include "engine/localization.h"
 #include "engine/particle_effect.h"
+#include "engine/rect_transform.h"
 #include "engine/subscription.h"
 #include "engine/subscription_set.h"
 #include "engine/text_format.h"
 #include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/image.h"
+#include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "online/chat_master.h"
 #include "online/server_master.h"
+#include "presentation/theme.h"
 #include "progress/character_info.h"
 #include "progress/toasts.h"
 #include "screens/common/screen_names.h"
@@ -202,6 +209,77 @@ TEST_F(UIMainTest, KillCounterAndBossButtonFollowTheStage) {
   EXPECT_TRUE(stage().isStageBoss);
   EXPECT_FALSE(main().buttonTryBoss->interactable());
   EXPECT_FALSE(main().effectButtonTryBoss->gameObject().activeSelf());
+  // The call and its hint step aside during the fight, and come back with the next stage.
+  EXPECT_FALSE(main().buttonTryBoss->gameObject().activeSelf());
+  EXPECT_FALSE(main().textMonsterKillCount->gameObject().activeSelf());
+  // The boss is crowned and its bar fills in the boss's colour; the next common monster,
+  // perhaps the same pooled copy, wears neither.
+  const auto crowned = [this] {
+    GameObject* crown = stage().currentMonster->gameObject().Find("BossCrown");
+    return crown != nullptr && crown->activeSelf();
+  };
+  const auto barFill = [this] {
+    return stage().monsterHealthPointSlider->slider->fillImage()->color();
+  };
+  const Color commonFill = kTheme.bar.health;
+  EXPECT_TRUE(crowned());
+  EXPECT_EQ(barFill(), MonsterHealthPointSlider::bossFill);
+  ASSERT_TRUE(KillCurrentMonster());
+  ASSERT_TRUE(WaitForPlacement(false));
+  EXPECT_FALSE(stage().isStageBoss);
+  EXPECT_TRUE(main().buttonTryBoss->gameObject().activeSelf());
+  EXPECT_TRUE(main().textMonsterKillCount->gameObject().activeSelf());
+  EXPECT_FALSE(crowned());
+  EXPECT_EQ(barFill(), commonFill);
+}
+
+TEST_F(UIMainTest, AKillShowsTheGoldItPaidRisingFromTheMonster) {
+  StartMain();
+  const int32_t before = user().Gold();
+  const Vector3 fell = stage().currentMonster->transform().position();
+  ASSERT_TRUE(KillCurrentMonster());
+  const int32_t paid = user().Gold() - before;
+  ASSERT_GT(paid, 0);
+  const std::string label =
+      "+" + TextFormat::FormatNumber(paid, "n0", TextFormat::CurrentCulture());
+  GameObject* pool = GameObject::FindInScenes("Pool " + stage().textPool->name());
+  ASSERT_NE(pool, nullptr);
+  int shown = 0;
+  for (size_t i = 0; i < pool->childCount(); ++i) {
+    const auto* number = pool->GetChild(i)->GetComponent<UIDamageText>();
+    if (number == nullptr || !number->gameObject().activeSelf()) continue;
+    if (number->text->text() != label) continue;
+    ++shown;
+    EXPECT_FLOAT_EQ(number->worldPosition.x, fell.x);
+    EXPECT_FLOAT_EQ(number->worldPosition.y, fell.y + Character::damageTextOffset.y);
+  }
+  EXPECT_EQ(shown, 1) << label;
+}
+
+// Rectangles of the battle's overlays that must never cover each other.
+TEST_F(UIMainTest, QuestAndBossHintKeepClearOfTheHealthBarAndSettings) {
+  StartQuiet();
+  const auto rectOf = [](const GameObject* object) {
+    EXPECT_NE(object, nullptr);
+    return RectInCanvas(*object->GetComponent<RectTransform>());
+  };
+  const auto overlap = [](const CanvasRect& a, const CanvasRect& b) {
+    return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
+  };
+  ASSERT_NE(stage().monsterHealthPointSlider, nullptr);
+  GameObject& bar = stage().monsterHealthPointSlider->gameObject();
+  const CanvasRect quest = rectOf(main().gameObject().Find("UIQuest"));
+  const CanvasRect hint = rectOf(&main().textMonsterKillCount->gameObject());
+  const CanvasRect call = rectOf(&main().buttonTryBoss->gameObject());
+  const CanvasRect settings = rectOf(main().gameObject().Find("ButtonSetting"));
+  for (const GameObject* part : {bar.Find("Slider"), bar.Find("TextName")}) {
+    const CanvasRect barPart = rectOf(part);
+    EXPECT_FALSE(overlap(quest, barPart)) << part->name();
+    EXPECT_FALSE(overlap(call, barPart)) << part->name();
+  }
+  EXPECT_FALSE(overlap(hint, settings));
+  EXPECT_FALSE(overlap(call, settings));
+  EXPECT_FALSE(overlap(quest, rectOf(main().objectBuffSlot)));
 }
 
 TEST_F(UIMainTest, LevelUpTargetsTheCheapestHeroEarlierSlotFirst) {
@@ -218,9 +296,17 @@ TEST_F(UIMainTest, LevelUpTargetsTheCheapestHeroEarlierSlotFirst) {
                                      TextFormat::CurrentCulture()));
   EXPECT_EQ(main().imageLevelUpCharacterFace->sprite(),
             main().targetLevelUpCharacterData->faceSprite);
+  GameObject* caption = LevelUp().gameObject().Find("TextLevelUpCaption");
+  ASSERT_NE(caption, nullptr);
+  EXPECT_EQ(caption->GetComponent<Text>()->text(), Localize("ui.levelup"));
+  // Greyed while the gold falls short of the price, and lit the moment it covers it.
+  GameObject& shortfall = *main().objectLevelUpShortfall;
+  user().SetGold(CharacterData::GetLevelUpCost(1) - 1);
+  EXPECT_TRUE(shortfall.activeSelf());
 
   // A tap buys exactly one level, and the next one goes to the now cheaper second slot.
   user().SetGold(CharacterData::GetLevelUpCost(1));
+  EXPECT_FALSE(shortfall.activeSelf());
   const int32_t before = PartyLevels();
   Press();
   Seconds(0.2f);
@@ -228,6 +314,7 @@ TEST_F(UIMainTest, LevelUpTargetsTheCheapestHeroEarlierSlotFirst) {
   EXPECT_EQ(PartyLevels(), before + 1);
   EXPECT_EQ(user().Gold(), 0);
   EXPECT_EQ(main().targetLevelUpCharacterInfo->id, party[1]);
+  EXPECT_TRUE(shortfall.activeSelf());
   // The first hero got the effect, at its feet and a step towards the camera.
   ASSERT_TRUE(PoolManager::Pools().contains(main().levelUpEffect));
   GameObject* copy = GameObject::FindInScenes("Pool " + main().levelUpEffect->name());
@@ -242,6 +329,20 @@ TEST_F(UIMainTest, LevelUpTargetsTheCheapestHeroEarlierSlotFirst) {
   const Vector3 feet = hero->gameObject().transform().position();
   EXPECT_FLOAT_EQ(at.x, feet.x);
   EXPECT_FLOAT_EQ(at.z, feet.z - 1.0f);
+  // And its new level pops over it.
+  const std::string pop = TextFormat::Format(Localize("ui.levelup.pop"), {int64_t{2}});
+  GameObject* numbers = GameObject::FindInScenes("Pool " + stage().textPool->name());
+  ASSERT_NE(numbers, nullptr);
+  int pops = 0;
+  for (size_t i = 0; i < numbers->childCount(); ++i) {
+    const auto* number = numbers->GetChild(i)->GetComponent<UIDamageText>();
+    if (number == nullptr || !number->gameObject().activeSelf() || number->text->text() != pop) {
+      continue;
+    }
+    ++pops;
+    EXPECT_FLOAT_EQ(number->worldPosition.x, feet.x);
+  }
+  EXPECT_EQ(pops, 1) << pop;
 
   // A tap without the gold: one toast, nothing bought.
   ASSERT_TRUE(EventSystem::Current().Click(LevelUp()));

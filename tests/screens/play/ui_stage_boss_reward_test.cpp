@@ -12,6 +12,7 @@
 #include "engine/date_time.h"
 #include "engine/game_object.h"
 #include "engine/localization.h"
+#include "engine/text_format.h"
 #include "engine/time_span.h"
 #include "engine/ui/button.h"
 #include "engine/ui/event_system.h"
@@ -19,6 +20,8 @@
 #include "online/ad_master.h"
 #include "online/house_advert_network.h"
 #include "progress/save_keys.h"
+#include "progress/treasure_info.h"
+#include "progress/user_data.h"
 #include "screens/common/message_master.h"
 #include "screens/play/ui_main.h"
 #include "support/recording_review_prompt.h"
@@ -119,7 +122,20 @@ TEST_F(UIStageBossRewardTest, NormalCouponsOfferTheVideoOnlyAfterAPauseAndWithou
 
 TEST_F(UIStageBossRewardTest, TreasureShowsItsNameAndBonusAndNoVideo) {
   const TreasureData& treasure = *user().TreasureDataList().front();
+  // Not owned yet: no level to name.
   popup->Show({.stage = 12, .type = RewardType::Treasure, .count = 1, .id = treasure.id});
+  EXPECT_FALSE(popup->textTreasureLevel->gameObject().activeSelf());
+  // Dropped twice, as the boss pays it: the popup names the level it now has.
+  for (TreasureInfo* owned : user().Treasures()) {
+    if (owned->id == treasure.id) {
+      user().AddTreasure(*owned);
+      user().AddTreasure(*owned);
+    }
+  }
+  popup->Show({.stage = 12, .type = RewardType::Treasure, .count = 1, .id = treasure.id});
+  EXPECT_TRUE(popup->textTreasureLevel->gameObject().activeSelf());
+  EXPECT_EQ(popup->textTreasureLevel->text(),
+            TextFormat::Format(Localize("ui.treasuredrop.level"), {int64_t{2}}));
   const std::string name = Localize(treasure.icon);
   EXPECT_NE(name, treasure.icon);
   EXPECT_EQ(popup->textReward->text(),
