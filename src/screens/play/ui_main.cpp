@@ -43,6 +43,7 @@
 #include "screens/play/last_playing_clock.h"
 #include "screens/play/main_screen_buffs.h"
 #include "screens/play/ui_attendance.h"
+#include "screens/play/ui_badges.h"
 #include "screens/play/ui_buff.h"
 #include "screens/play/ui_buff_buttons.h"
 #include "screens/play/ui_low.h"
@@ -269,6 +270,7 @@ UIMain& UIMain::Create(const OtherScreens& otherScreens) {
   CreateNavigation(root, kNavigation, {-324.0f, -600.0f}, {108.0f, 0.0f}, kNavigationSize, 44,
                    wire);
   CreateNavigation(root, kSide, {320.0f, 300.0f}, {0.0f, -96.0f}, {90.0f, 80.0f}, 34, wire);
+  UIBadges::Create(root);
 
   CreateLevelUpEffect(main, root);
   main.quest = &UIQuest::Create(root);
