@@ -178,8 +178,9 @@ TEST(ScreenRenderTest, CollectionShopAndRebirthCaptionsAreLocalizedAndWithinThei
   }
 }
 
-// Every hub button names what it opens under its icon, in each language and window shape.
-TEST(ScreenRenderTest, NavigationCaptionsFitTheirButtonsAtEveryWindowSize) {
+// Every hub button names what it opens under its icon, and every buff button what it
+// raises under its figure, in each language and window shape.
+TEST(ScreenRenderTest, NavigationAndBuffCaptionsFitTheirButtonsAtEveryWindowSize) {
   struct Size {
     int width;
     int height;
@@ -190,9 +191,11 @@ TEST(ScreenRenderTest, NavigationCaptionsFitTheirButtonsAtEveryWindowSize) {
       const Frame frame = Render("main", language, size.width, size.height);
       Localization::Instance().SetLanguage(language);
       EXPECT_TRUE(frame.overflowing.empty()) << ::testing::PrintToString(frame.overflowing);
-      for (const char* key : {"ui.nav.heroes", "ui.nav.treasures", "ui.nav.shop", "ui.nav.rebirth",
-                              "ui.nav.low", "ui.nav.ranking", "ui.nav.mail", "ui.nav.settings",
-                              "ui.nav.attendance", "ui.nav.bonuses", "ui.nav.chat"}) {
+      for (const char* key :
+           {"ui.nav.heroes", "ui.nav.treasures", "ui.nav.shop", "ui.nav.rebirth", "ui.nav.low",
+            "ui.nav.ranking", "ui.nav.mail", "ui.nav.settings", "ui.nav.attendance",
+            "ui.nav.bonuses", "ui.nav.chat", "ui.buffhint.gamespeed", "ui.buffhint.autoboss",
+            "ui.buffhint.power"}) {
         EXPECT_TRUE(Drawn(frame, Localize(key))) << key;
       }
     }
