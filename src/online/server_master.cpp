@@ -201,7 +201,7 @@ void ServerMaster::AccessEvent(std::function<void(bool, const std::string&)> tas
       return;
     }
     if (const auto openId = TextOf(answer, "open_id")) openid = *openId;
-    if (const auto count = Int32Of(answer, "postbox_count")) PostCount = *count;
+    if (const auto count = Int32Of(answer, "postbox_count")) PostCount = PostWaiting = *count;
     if (const auto timestamp = TextOf(answer, "server_timestamp")) {
       ApplyServerTimestamp(*timestamp, refresh);
     }
@@ -382,6 +382,7 @@ void ServerMaster::PostboxItemUse(const vanguard::PostInfo& info,
       return;
     }
     std::erase_if(PostInfo, [&uid](const vanguard::PostInfo& item) { return item.uid == uid; });
+    PostWaiting = std::max(0, PostWaiting - 1);
     if (taskDone) taskDone(true);
   };
   if (BackendClient* client = RequireClient(done))

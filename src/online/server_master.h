@@ -126,6 +126,8 @@ class ServerMaster final : public SingletonComponent<ServerMaster>,
   bool isInitialize = false;
   std::vector<vanguard::PostInfo> PostInfo;
   int32_t PostCount = 0;
+  // Of the login's PostCount, the items not collected since: what the mailbox's red dot shows.
+  int32_t PostWaiting = 0;
   std::string totalRank{buildTotalRank};
   DateTime lastRankingCheckTime = DateTime::MinValue;
   std::vector<RankingInfo> rankers;

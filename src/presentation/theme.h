@@ -114,6 +114,7 @@ struct Theme {
     Color selectedCell{1.0f, 0.84f, 0.3f, 1.0f};   // the chosen treasure
     Color today{1.0f, 0.86f, 0.3f, 1.0f};          // the attendance day to claim
     Color buffOn{1.0f, 0.8f, 0.25f, 0.45f};        // a buff that is running
+    Color badge{0.92f, 0.16f, 0.16f, 1.0f};        // the red dot of something to claim
   };
 
   struct BarColors {

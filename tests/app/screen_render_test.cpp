@@ -36,12 +36,13 @@ struct Frame {
   std::vector<std::string> overflowing;
 };
 
-Frame Render(std::string_view screen, const std::string& language) {
+Frame Render(std::string_view screen, const std::string& language, int width = kWidth,
+             int height = kHeight) {
   // Declared first so that it outlives the world that points to it.
   TestDevice device;
-  device.screenWidth = kWidth;
-  device.screenHeight = kHeight;
-  device.safeArea = SafeArea::Whole(kWidth, kHeight);
+  device.screenWidth = width;
+  device.screenHeight = height;
+  device.safeArea = SafeArea::Whole(width, height);
   TestWorld world;
   Platform::SetDevice(&device);
   Localization::Instance().SetLanguage(language);
@@ -56,10 +57,10 @@ Frame Render(std::string_view screen, const std::string& language) {
   EXPECT_TRUE(fonts.has_value()) << problem;
   Frame frame;
   if (!fonts) return frame;
-  OffscreenTarget target(kWidth, kHeight);
+  OffscreenTarget target(width, height);
   GlyphCache glyphs(target.renderer(), *fonts);
   SceneRenderer scene(target.renderer(), glyphs);
-  scene.Draw(kWidth, kHeight);
+  scene.Draw(width, height);
   frame.pixels = target.ReadPixels();
   frame.texts = scene.DrawnTexts();
   frame.missing = scene.MissingGlyphs();
@@ -173,6 +174,30 @@ TEST(ScreenRenderTest, CollectionShopAndRebirthCaptionsAreLocalizedAndWithinThei
         captions = {Localize("gacha.normal10.name"), Localize("gacha.premium10.name")};
       }
       for (const std::string& caption : captions) EXPECT_TRUE(Drawn(frame, caption)) << caption;
+    }
+  }
+}
+
+// Every hub button names what it opens under its icon, and every buff button what it
+// raises under its figure, in each language and window shape.
+TEST(ScreenRenderTest, NavigationAndBuffCaptionsFitTheirButtonsAtEveryWindowSize) {
+  struct Size {
+    int width;
+    int height;
+  };
+  for (const Size size : {Size{540, 960}, Size{720, 1600}, Size{1280, 720}}) {
+    for (const std::string language : {"en", "ko"}) {
+      SCOPED_TRACE(language + " " + std::to_string(size.width) + "x" + std::to_string(size.height));
+      const Frame frame = Render("main", language, size.width, size.height);
+      Localization::Instance().SetLanguage(language);
+      EXPECT_TRUE(frame.overflowing.empty()) << ::testing::PrintToString(frame.overflowing);
+      for (const char* key :
+           {"ui.nav.heroes", "ui.nav.treasures", "ui.nav.shop", "ui.nav.rebirth", "ui.nav.low",
+            "ui.nav.ranking", "ui.nav.mail", "ui.nav.settings", "ui.nav.attendance",
+            "ui.nav.bonuses", "ui.nav.chat", "ui.buffhint.gamespeed", "ui.buffhint.autoboss",
+            "ui.buffhint.power"}) {
+        EXPECT_TRUE(Drawn(frame, Localize(key))) << key;
+      }
     }
   }
 }

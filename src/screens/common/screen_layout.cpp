@@ -78,4 +78,16 @@ Button& ScreenLayout::CreateButton(GameObject& parent, std::string name, Vector2
   return button;
 }
 
+GameObject& ScreenLayout::AddBadge(GameObject& button) {
+  // The dot's line is taller than the dot: the box holds the whole line, its centre on the
+  // button's corner.
+  constexpr Vector2 kBox{32.0f, 40.0f};
+  const Vector2 size = button.GetComponent<RectTransform>()->sizeDelta();
+  GameObject& badge =
+      CreateElement("Badge", button, {size.x / 2.0f - 10.0f, size.y / 2.0f - 10.0f}, kBox);
+  AddLabel(badge, 24, kTheme.accent.badge).SetText("\u25CF");
+  badge.SetActive(false);
+  return badge;
+}
+
 }  // namespace vanguard

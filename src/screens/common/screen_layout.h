@@ -42,6 +42,8 @@ class ScreenLayout final {
   // with no caption the caller lays out its face.
   static Button& CreateButton(GameObject& parent, std::string name, Vector2 position, Vector2 size,
                               Color color, std::string caption = {}, int32_t captionSize = 30);
+  // A red dot on the upper right corner of `button`, hidden until something lights it.
+  static GameObject& AddBadge(GameObject& button);
 };
 
 }  // namespace vanguard

@@ -39,7 +39,7 @@ void RecomputeTimeScale() {
 }  // namespace
 
 UIBuffButton& UIBuffButton::Create(GameObject& parent, const TimedBuff& buff, std::string name,
-                                   Vector2 position, std::string caption) {
+                                   Vector2 position, std::string caption, const char* hintKey) {
   GameObject& root = ScreenLayout::CreateElement(std::move(name), parent, position, buttonSize);
   // Held inactive until it is put together: showing it brings it up to date.
   root.SetActive(false);
@@ -51,10 +51,13 @@ UIBuffButton& UIBuffButton::Create(GameObject& parent, const TimedBuff& buff, st
 
   GameObject& enabled = ScreenLayout::CreateElement("Enabled", root, {0.0f, 0.0f}, buttonSize);
   self.imageEnabled = &ScreenLayout::AddPanel(enabled, kTheme.accent.buffOn, false);
-  GameObject& label = ScreenLayout::CreateElement("Caption", root, {0.0f, 20.0f}, {110.0f, 50.0f});
+  GameObject& label = ScreenLayout::CreateElement("Caption", root, {0.0f, 34.0f}, {110.0f, 40.0f});
   ScreenLayout::AddLabel(label, 22, kTheme.text.normal).SetText(std::move(caption));
+  // "x1.3" alone does not say what runs faster: the word for it under the figure.
+  ScreenLayout::CreateLabel(root, "Hint", {0.0f, 4.0f}, {116.0f, 26.0f}, 17, kTheme.text.normal)
+      .SetText(Localize(hintKey));
 
-  self.objectTime = &ScreenLayout::CreateElement("Time", root, {0.0f, -35.0f}, {110.0f, 40.0f});
+  self.objectTime = &ScreenLayout::CreateElement("Time", root, {0.0f, -36.0f}, {110.0f, 40.0f});
   ScreenLayout::AddPanel(*self.objectTime, kTheme.surface.shade, false);
   GameObject& time = ScreenLayout::CreateStretched("Text", *self.objectTime);
   self.textTime = &ScreenLayout::AddLabel(time, 24, kTheme.text.normal);

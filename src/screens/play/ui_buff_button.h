@@ -23,7 +23,7 @@ class UIBuffButton final : public Component {
  public:
   // Builds the button, centred `position` away from the centre of `parent`.
   static UIBuffButton& Create(GameObject& parent, const TimedBuff& buff, std::string name,
-                              Vector2 position, std::string caption);
+                              Vector2 position, std::string caption, const char* hintKey);
 
   // Brings the group, countdown and image up to date, and the time scale with them for
   // game speed.

@@ -22,10 +22,11 @@ UIBuffButtons& UIBuffButtons::Create(GameObject& parent, Vector2 position, bool 
   UIBuffButtons& self = root.AddComponent<UIBuffButtons>();
   self.followPasses = followPasses;
   self.gameSpeed = &UIBuffButton::Create(root, TimedBuff::GameSpeed(), "GameSpeedBuff",
-                                         {-buttonStep.x, 0.0f}, "x1.3");
-  self.autoBoss =
-      &UIBuffButton::Create(root, TimedBuff::AutoBoss(), "AutoBossBuff", {0.0f, 0.0f}, "AUTO");
-  self.power = &UIBuffButton::Create(root, TimedBuff::Power(), "PowerBuff", buttonStep, "x2");
+                                         {-buttonStep.x, 0.0f}, "x1.3", "ui.buffhint.gamespeed");
+  self.autoBoss = &UIBuffButton::Create(root, TimedBuff::AutoBoss(), "AutoBossBuff", {0.0f, 0.0f},
+                                        "AUTO", "ui.buffhint.autoboss");
+  self.power = &UIBuffButton::Create(root, TimedBuff::Power(), "PowerBuff", buttonStep, "x2",
+                                     "ui.buffhint.power");
   root.SetActive(true);
   return self;
 }

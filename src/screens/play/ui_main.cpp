@@ -43,6 +43,7 @@
 #include "screens/play/last_playing_clock.h"
 #include "screens/play/main_screen_buffs.h"
 #include "screens/play/ui_attendance.h"
+#include "screens/play/ui_badges.h"
 #include "screens/play/ui_buff.h"
 #include "screens/play/ui_buff_buttons.h"
 #include "screens/play/ui_low.h"
@@ -101,28 +102,30 @@ constexpr Counter kCounters[] = {
     {&UIMain::textPremiumTicket, "PremiumTicket", "cost_premiumticket", {-250.0f, -24.0f}},
 };
 
-// A hub button: an icon glyph, for the buttons carry no words, and what a tap opens.
+// A hub button: an icon glyph, the word under it (a swirl or a scroll alone leaves players
+// guessing), and what a tap opens.
 struct Navigation {
   const char* name;
-  const char* caption;
+  const char* icon;
+  const char* captionKey;
   void (UIMain::*handler)();
 };
 // The bottom row, left to right.
 constexpr Navigation kNavigation[] = {
-    {"ButtonCharacterInfo", "🧙", &UIMain::OnClickCharacterInfo},
-    {"ButtonTreasure", "🏺", &UIMain::OnClickTresure},
-    {"ButtonShop", "🛒", &UIMain::OnClickShop},
-    {"ButtonReset", "🌀", &UIMain::OnClickResetButton},
-    {"ButtonLow", "📜", &UIMain::OnClickLow},
-    {"ButtonRanking", "🏆", &UIMain::OnClickRanking},
-    {"ButtonPost", "✉️", &UIMain::OnClickPost},
+    {"ButtonCharacterInfo", "🧙", "ui.nav.heroes", &UIMain::OnClickCharacterInfo},
+    {"ButtonTreasure", "🏺", "ui.nav.treasures", &UIMain::OnClickTresure},
+    {"ButtonShop", "🛒", "ui.nav.shop", &UIMain::OnClickShop},
+    {"ButtonReset", "🌀", "ui.nav.rebirth", &UIMain::OnClickResetButton},
+    {"ButtonLow", "📜", "ui.nav.low", &UIMain::OnClickLow},
+    {"ButtonRanking", "🏆", "ui.nav.ranking", &UIMain::OnClickRanking},
+    {"ButtonPost", "✉️", "ui.nav.mail", &UIMain::OnClickPost},
 };
 // The right edge, top to bottom: the smaller ones.
 constexpr Navigation kSide[] = {
-    {"ButtonSetting", "⚙️", &UIMain::OnClickSetting},
-    {"ButtonAttendance", "📅", &UIMain::OnClickAttendance},
-    {"ButtonBuff", "⏫", &UIMain::OnClickBuff},
-    {"ButtonChat", "💬", &UIMain::OnClickChat},
+    {"ButtonSetting", "⚙️", "ui.nav.settings", &UIMain::OnClickSetting},
+    {"ButtonAttendance", "📅", "ui.nav.attendance", &UIMain::OnClickAttendance},
+    {"ButtonBuff", "⏫", "ui.nav.bonuses", &UIMain::OnClickBuff},
+    {"ButtonChat", "💬", "ui.nav.chat", &UIMain::OnClickChat},
 };
 
 // Subscribes a button to a handler of the screen.
@@ -130,12 +133,19 @@ using Wire = std::function<void(Button& button, void (UIMain::*handler)())>;
 
 // A row of hub buttons from `first`, one `step` apart.
 void CreateNavigation(GameObject& root, std::span<const Navigation> row, Vector2 first,
-                      Vector2 step, Vector2 size, int32_t captionSize, const Wire& wire) {
+                      Vector2 step, Vector2 size, int32_t iconSize, const Wire& wire) {
+  constexpr float kCaptionHeight = 26.0f;
   Vector2 position = first;
   for (const Navigation& navigation : row) {
-    wire(CreateButton(root, navigation.name, position, size, kTheme.button.nav, navigation.caption,
-                      captionSize),
-         navigation.handler);
+    Button& button = CreateButton(root, navigation.name, position, size, kTheme.button.nav, {});
+    GameObject& face = button.gameObject();
+    GameObject& icon = ScreenLayout::CreateElement("Text", face, {0.0f, kCaptionHeight / 2.0f},
+                                                   {size.x, size.y - kCaptionHeight});
+    ScreenLayout::AddLabel(icon, iconSize, kTheme.text.normal).SetText(navigation.icon);
+    ScreenLayout::CreateLabel(face, "Caption", {0.0f, (kCaptionHeight - size.y) / 2.0f + 2.0f},
+                              {size.x, kCaptionHeight}, 18)
+        .SetText(Localize(navigation.captionKey));
+    wire(button, navigation.handler);
     position = position + step;
   }
 }
@@ -270,9 +280,10 @@ UIMain& UIMain::Create(const OtherScreens& otherScreens) {
       levelUpButton.onPointerUp.Subscribe([&main] { main.StopLevelUpRepeat(); });
   main.levelUpClicked_ = levelUpButton.onClick.Subscribe([&main] { main.OnClickLevelUp(); });
 
-  CreateNavigation(root, kNavigation, {-324.0f, -600.0f}, {108.0f, 0.0f}, kNavigationSize, 52,
+  CreateNavigation(root, kNavigation, {-324.0f, -600.0f}, {108.0f, 0.0f}, kNavigationSize, 44,
                    wire);
-  CreateNavigation(root, kSide, {320.0f, 300.0f}, {0.0f, -96.0f}, {90.0f, 80.0f}, 44, wire);
+  CreateNavigation(root, kSide, {320.0f, 300.0f}, {0.0f, -96.0f}, {90.0f, 80.0f}, 34, wire);
+  UIBadges::Create(root);
 
   CreateLevelUpEffect(main, root);
   main.quest = &UIQuest::Create(root);

@@ -44,6 +44,7 @@ UIQuest& UIQuest::Create(GameObject& parent) {
   GameObject& amount =
       ScreenLayout::CreateElement("RewardAmount", get, {0.0f, -28.0f}, {100.0f, 30.0f});
   quest.textRewardAmount = &ScreenLayout::AddLabel(amount, 22, kTheme.text.normal);
+  quest.badgeGet = &ScreenLayout::AddBadge(get);
 
   quest.getClicked_ = quest.buttonGet->onClick.Subscribe([&quest] { quest.OnClickGetButton(); });
   quest.Refresh();
@@ -85,6 +86,7 @@ void UIQuest::DrawCurrentQuest(const QuestData& data) {
   textRewardAmount->SetText(
       TextFormat::FormatNumber(data.rewardAmount, "n0", TextFormat::CurrentCulture()));
   buttonGet->SetInteractable(progress >= data.goalCount);
+  badgeGet->SetActive(progress >= data.goalCount);
 
   const std::string* sprite = RewardSprite(data.rewardType);
   imageRewardType->gameObject().SetActive(sprite != nullptr);

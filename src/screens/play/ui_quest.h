@@ -42,6 +42,8 @@ class UIQuest final : public Component {
   Text* textRewardAmount = nullptr;
   Image* imageRewardType = nullptr;
   Button* buttonGet = nullptr;
+  // The red dot on the claim button while the goal is met.
+  GameObject* badgeGet = nullptr;
   std::string spriteGold = "cost_gold";
   std::string spriteRP = "cost_resetpoint";
   std::string spriteAmethyst = "cost_gem";
