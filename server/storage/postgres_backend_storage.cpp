@@ -284,27 +284,22 @@ PostgresBackendStorage::PostgresBackendStorage(Options options, Open open) {
     throw StorageError(where + " was written by a newer server (schema " +
                        std::to_string(*version) + ")");
   }
+  // Each step in one transaction: a failure leaves the database as it was.
+  const auto runStep = [&](const std::string& script, const std::string& failed) {
+    try {
+      c->RunScript("BEGIN");
+      c->RunScript(script.c_str());
+      c->RunScript("COMMIT");
+    } catch (const StorageError& error) {
+      Impl::Undo(*c, Kind::kTransaction);
+      throw StorageError(where + failed + error.what());
+    }
+  };
   if (!version) {
     if (open == Open::kExisting) throw StorageError(where + " holds no backend database");
-    try {
-      c->RunScript("BEGIN");
-      c->RunScript(kSchema);
-      c->RunScript("COMMIT");
-    } catch (const StorageError& error) {
-      Impl::Undo(*c, Kind::kTransaction);
-      throw StorageError(where + " could not be set up: " + error.what());
-    }
-    version = 1;
-  }
-  if (*version < kSchemaVersion) {
-    try {
-      c->RunScript("BEGIN");
-      c->RunScript(kSchemaTwo);
-      c->RunScript("COMMIT");
-    } catch (const StorageError& error) {
-      Impl::Undo(*c, Kind::kTransaction);
-      throw StorageError(where + " could not be brought up to date: " + error.what());
-    }
+    runStep(std::string(kSchema) + kSchemaTwo, " could not be set up: ");
+  } else if (*version < kSchemaVersion) {
+    runStep(kSchemaTwo, " could not be brought up to date: ");
   }
 }
 

@@ -147,6 +147,19 @@ TEST_P(BackendStorageTest, ATransferIsTakenOnceBeforeItLapsesAndAFewAreMadeAnHou
   EXPECT_EQ(storage_->RedeemTransfer("key-4", 3800).save, "later");
 }
 
+// A database made before transfer codes gains their table at the next start, its
+// accounts kept.
+TEST_P(BackendPostgresStorageTest, ADatabaseOfTheFirstSchemaGainsTransferCodes) {
+  const std::string ana = NewAccount("device-a");
+  storage_.reset();
+  database_->Query("DROP TABLE transfer_codes; UPDATE vanguard_schema SET version = 1");
+  storage_ = Open();
+  EXPECT_EQ(storage_->CreateTransfer("key", ana, "save", 100, 200, 5),
+            TransferCreateOutcome::kCreated);
+  EXPECT_EQ(storage_->RedeemTransfer("key", 150).save, "save");
+  EXPECT_EQ(database_->Query("SELECT max(version) FROM vanguard_schema"), "2");
+}
+
 TEST_P(BackendStorageTest, TextWithSqlMetacharactersIsStoredVerbatim) {
   const std::string texts[] = {
       "'; DROP TABLE accounts; --",
