@@ -423,6 +423,19 @@ int main(int argc, char** argv) {
                  "new accounts one client address may make an hour after its burst")
       ->check(CLI::PositiveNumber)
       ->capture_default_str();
+  double transfer_tries_per_minute = rules.accounts.transfer_tries.per_second * 60;
+  app.add_option("--transfers-per-hour", rules.accounts.transfers_per_hour,
+                 "save transfer codes one account may make an hour")
+      ->check(CLI::PositiveNumber)
+      ->capture_default_str();
+  app.add_option("--transfer-try-burst", rules.accounts.transfer_tries.burst,
+                 "transfer codes one account may try at once (0: no limit)")
+      ->check(CLI::NonNegativeNumber)
+      ->capture_default_str();
+  app.add_option("--transfer-tries-per-minute", transfer_tries_per_minute,
+                 "transfer codes one account may try a minute after its burst")
+      ->check(CLI::PositiveNumber)
+      ->capture_default_str();
 
   CLI::App* init = app.add_subcommand(
       "init", "create the database (an existing one is left as it was), then exit");
@@ -534,6 +547,7 @@ int main(int argc, char** argv) {
   }
   rules.accounts.logins.per_second = logins_per_minute / 60;
   rules.accounts.new_accounts.per_second = accounts_per_hour / 3600;
+  rules.accounts.transfer_tries.per_second = transfer_tries_per_minute / 60;
   rules.chat.recheck = std::chrono::seconds(recheck_seconds);
   options.threads = threads;
   options.tls_certificate = tls_cert;

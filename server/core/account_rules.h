@@ -30,6 +30,12 @@ struct AccountRules {
   // embedded backend) are not limited.
   Rate logins{30, 1.0};
   Rate new_accounts{10, 1.0 / 60};
+
+  // Transfer codes: made per account in any hour, and tried per account (a burst, then a
+  // few a minute), so that a code cannot be found by guessing.
+  int64_t transfers_per_hour = 5;
+  Rate transfer_tries{10, 1.0 / 60};
+  int64_t transfer_seconds = 24 * 60 * 60;
 };
 
 }  // namespace vanguard::backend

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cctype>
 #include <fstream>
 #include <limits>
 #include <unordered_map>
@@ -122,6 +123,20 @@ int64_t Integer(const json& body, const char* name, int64_t min, int64_t max) {
   return number;
 }
 
+// Twelve letters and digits without the look-alikes (0 and O, 1 and I): 60 bits, read
+// off a screen and typed on another.
+std::string TransferCode() {
+  static constexpr char kAlphabet[] = "ABCDEFGHJKLMNPQRSTUVWXYZ23456789";
+  static_assert(sizeof kAlphabet - 1 == 32);
+  std::ifstream source("/dev/urandom", std::ios::binary);
+  std::string code(12, '\0');
+  if (!source.read(code.data(), static_cast<std::streamsize>(code.size()))) {
+    Refuse("no source of randomness", 500);
+  }
+  for (char& c : code) c = kAlphabet[static_cast<unsigned char>(c) % 32];
+  return code;
+}
+
 std::string RandomHex(size_t bytes) {
   std::ifstream source("/dev/urandom", std::ios::binary);
   std::string raw(bytes, '\0');
@@ -153,6 +168,7 @@ struct BackendCore::Impl {
         rules(std::move(backend_rules.accounts)),
         logins(this->rules.logins),
         new_accounts(this->rules.new_accounts),
+        transfer_tries(this->rules.transfer_tries),
         referee(std::move(backend_rules.ranking)) {}
 
   std::unique_ptr<BackendStorage> storage;
@@ -160,6 +176,7 @@ struct BackendCore::Impl {
   AccountRules rules;
   RateLimiter logins;
   RateLimiter new_accounts;
+  RateLimiter transfer_tries;
   std::unique_ptr<ChatService> chat;
   MetricsRegistry metrics;
   RankingReferee referee;
@@ -357,6 +374,52 @@ struct BackendCore::Impl {
     return {{"value", storage->LoadValue(open_id, Code(body, "key")).value_or("")}};
   }
 
+  // The save uploaded for another device, under a one-time code the player types there.
+  json CreateTransfer(const json& body, const std::string& open_id, int64_t now) {
+    const json& save = Field(body, "save");
+    if (!save.is_string()) Refuse("field \"save\" must be a text");
+    const auto& text = save.get_ref<const std::string&>();
+    if (!CodePointCount(text)) Refuse("field \"save\" is not valid UTF-8");
+    if (text.empty() || text.size() > static_cast<size_t>(rules.stored_bytes_per_account)) {
+      Refuse("field \"save\" must be 1 to " + std::to_string(rules.stored_bytes_per_account) +
+             " bytes");
+    }
+    const std::string code = TransferCode();
+    const int64_t expires_at = now + rules.transfer_seconds;
+    if (storage->CreateTransfer(Sha256::Hex(code), open_id, text, now, expires_at,
+                                rules.transfers_per_hour) == TransferCreateOutcome::kTooMany) {
+      metrics.Count("vanguard_rate_limit_refusals_total", {{"limit", "transfer_codes"}});
+      throw Refusal{429, "too many transfer codes made in the last hour", 3600};
+    }
+    return {{"code", code}, {"expires_at", std::to_string(expires_at)}};
+  }
+
+  json RedeemTransfer(const json& body, const std::string& open_id, int64_t now) {
+    if (rules.transfer_tries.burst > 0 && !transfer_tries.Take(open_id, SteadySeconds())) {
+      Limited("transfer_tries", "too many transfer codes tried; wait a minute",
+              rules.transfer_tries);
+    }
+    // Typed by a player: any case, with or without spaces and dashes.
+    std::string code;
+    for (char c : Code(body, "code")) {
+      if (c != ' ' && c != '-')
+        code.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+    }
+    using Outcome = TransferRedemption::Outcome;
+    TransferRedemption taken = storage->RedeemTransfer(Sha256::Hex(code), now);
+    switch (taken.outcome) {
+      case Outcome::kRedeemed:
+        return {{"save", std::move(taken.save)}};
+      case Outcome::kUsed:
+        Refuse("this transfer code has already been used", 410);
+      case Outcome::kExpired:
+        Refuse("this transfer code has expired", 410);
+      case Outcome::kUnknown:
+        break;
+    }
+    Refuse("unknown transfer code", 404);
+  }
+
   static const std::unordered_map<std::string_view, Route>& Routes() {
     static const std::unordered_map<std::string_view, Route> routes = {
         {"/time", &Impl::Time},
@@ -369,6 +432,8 @@ struct BackendCore::Impl {
         {"/postbox/use", &Impl::UsePostbox},
         {"/storage/save", &Impl::SaveValue},
         {"/storage/load", &Impl::LoadValue},
+        {"/transfer/create", &Impl::CreateTransfer},
+        {"/transfer/redeem", &Impl::RedeemTransfer},
     };
     return routes;
   }

@@ -49,6 +49,9 @@ struct BackendReply {
 //   /postbox/use      {"uid" [, "request_id"]} -> {}
 //   /storage/save     {"key", "value"} -> {}
 //   /storage/load     {"key"} -> {"value"}
+//   /transfer/create  {"save"} -> {"code", "expires_at"}   (429 past the hourly limit)
+//   /transfer/redeem  {"code"} -> {"save"}   (404 unknown, 410 used or expired, 429 tried
+//                     too often; a code is taken once, whichever account takes it)
 //
 // Besides a request's own refusals: 429 when its client address has logged in or made
 // accounts too often, 403 when a save would pass the account's storage quota, 503 when the

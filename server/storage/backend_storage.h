@@ -85,6 +85,14 @@ enum class MailUseOutcome { kUsed, kUnknown, kAlreadyUsed, kExpired, kRequestReu
 
 enum class SaveOutcome { kSaved, kTooManyKeys, kTooManyBytes };
 
+enum class TransferCreateOutcome { kCreated, kTooMany };
+
+// A transfer code taken: the save it carries, once, until it expires.
+struct TransferRedemption {
+  enum class Outcome { kRedeemed, kUnknown, kUsed, kExpired } outcome = Outcome::kUnknown;
+  std::string save;
+};
+
 // Everything the backend keeps. The core validates what it hands over; an engine stores
 // it verbatim, keeps each operation atomic, and may be called from several threads at once.
 // A change is durable when its call returns. Failures are reported as StorageError (a
@@ -161,6 +169,15 @@ class BackendStorage {
   virtual SaveOutcome SaveValue(std::string_view open_id, std::string_view key,
                                 std::string_view value, int64_t max_keys, int64_t max_bytes) = 0;
   virtual std::optional<std::string> LoadValue(std::string_view open_id, std::string_view key) = 0;
+
+  // A save uploaded for another device, kept under its code's digest until `expires_at`.
+  // An account makes at most `max_per_hour` codes in any hour; making one forgets the
+  // account's codes that can no longer be taken.
+  virtual TransferCreateOutcome CreateTransfer(std::string_view code_key, std::string_view open_id,
+                                               std::string_view save, int64_t now,
+                                               int64_t expires_at, int64_t max_per_hour) = 0;
+  // Taking a code marks it used in the same step, so two devices never both get it.
+  virtual TransferRedemption RedeemTransfer(std::string_view code_key, int64_t now) = 0;
 
   // The latest time served by a backend whose clock must never run backwards (the game's
   // own, on a device whose clock the player sets): raised to `moment` when that is later,

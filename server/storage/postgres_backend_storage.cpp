@@ -12,7 +12,7 @@
 namespace vanguard::backend {
 namespace {
 
-constexpr int kSchemaVersion = 1;
+constexpr int kSchemaVersion = 2;
 // As in the SQLite engine: a retry comes within seconds of the request it repeats.
 constexpr int64_t kRequestOutcomeSeconds = 24 * 3600;
 // Runs of one operation that the server undid for a conflict, before it is answered busy.
@@ -145,6 +145,21 @@ CREATE TABLE IF NOT EXISTS served_time(
 INSERT INTO vanguard_schema(version) SELECT 1 WHERE NOT EXISTS(SELECT 1 FROM vanguard_schema);
 )sql";
 
+// Schema 2: transfer codes. Run by every start on a database of schema 1, under the same
+// lock, so nodes starting together add the table once.
+constexpr const char* kSchemaTwo = R"sql(
+SELECT pg_advisory_xact_lock(7402117);
+CREATE TABLE IF NOT EXISTS transfer_codes(
+  code_key bytea PRIMARY KEY,
+  open_id bytea NOT NULL REFERENCES accounts(open_id),
+  save bytea NOT NULL,
+  created_at bigint NOT NULL,
+  expires_at bigint NOT NULL,
+  used_at bigint);
+CREATE INDEX IF NOT EXISTS transfer_codes_by_account ON transfer_codes(open_id, created_at);
+UPDATE vanguard_schema SET version = 2 WHERE version < 2;
+)sql";
+
 // How an operation runs, and so whether it may run again after its connection was lost.
 enum class Kind {
   kRead,         // one statement that changes nothing: always safe to run again
@@ -269,16 +284,22 @@ PostgresBackendStorage::PostgresBackendStorage(Options options, Open open) {
     throw StorageError(where + " was written by a newer server (schema " +
                        std::to_string(*version) + ")");
   }
-  if (!version) {
-    if (open == Open::kExisting) throw StorageError(where + " holds no backend database");
+  // Each step in one transaction: a failure leaves the database as it was.
+  const auto runStep = [&](const std::string& script, const std::string& failed) {
     try {
       c->RunScript("BEGIN");
-      c->RunScript(kSchema);
+      c->RunScript(script.c_str());
       c->RunScript("COMMIT");
     } catch (const StorageError& error) {
       Impl::Undo(*c, Kind::kTransaction);
-      throw StorageError(where + " could not be set up: " + error.what());
+      throw StorageError(where + failed + error.what());
     }
+  };
+  if (!version) {
+    if (open == Open::kExisting) throw StorageError(where + " holds no backend database");
+    runStep(std::string(kSchema) + kSchemaTwo, " could not be set up: ");
+  } else if (*version < kSchemaVersion) {
+    runStep(kSchemaTwo, " could not be brought up to date: ");
   }
 }
 
@@ -650,6 +671,46 @@ std::optional<std::string> PostgresBackendStorage::LoadValue(std::string_view op
         c.Run("SELECT value FROM account_values WHERE open_id = $1 AND key = $2", {open_id, key});
     if (row.Rows() == 0) return std::nullopt;
     return row.Text(0, 0);
+  });
+}
+
+TransferCreateOutcome PostgresBackendStorage::CreateTransfer(std::string_view code_key,
+                                                             std::string_view open_id,
+                                                             std::string_view save, int64_t now,
+                                                             int64_t expires_at,
+                                                             int64_t max_per_hour) {
+  return impl_->Run(Kind::kTransaction, [&](PgConnection& c) {
+    LockAccount(c, open_id);
+    c.Run(
+        "DELETE FROM transfer_codes WHERE open_id = $1 AND (used_at IS NOT NULL OR "
+        "expires_at <= $2) AND created_at <= $3",
+        {open_id, now, now - 3600});
+    const PgResult recent =
+        c.Run("SELECT COUNT(*) FROM transfer_codes WHERE open_id = $1 AND created_at > $2",
+              {open_id, now - 3600});
+    if (recent.Int(0, 0) >= max_per_hour) return TransferCreateOutcome::kTooMany;
+    c.Run(
+        "INSERT INTO transfer_codes(code_key, open_id, save, created_at, expires_at) "
+        "VALUES($1, $2, $3, $4, $5)",
+        {code_key, open_id, save, now, expires_at});
+    return TransferCreateOutcome::kCreated;
+  });
+}
+
+TransferRedemption PostgresBackendStorage::RedeemTransfer(std::string_view code_key, int64_t now) {
+  return impl_->Run(Kind::kTransaction, [&](PgConnection& c) {
+    using Outcome = TransferRedemption::Outcome;
+    const PgResult row = c.Run(
+        "SELECT save, expires_at, (used_at IS NOT NULL)::int FROM transfer_codes "
+        "WHERE code_key = $1 FOR UPDATE",
+        {code_key});
+    if (row.Rows() == 0) return TransferRedemption{Outcome::kUnknown, {}};
+    if (row.Int(0, 2) != 0) return TransferRedemption{Outcome::kUsed, {}};
+    if (row.Int(0, 1) <= now) return TransferRedemption{Outcome::kExpired, {}};
+    TransferRedemption taken{Outcome::kRedeemed, row.Text(0, 0)};
+    c.Run("UPDATE transfer_codes SET used_at = $1, save = ''::bytea WHERE code_key = $2",
+          {now, code_key});
+    return taken;
   });
 }
 

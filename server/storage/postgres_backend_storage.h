@@ -82,6 +82,10 @@ class PostgresBackendStorage final : public BackendStorage {
   SaveOutcome SaveValue(std::string_view open_id, std::string_view key, std::string_view value,
                         int64_t max_keys, int64_t max_bytes) override;
   std::optional<std::string> LoadValue(std::string_view open_id, std::string_view key) override;
+  TransferCreateOutcome CreateTransfer(std::string_view code_key, std::string_view open_id,
+                                       std::string_view save, int64_t now, int64_t expires_at,
+                                       int64_t max_per_hour) override;
+  TransferRedemption RedeemTransfer(std::string_view code_key, int64_t now) override;
 
   int64_t RaiseServedTime(int64_t moment) override;
   std::optional<std::string> Fault() override;

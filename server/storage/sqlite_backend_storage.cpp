@@ -22,7 +22,7 @@
 namespace vanguard::backend {
 namespace {
 
-constexpr int kSchemaVersion = 2;
+constexpr int kSchemaVersion = 3;
 // A retry comes within seconds of the request it repeats; a day is ample.
 constexpr int64_t kRequestOutcomeSeconds = 24 * 3600;
 // Writes beyond this wait for the next transaction, so that one commit never grows huge.
@@ -146,6 +146,14 @@ CREATE TABLE IF NOT EXISTS request_outcomes(
 CREATE TABLE IF NOT EXISTS served_time(
   id INTEGER PRIMARY KEY CHECK(id = 1),
   latest INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS transfer_codes(
+  code_key TEXT PRIMARY KEY NOT NULL,
+  open_id TEXT NOT NULL REFERENCES accounts(open_id),
+  save TEXT NOT NULL,
+  created_at INTEGER NOT NULL,
+  expires_at INTEGER NOT NULL,
+  used_at INTEGER);
+CREATE INDEX IF NOT EXISTS transfer_codes_by_account ON transfer_codes(open_id, created_at);
 )sql";
 
 bool IsBusy(int code) {
@@ -631,7 +639,8 @@ SqliteBackendStorage::SqliteBackendStorage(const std::filesystem::path& file, Op
           "GROUP BY open_id",
           where + " could not be set up");
     }
-    c.Exec("PRAGMA user_version=2", where + " could not be set up");
+    c.Exec(("PRAGMA user_version=" + std::to_string(kSchemaVersion)).c_str(),
+           where + " could not be set up");
     c.Exec("COMMIT", where + " could not be set up");
   } catch (...) {
     c.TryExec("ROLLBACK");
@@ -1087,6 +1096,55 @@ std::optional<std::string> SqliteBackendStorage::LoadValue(std::string_view open
     find.Bind(1, open_id).Bind(2, key);
     if (!find.Step()) return std::nullopt;
     return find.Text(0);
+  });
+}
+
+TransferCreateOutcome SqliteBackendStorage::CreateTransfer(std::string_view code_key,
+                                                           std::string_view open_id,
+                                                           std::string_view save, int64_t now,
+                                                           int64_t expires_at,
+                                                           int64_t max_per_hour) {
+  return impl_->Write([&](Connection& c) {
+    c.Use(
+         "DELETE FROM transfer_codes WHERE open_id = ? AND (used_at IS NOT NULL OR expires_at <= "
+         "?) "
+         "AND created_at <= ?")
+        .Bind(1, open_id)
+        .Bind(2, now)
+        .Bind(3, now - 3600)
+        .Run();
+    Query recent =
+        c.Use("SELECT COUNT(*) FROM transfer_codes WHERE open_id = ? AND created_at > ?");
+    recent.Bind(1, open_id).Bind(2, now - 3600);
+    if (recent.Step() && recent.Int(0) >= max_per_hour) return TransferCreateOutcome::kTooMany;
+    c.Use(
+         "INSERT INTO transfer_codes(code_key, open_id, save, created_at, expires_at) "
+         "VALUES(?, ?, ?, ?, ?)")
+        .Bind(1, code_key)
+        .Bind(2, open_id)
+        .Bind(3, save)
+        .Bind(4, now)
+        .Bind(5, expires_at)
+        .Run();
+    return TransferCreateOutcome::kCreated;
+  });
+}
+
+TransferRedemption SqliteBackendStorage::RedeemTransfer(std::string_view code_key, int64_t now) {
+  return impl_->Write([&](Connection& c) {
+    using Outcome = TransferRedemption::Outcome;
+    Query find = c.Use(
+        "SELECT save, expires_at, used_at IS NOT NULL FROM transfer_codes WHERE code_key = ?");
+    find.Bind(1, code_key);
+    if (!find.Step()) return TransferRedemption{Outcome::kUnknown, {}};
+    if (find.Int(2) != 0) return TransferRedemption{Outcome::kUsed, {}};
+    if (find.Int(1) <= now) return TransferRedemption{Outcome::kExpired, {}};
+    TransferRedemption taken{Outcome::kRedeemed, find.Text(0)};
+    c.Use("UPDATE transfer_codes SET used_at = ?, save = '' WHERE code_key = ?")
+        .Bind(1, now)
+        .Bind(2, code_key)
+        .Run();
+    return taken;
   });
 }
 

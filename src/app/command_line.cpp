@@ -82,6 +82,12 @@ void Define(CLI::App& app, CommandLine::Options& o, Texts& t) {
                  "With --minutes: start the simulated clock at this UTC time, "
                  "YYYY-MM-DDTHH:MM:SSZ (default: now), so a seeded run repeats whenever it runs");
   app.add_option("--csv", o.csvFile, "With --minutes: write the progression per minute to FILE");
+  app.add_option("--export-save", o.exportSave,
+                 "Copy the save to FILE (a new file) for another computer, and exit");
+  app.add_option("--import-save", o.importSave,
+                 "Replace the save with the one in FILE, made by --export-save, and exit; the "
+                 "save it replaces is kept in the data folder's backups")
+      ->check(CLI::ExistingFile);
   app.add_option("--screenshot", o.screenshot,
                  "Render offscreen (no window needed) and write the last frame to FILE as PNG");
   app.add_option("--frames", o.frames, "With --screenshot: frames of 1/60 s to play first")
@@ -144,6 +150,7 @@ std::string Check(CommandLine::Options& o, const Texts& t) {
     o.startTime = ParseUtc(*startTime);
     if (!o.startTime) return "--start-time wants a UTC time like 2026-03-01T09:00:00Z";
   }
+  if (o.exportSave && o.importSave) return "--export-save and --import-save go one at a time";
   if (o.minutes && !o.headless) return "--minutes needs --headless";
   if ((o.bot || o.csvFile || o.realTime || startTime) && !o.minutes) {
     return "--bot, --csv, --real-time and --start-time need --headless --minutes";

@@ -29,6 +29,9 @@ class CommandLine final {
     bool bot = false;
     bool realTime = false;
     std::optional<std::string> csvFile;
+    // Copy the save out to, or bring it back from, a file, and exit.
+    std::optional<std::string> exportSave;
+    std::optional<std::string> importSave;
     HouseAdvertNetwork::Settings adverts;
     std::optional<std::string> screenshot;
     int frames = 90;

@@ -10,6 +10,7 @@
 #include "app/fatal_error.h"
 #include "app/headless_runner.h"
 #include "app/platform_services.h"
+#include "app/save_file_commands.h"
 #include "app/window_front_end.h"
 #include "definitions/content_check.h"
 #include "definitions/game_definitions.h"
@@ -117,7 +118,14 @@ int main(int argc, char** argv) {
     return vanguard::ContentCheck::Run(parsed.options->contentDir, std::cout);
   }
   try {
-    return Play(*parsed.options);
+    const CommandLine::Options& o = *parsed.options;
+    if (o.exportSave)
+      return vanguard::SaveFileCommands::Export(o.dataDir, *o.exportSave, std::cout, std::cerr);
+    if (o.importSave) {
+      return vanguard::SaveFileCommands::Import(
+          o.dataDir, *o.importSave, vanguard::SystemClock().UtcNow(), std::cout, std::cerr);
+    }
+    return Play(o);
   } catch (const std::runtime_error& error) {
     // The set-up errors (content, save, data folder, files) each say what and where.
     std::cerr << "error: " << error.what() << '\n';

@@ -2,6 +2,7 @@
 
 #include "app/desktop_notifier.h"
 #include "engine/platform.h"
+#include "engine/save_backups.h"
 
 namespace vanguard {
 
@@ -12,6 +13,7 @@ PlatformServices::PlatformServices(const std::filesystem::path& dataDir,
   std::filesystem::create_directories(dataDir);
   lock_ = std::make_unique<SaveFolderLock>(dataDir);
   save_ = std::make_unique<SqlitePreferencesStore>(savePath_);
+  SaveBackups(dataDir / SaveBackups::folderName).MakeDaily(*save_, clock_->UtcNow());
   device_ = std::make_unique<DesktopDevice>(dataDir, VANGUARD_VERSION);
   analytics_ = std::make_unique<JsonLinesAnalyticsClient>(dataDir);
   secondAnalytics_ = std::make_unique<JsonLinesAnalyticsClient>(dataDir, secondAnalyticsFileName);

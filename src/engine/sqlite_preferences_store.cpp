@@ -274,6 +274,59 @@ void SqlitePreferencesStore::SetString(std::string_view key, std::string_view va
   values_.SetString(key, value);
 }
 
+void SqlitePreferencesStore::CopyTo(const std::filesystem::path& file) const {
+  std::filesystem::path part = file;
+  part += ".part";
+  std::error_code ignored;
+  std::filesystem::remove(part, ignored);
+  sqlite3* opened = nullptr;
+  const int result =
+      sqlite3_open_v2(part.c_str(), &opened, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  std::unique_ptr<sqlite3, DatabaseCloser> copy(opened);
+  std::string problem;
+  if (result != SQLITE_OK) {
+    problem = opened ? sqlite3_errmsg(opened) : sqlite3_errstr(result);
+  } else if (sqlite3_backup* backup =
+                 sqlite3_backup_init(copy.get(), "main", database_.get(), "main")) {
+    // One step copies every page; a busy source is waited for by the busy timeout.
+    const int stepped = sqlite3_backup_step(backup, -1);
+    sqlite3_backup_finish(backup);
+    if (stepped != SQLITE_DONE) problem = sqlite3_errstr(stepped);
+  } else {
+    problem = sqlite3_errmsg(copy.get());
+  }
+  copy.reset();
+  if (problem.empty()) std::filesystem::rename(part, file, ignored);
+  if (problem.empty() && ignored) problem = ignored.message();
+  if (!problem.empty()) {
+    std::filesystem::remove(part, ignored);
+    throw SaveError(file, "the copy could not be written (" + problem + ")");
+  }
+}
+
+void SqlitePreferencesStore::ReplaceWith(const SqlitePreferencesStore& other) {
+  Statement attach = Prepare("ATTACH DATABASE ?1 AS incoming");
+  const std::string source = other.file_.string();
+  sqlite3_bind_text(attach.get(), 1, source.c_str(), -1, SQLITE_TRANSIENT);
+  if (sqlite3_step(attach.get()) != SQLITE_DONE) {
+    Fail("could not read \"" + source + "\" (" + sqlite3_errmsg(database_.get()) + ")");
+  }
+  attach.reset();
+  const char* replace =
+      "BEGIN IMMEDIATE; DELETE FROM main.prefs; "
+      "INSERT INTO main.prefs(key, kind, value) SELECT key, kind, value FROM incoming.prefs; "
+      "COMMIT";
+  char* message = nullptr;
+  const int result = sqlite3_exec(database_.get(), replace, nullptr, nullptr, &message);
+  const std::string problem = message ? message : "";
+  sqlite3_free(message);
+  if (result != SQLITE_OK) sqlite3_exec(database_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_exec(database_.get(), "DETACH DATABASE incoming", nullptr, nullptr, nullptr);
+  if (result != SQLITE_OK) Fail("could not be replaced (" + problem + ")");
+  values_ = MemoryPreferencesStore();
+  LoadValues();
+}
+
 bool SqlitePreferencesStore::HasKey(std::string_view key) const {
   return values_.HasKey(key);
 }

@@ -37,6 +37,14 @@ class SqlitePreferencesStore final : public PreferencesStore {
 
   const std::filesystem::path& File() const { return file_; }
 
+  // Writes a copy of the whole save to `file` by SQLite's online backup, so the copy is
+  // consistent even while this store keeps writing. The copy appears under its name only
+  // once complete; a file already there is replaced. Throws SaveError naming `file`.
+  void CopyTo(const std::filesystem::path& file) const;
+  // Replaces every value with those of `other`, in one transaction: a failure leaves this
+  // save as it was. Throws SaveError.
+  void ReplaceWith(const SqlitePreferencesStore& other);
+
  private:
   struct DatabaseCloser {
     void operator()(sqlite3* database) const;

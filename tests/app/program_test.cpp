@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -175,7 +177,8 @@ TEST_F(ProgramTest, FaultyContentStopsStartUpNamingTheFileAndField) {
 TEST_F(ProgramTest, HelpListsTheFlagsAndUnknownFlagsFail) {
   const Outcome help = RunProgram("--help");
   EXPECT_EQ(help.status, 0);
-  for (const char* flag : {"--headless", "--check-data", "--data-dir", "--lang", "--seed"}) {
+  for (const char* flag : {"--headless", "--check-data", "--data-dir", "--lang", "--seed",
+                           "--export-save", "--import-save"}) {
     EXPECT_NE(help.output.find(flag), std::string::npos) << flag;
   }
   EXPECT_NE(RunProgram("--no-such-flag").status, 0);
@@ -228,11 +231,19 @@ TEST_F(ProgramTest, ASecondGameOnTheSameSaveIsRefusedAndTouchesNothing) {
   first.Signal(SIGSTOP);
   const auto before = Snapshot(save);
   ASSERT_TRUE(before.count(save / "save.db"));
+  // A save of another folder's, for the import to be refused on the lock alone.
+  const fs::path exported = dir_ / "exported.db";
+  ASSERT_EQ(RunProgram("--headless --data-dir '" + (dir_ / "other").string() + "'").status, 0);
+  ASSERT_EQ(RunProgram("--export-save '" + exported.string() + "' --data-dir '" +
+                       (dir_ / "other").string() + "'")
+                .status,
+            0);
 
   const std::string message = "Endless Vanguard is already running on this save: " + save.string();
-  for (const std::string& mode :
-       {std::string("--headless"), std::string("--headless --minutes 1"),
-        "--screenshot '" + (save / "shot.png").string() + "' --frames 5"}) {
+  for (const std::string& mode : {std::string("--headless"), std::string("--headless --minutes 1"),
+                                  "--screenshot '" + (save / "shot.png").string() + "' --frames 5",
+                                  "--export-save '" + (dir_ / "out.db").string() + "'",
+                                  "--import-save '" + exported.string() + "'"}) {
     const Outcome second = RunProgram(mode + " --data-dir '" + save.string() + "'");
     EXPECT_NE(second.status, 0) << mode;
     EXPECT_NE(second.output.find(message), std::string::npos) << mode << ": " << second.output;
@@ -292,6 +303,151 @@ TEST_F(ProgramTest, AFaultInAFrameEndsTheGameWithAMessageAndKeepsTheSave) {
     EXPECT_GT(std::stoi(saved[1]), 0);
     EXPECT_EQ(store.GetInt(SaveKeys::gold), std::stoi(saved[1]));
   }
+}
+
+// A short seeded run that leaves some progress in the folder.
+Outcome PlayAWhile(const fs::path& folder, int seed, const std::string& startTime) {
+  return RunProgram("--headless --minutes 2 --bot --seed " + std::to_string(seed) +
+                    " --start-time " + startTime + " --data-dir '" + folder.string() + "'");
+}
+
+std::vector<fs::path> Backups(const fs::path& folder) {
+  std::vector<fs::path> files;
+  if (!fs::exists(folder / "backups")) return files;
+  for (const auto& entry : fs::directory_iterator(folder / "backups"))
+    files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// A player moves a save by hand: exported from one computer's folder, imported into
+// another's, it plays on there, and the save it replaced is kept among the backups.
+TEST_F(ProgramTest, AnExportedSaveImportsIntoAnotherFolderKeepingTheOneItReplaces) {
+  const fs::path from = dir_ / "from";
+  const fs::path to = dir_ / "to";
+  ASSERT_EQ(PlayAWhile(from, 1, "2026-03-01T09:00:00Z").status, 0);
+  ASSERT_EQ(RunProgram("--headless --minutes 0.2 --start-time 2026-02-01T09:00:00Z --data-dir '" +
+                       to.string() + "'")
+                .status,
+            0);
+  const fs::path file = dir_ / "moved.db";
+
+  const Outcome exported =
+      RunProgram("--export-save '" + file.string() + "' --data-dir '" + from.string() + "'");
+  ASSERT_EQ(exported.status, 0) << exported.output;
+  const std::string bytes = ReadAll(file);
+  const Outcome again =
+      RunProgram("--export-save '" + file.string() + "' --data-dir '" + from.string() + "'");
+  EXPECT_NE(again.status, 0);
+  EXPECT_NE(again.output.find("already exists"), std::string::npos) << again.output;
+  EXPECT_EQ(ReadAll(file), bytes);
+
+  int32_t oldGold = 0;
+  int32_t oldStage = 0;
+  {
+    const SqlitePreferencesStore old(to / "save.db");
+    oldGold = old.GetInt(SaveKeys::gold);
+    oldStage = old.GetInt(SaveKeys::lastPlayingStage, 1);
+  }
+  const auto before = Backups(to);
+  const Outcome imported =
+      RunProgram("--import-save '" + file.string() + "' --data-dir '" + to.string() + "'");
+  ASSERT_EQ(imported.status, 0) << imported.output;
+  EXPECT_NE(imported.output.find("gold " + std::to_string(oldGold)), std::string::npos)
+      << imported.output;
+  {
+    const SqlitePreferencesStore source(from / "save.db");
+    const SqlitePreferencesStore moved(to / "save.db");
+    EXPECT_GT(source.GetInt(SaveKeys::lastPlayingStage, 1), 1);
+    for (std::string_view key :
+         {SaveKeys::gold, SaveKeys::lastPlayingStage, SaveKeys::lastClearedStage}) {
+      EXPECT_EQ(moved.GetInt(key, -1), source.GetInt(key, -1)) << key;
+    }
+    const auto after = Backups(to);
+    ASSERT_EQ(after.size(), before.size() + 1);
+    const auto kept = std::find_if(after.begin(), after.end(), [](const fs::path& backup) {
+      return backup.filename().string().find("-import") != std::string::npos;
+    });
+    ASSERT_NE(kept, after.end());
+    const SqlitePreferencesStore replaced(*kept);
+    EXPECT_EQ(replaced.GetInt(SaveKeys::gold), oldGold);
+    EXPECT_EQ(replaced.GetInt(SaveKeys::lastPlayingStage, 1), oldStage);
+  }
+  EXPECT_EQ(PlayAWhile(to, 2, "2026-03-02T09:00:00Z").status, 0);
+}
+
+// An import of anything but our save says why and changes nothing: not the save, not the
+// backups, not the file offered.
+TEST_F(ProgramTest, AnImportOfWhatIsNotOurSaveSaysWhyAndChangesNothing) {
+  const fs::path save = dir_ / "save";
+  ASSERT_EQ(PlayAWhile(save, 3, "2026-03-01T09:00:00Z").status, 0);
+  const fs::path other = dir_ / "other.db";
+  {
+    sqlite3* database = nullptr;
+    ASSERT_EQ(sqlite3_open(other.c_str(), &database), SQLITE_OK);
+    sqlite3_exec(database, "CREATE TABLE notes(text)", nullptr, nullptr, nullptr);
+    sqlite3_close(database);
+  }
+  const fs::path damaged = dir_ / "damaged.db";
+  {
+    SqlitePreferencesStore(damaged).SetInt(SaveKeys::gold, 10);
+    sqlite3* database = nullptr;
+    ASSERT_EQ(sqlite3_open(damaged.c_str(), &database), SQLITE_OK);
+    sqlite3_exec(database, "UPDATE prefs SET value = 'lots' WHERE key = 'gold'", nullptr, nullptr,
+                 nullptr);
+    sqlite3_close(database);
+  }
+  std::ofstream(dir_ / "text.db") << "my shopping list\n";
+  std::ofstream(dir_ / "empty.db").flush();
+  const struct {
+    fs::path file;
+    std::string reason;
+  } cases[] = {
+      {dir_ / "text.db", "not a save of this game (not an SQLite database)"},
+      {dir_ / "empty.db", "empty"},
+      {other, "another program's database"},
+      {damaged, "damaged (the value of \"gold\""},
+  };
+  const auto before = Snapshot(save);
+  for (const auto& c : cases) {
+    const std::string offered = ReadAll(c.file);
+    const Outcome outcome =
+        RunProgram("--import-save '" + c.file.string() + "' --data-dir '" + save.string() + "'");
+    EXPECT_NE(outcome.status, 0) << c.file;
+    EXPECT_NE(outcome.output.find("not imported, nothing changed"), std::string::npos)
+        << outcome.output;
+    EXPECT_NE(outcome.output.find(c.reason), std::string::npos) << outcome.output;
+    EXPECT_EQ(ReadAll(c.file), offered) << c.file;
+    EXPECT_EQ(Snapshot(save), before) << c.file;
+  }
+  const Outcome missing = RunProgram("--import-save '" + (dir_ / "nowhere.db").string() +
+                                     "' --data-dir '" + save.string() + "'");
+  EXPECT_NE(missing.status, 0);
+  EXPECT_EQ(Snapshot(save), before);
+}
+
+// Each start backs the save up once a day; the folder keeps the newest eight.
+TEST_F(ProgramTest, StartsBackTheSaveUpOnceADayKeepingTheNewestEight) {
+  const fs::path save = dir_ / "save";
+  for (const char* time : {"2026-03-01T09:00:00Z", "2026-03-01T21:00:00Z"}) {
+    ASSERT_EQ(RunProgram(std::string("--headless --minutes 0.1 --start-time ") + time +
+                         " --data-dir '" + save.string() + "'")
+                  .status,
+              0);
+  }
+  ASSERT_EQ(Backups(save).size(), 1u);
+  for (int day = 2; day <= 10; ++day) {
+    char time[32];
+    std::snprintf(time, sizeof time, "2026-03-%02dT09:00:00Z", day);
+    ASSERT_EQ(RunProgram(std::string("--headless --minutes 0.1 --start-time ") + time +
+                         " --data-dir '" + save.string() + "'")
+                  .status,
+              0);
+  }
+  const auto kept = Backups(save);
+  ASSERT_EQ(kept.size(), 8u);
+  EXPECT_EQ(kept.front().filename(), "save-20260303T090000Z-daily.db");
+  EXPECT_EQ(kept.back().filename(), "save-20260310T090000Z-daily.db");
 }
 
 }  // namespace

@@ -24,7 +24,9 @@
 #include <variant>
 #include <vector>
 
+#include "engine/date_time.h"
 #include "engine/memory_preferences_store.h"
+#include "engine/save_backups.h"
 #include "engine/save_error.h"
 #include "engine/sqlite_preferences_store.h"
 
@@ -546,6 +548,78 @@ TEST(SqlitePreferencesStoreTest, AWriteThatCannotReachTheDiskIsNotReportedAsDone
   const long long last = child.acks.back();
   EXPECT_EQ(store.GetString("big"),
             std::string(4096, static_cast<char>('a' + last % 26)) + std::to_string(last));
+}
+
+// A backup is the save as it stood when taken, writes still in the write-ahead log
+// included, and it opens as a save of its own; later writes do not reach it.
+TEST(SaveBackupsTest, OneADayOneBeforeEachImportTheNewestEightKept) {
+  TempDir dir;
+  SqlitePreferencesStore save(dir / "save.db");
+  save.SetInt("gold", 100);
+  const fs::path folder = dir / "backups";
+  fs::create_directories(folder);
+  WriteBytes(folder / "notes.txt", "mine");
+  WriteBytes(folder / "save-old.db", "not a backup's name");
+  SaveBackups backups(folder);
+  const DateTime day = *DateTime::TryCreate(2026, 3, 1, 9, 0, 0);
+
+  const std::optional<fs::path> first = backups.MakeDaily(save, day);
+  ASSERT_TRUE(first);
+  save.SetInt("gold", 200);
+  EXPECT_FALSE(backups.MakeDaily(save, day.AddTicks(14 * TimeSpan::TicksPerHour)));
+  EXPECT_EQ(SqlitePreferencesStore(*first).GetInt("gold"), 100);
+  const std::optional<fs::path> next = backups.MakeDaily(save, day.AddTicks(TimeSpan::TicksPerDay));
+  ASSERT_TRUE(next);
+  EXPECT_EQ(SqlitePreferencesStore(*next).GetInt("gold"), 200);
+  EXPECT_EQ(backups.List(), (std::vector<fs::path>{*first, *next}));
+
+  // Imports in the same second each keep their own copy, and the oldest go first.
+  const DateTime later = day.AddTicks(2 * TimeSpan::TicksPerDay);
+  for (int i = 0; i < 7; ++i) backups.MakeBeforeImport(save, later);
+  const std::vector<fs::path> kept = backups.List();
+  ASSERT_EQ(kept.size(), SaveBackups::kept);
+  EXPECT_EQ(kept.front(), *next);
+  EXPECT_FALSE(fs::exists(*first));
+  EXPECT_EQ(ReadBytes(folder / "notes.txt"), "mine");
+  EXPECT_TRUE(fs::exists(folder / "save-old.db"));
+  for (const fs::path& file : kept) EXPECT_FALSE(fs::exists(file.string() + ".part")) << file;
+}
+
+TEST(SaveBackupsTest, ACopyCannotBeWrittenIsASaveErrorNamingItAndLeavesNoPart) {
+  TempDir dir;
+  SqlitePreferencesStore save(dir / "save.db");
+  const fs::path target = dir / "missing" / "copy.db";
+  try {
+    save.CopyTo(target);
+    ADD_FAILURE() << "no error";
+  } catch (const SaveError& error) {
+    EXPECT_EQ(error.File(), target);
+  }
+  EXPECT_FALSE(fs::exists(dir / "missing"));
+}
+
+// Replacing is whole: keys the incoming save lacks go, in memory and on disk alike.
+TEST(SqlitePreferencesStoreTest, ReplaceWithTakesTheOtherSaveWhole) {
+  TempDir dir;
+  SqlitePreferencesStore save(dir / "save.db");
+  save.SetInt("gold", 5);
+  save.SetString("nickname", "Old");
+  {
+    SqlitePreferencesStore other(dir / "other.db");
+    other.SetInt("gold", 9000);
+    other.SetFloat("sfxvolume", 0.5f);
+    save.ReplaceWith(other);
+  }
+  const auto expectReplaced = [](const SqlitePreferencesStore& store) {
+    EXPECT_EQ(store.GetInt("gold"), 9000);
+    EXPECT_EQ(store.GetFloat("sfxvolume"), 0.5f);
+    EXPECT_FALSE(store.HasKey("nickname"));
+  };
+  expectReplaced(save);
+  save.SetInt("lastplayingstage", 3);
+  const SqlitePreferencesStore reopened(dir / "save.db");
+  expectReplaced(reopened);
+  EXPECT_EQ(reopened.GetInt("lastplayingstage"), 3);
 }
 
 }  // namespace

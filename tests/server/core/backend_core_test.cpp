@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include <unistd.h>
 #include <filesystem>
 
@@ -243,6 +245,43 @@ TEST_F(BackendCoreTest, CouponsPayOncePerAccountWithinTheirLimitAndExpiry) {
   const BackendReply expired = Call(b, "/coupon/use", {{"code", "LATE"}});
   EXPECT_EQ(expired.status, 400);
   EXPECT_NE(expired.body.value("error", "").find("expired"), std::string::npos);
+}
+
+// A save travels once: the code another device types takes it, in any case and with
+// dashes, then never again; an untaken code lapses after a day; an account makes a few
+// codes an hour, and a server restart keeps them.
+TEST_F(BackendCoreTest, TransferCodesCarryASaveOnceWithinADayAndAFewAnHour) {
+  const Session from = Login("old phone");
+  const Session to = Login("new phone");
+  const json made = Ok(from, "/transfer/create", {{"save", "the whole save"}});
+  const std::string code = made.value("code", "");
+  ASSERT_EQ(code.size(), 12u);
+  EXPECT_EQ(code.find_first_of("0O1I"), std::string::npos) << code;
+  EXPECT_EQ(made.value("expires_at", ""), std::to_string(now_ + 24 * 60 * 60));
+
+  std::string typed = code.substr(0, 4) + "-" + code.substr(4, 4) + " " + code.substr(8);
+  for (char& c : typed) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  Open();
+  EXPECT_EQ(Ok(to, "/transfer/redeem", {{"code", typed}}).value("save", ""), "the whole save");
+  const BackendReply again = Call(to, "/transfer/redeem", {{"code", code}});
+  EXPECT_EQ(again.status, 410);
+  EXPECT_NE(again.body.value("error", "").find("already been used"), std::string::npos);
+  EXPECT_EQ(Call(to, "/transfer/redeem", {{"code", "ABCDEFGHJKLM"}}).status, 404);
+
+  const std::string lapsing = Ok(from, "/transfer/create", {{"save", "x"}}).value("code", "");
+  now_ += 24 * 60 * 60;
+  const BackendReply lapsed = Call(to, "/transfer/redeem", {{"code", lapsing}});
+  EXPECT_EQ(lapsed.status, 410);
+  EXPECT_NE(lapsed.body.value("error", "").find("expired"), std::string::npos);
+
+  for (int i = 0; i < 5; ++i) Ok(from, "/transfer/create", {{"save", "x"}});
+  const BackendReply limited = Call(from, "/transfer/create", {{"save", "x"}});
+  EXPECT_EQ(limited.status, 429);
+  EXPECT_GT(limited.retry_after, 0);
+  now_ += 3601;
+  Ok(from, "/transfer/create", {{"save", "x"}});
+  EXPECT_EQ(Call(from, "/transfer/create", {{"save", ""}}).status, 400);
+  EXPECT_EQ(Call(from, "/transfer/create", {{"save", 5}}).status, 400);
 }
 
 TEST_F(BackendCoreTest, MailboxListsLiveItemsAndUsesEachOnce) {

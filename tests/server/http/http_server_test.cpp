@@ -261,6 +261,31 @@ TEST_F(ServerProgramTest, SqlMetacharactersAreKeptAsTextAndChangeNothing) {
             "1");
 }
 
+// A save moves between two devices through the real server: taken once by its code, and
+// guessing codes is stopped by the per-account allowance, with Retry-After.
+TEST_F(ServerProgramTest, ATransferCodeMovesASaveOnceAndGuessingIsMetered) {
+  const std::string from = Login("old phone");
+  const std::string to = Login("new phone");
+  const BackendReply made = client_->Call("/transfer/create", {{"save", "{\"gold\":5}"}}, from);
+  ASSERT_EQ(made.status, 200) << made.body;
+  const std::string code = made.body.value("code", "");
+  const BackendReply taken = client_->Call("/transfer/redeem", {{"code", code}}, to);
+  ASSERT_EQ(taken.status, 200) << taken.body;
+  EXPECT_EQ(taken.body.value("save", ""), "{\"gold\":5}");
+  EXPECT_EQ(client_->Call("/transfer/redeem", {{"code", code}}, to).status, 410);
+
+  const std::string auth = "Authorization: Bearer " + to + "\r\n";
+  int tries = 1;
+  RawAnswer answer;
+  do {
+    answer = RawExchange(port_, Post("/transfer/redeem", R"({"code":"ABCDEFGHJKLM"})", auth));
+  } while (answer.status == 404 && ++tries < 30);
+  EXPECT_EQ(answer.status, 429) << answer.text;
+  // The burst of ten, less the two tries above.
+  EXPECT_EQ(tries, 9);
+  EXPECT_NE(answer.text.find("Retry-After: "), std::string::npos) << answer.text;
+}
+
 TEST_F(ServerProgramTest, SigtermAndSigintEndItWithStatusZero) {
   ASSERT_FALSE(Login("device-1").empty());
   EXPECT_EQ(server_->Signal(SIGTERM), 0) << server_->output();

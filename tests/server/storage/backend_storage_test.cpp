@@ -123,6 +123,43 @@ TEST_P(BackendStorageTest, EverythingSurvivesReopeningTheFile) {
 
 // Text that would change a statement if it were pasted into SQL, plus text that tends to
 // be mangled by careless handling (quotes, LIKE wildcards, a NUL byte, Hangul).
+// A transfer is taken once, before it lapses; an account makes a few an hour, and the
+// codes it can no longer use make room for new ones; all of it survives reopening.
+TEST_P(BackendStorageTest, ATransferIsTakenOnceBeforeItLapsesAndAFewAreMadeAnHour) {
+  using Outcome = TransferRedemption::Outcome;
+  const std::string ana = NewAccount("device-a");
+  ASSERT_EQ(storage_->CreateTransfer("key-1", ana, "save one", 100, 200, 2),
+            TransferCreateOutcome::kCreated);
+  ASSERT_EQ(storage_->CreateTransfer("key-2", ana, "save two", 110, 200, 2),
+            TransferCreateOutcome::kCreated);
+  EXPECT_EQ(storage_->CreateTransfer("key-3", ana, "save three", 120, 200, 2),
+            TransferCreateOutcome::kTooMany);
+  storage_ = Open();
+  const TransferRedemption taken = storage_->RedeemTransfer("key-1", 150);
+  EXPECT_EQ(taken.outcome, Outcome::kRedeemed);
+  EXPECT_EQ(taken.save, "save one");
+  EXPECT_EQ(storage_->RedeemTransfer("key-1", 151).outcome, Outcome::kUsed);
+  EXPECT_EQ(storage_->RedeemTransfer("key-2", 200).outcome, Outcome::kExpired);
+  EXPECT_EQ(storage_->RedeemTransfer("key-3", 150).outcome, Outcome::kUnknown);
+  EXPECT_EQ(storage_->CreateTransfer("key-4", ana, "later", 100 + 3601, 9000, 2),
+            TransferCreateOutcome::kCreated);
+  EXPECT_EQ(storage_->RedeemTransfer("key-1", 3800).outcome, Outcome::kUnknown);
+  EXPECT_EQ(storage_->RedeemTransfer("key-4", 3800).save, "later");
+}
+
+// A database made before transfer codes gains their table at the next start, its
+// accounts kept.
+TEST_P(BackendPostgresStorageTest, ADatabaseOfTheFirstSchemaGainsTransferCodes) {
+  const std::string ana = NewAccount("device-a");
+  storage_.reset();
+  database_->Query("DROP TABLE transfer_codes; UPDATE vanguard_schema SET version = 1");
+  storage_ = Open();
+  EXPECT_EQ(storage_->CreateTransfer("key", ana, "save", 100, 200, 5),
+            TransferCreateOutcome::kCreated);
+  EXPECT_EQ(storage_->RedeemTransfer("key", 150).save, "save");
+  EXPECT_EQ(database_->Query("SELECT max(version) FROM vanguard_schema"), "2");
+}
+
 TEST_P(BackendStorageTest, TextWithSqlMetacharactersIsStoredVerbatim) {
   const std::string texts[] = {
       "'; DROP TABLE accounts; --",
