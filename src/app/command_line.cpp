@@ -82,6 +82,9 @@ void Define(CLI::App& app, CommandLine::Options& o, Texts& t) {
                  "With --minutes: start the simulated clock at this UTC time, "
                  "YYYY-MM-DDTHH:MM:SSZ (default: now), so a seeded run repeats whenever it runs");
   app.add_option("--csv", o.csvFile, "With --minutes: write the progression per minute to FILE");
+  app.add_option("--report", o.reportFile,
+                 "With --minutes: plot the climb (stage, best, gold, rebirths per minute) to FILE "
+                 "as PNG at the end");
   app.add_option("--screenshot", o.screenshot,
                  "Render offscreen (no window needed) and write the last frame to FILE as PNG");
   app.add_option("--frames", o.frames, "With --screenshot: frames of 1/60 s to play first")
@@ -145,8 +148,8 @@ std::string Check(CommandLine::Options& o, const Texts& t) {
     if (!o.startTime) return "--start-time wants a UTC time like 2026-03-01T09:00:00Z";
   }
   if (o.minutes && !o.headless) return "--minutes needs --headless";
-  if ((o.bot || o.csvFile || o.realTime || startTime) && !o.minutes) {
-    return "--bot, --csv, --real-time and --start-time need --headless --minutes";
+  if ((o.bot || o.csvFile || o.reportFile || o.realTime || startTime) && !o.minutes) {
+    return "--bot, --csv, --report, --real-time and --start-time need --headless --minutes";
   }
   return {};
 }

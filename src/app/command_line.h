@@ -29,6 +29,7 @@ class CommandLine final {
     bool bot = false;
     bool realTime = false;
     std::optional<std::string> csvFile;
+    std::optional<std::string> reportFile;
     HouseAdvertNetwork::Settings adverts;
     std::optional<std::string> screenshot;
     int frames = 90;

@@ -1,5 +1,6 @@
 #include "app/headless_runner.h"
 
+#include "app/climb_report.h"
 #include "app/fatal_error.h"
 #include "app/game_startup.h"
 #include "app/headless_bot.h"
@@ -16,6 +17,7 @@
 #include <limits>
 #include <map>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -274,6 +276,7 @@ int HeadlessRunner::Play() {
   auto previousHandler = std::signal(SIGINT, OnInterrupt);
 
   World world;
+  ClimbReport report;
   Tally tally;
   tally.Listen();
   std::unique_ptr<HeadlessBot> bot = options_.bot ? std::make_unique<HeadlessBot>() : nullptr;
@@ -311,6 +314,11 @@ int HeadlessRunner::Play() {
     }
     out_ << '\n';
     if (csv) WriteCsvRow(csv, minute, tally, bot.get());
+    if (options_.reportFile) {
+      report.Add({minute, StageMaster::instance->stageNumber,
+                  UserData::Instance().LastClearedStage(), UserData::Instance().Gold(),
+                  bot ? bot->tally().rebirths : 0});
+    }
   }
   const double cpu = std::max(CpuSeconds() - cpuStart, 1e-9);
   const double wall = WallSecondsSince(wallStart);
@@ -318,6 +326,14 @@ int HeadlessRunner::Play() {
 
   std::signal(SIGINT, previousHandler);
   Debug::SetSink(previousSink);
+  if (options_.reportFile) {
+    try {
+      report.WritePng(*options_.reportFile);
+    } catch (const std::runtime_error& error) {
+      out_ << "error: " << error.what() << '\n';
+      return 2;
+    }
+  }
   return 0;
 }
 
