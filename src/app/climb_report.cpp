@@ -111,6 +111,76 @@ void DrawSeries(Plotter& plot, const Panel& panel, const std::vector<ClimbReport
 
 }  // namespace
 
+ClimbReport::Pacing ClimbReport::Assess() const {
+  Pacing pacing;
+  Climb climb;
+  int64_t rebirths = 0;
+  int32_t best = 0;
+  int64_t lastEvent = 0;
+  for (const Sample& s : samples_) {
+    if (s.rebirths != rebirths) {
+      rebirths = s.rebirths;
+      climb.to = s.minute;
+      pacing.climbs.push_back(climb);
+      climb = Climb{s.minute, s.minute, 0};
+      if (!pacing.firstRebirth) pacing.firstRebirth = s.minute;
+      lastEvent = s.minute;
+    }
+    climb.peak = std::max(climb.peak, s.stage);
+    if (s.stage > best) {
+      best = s.stage;
+      lastEvent = s.minute;
+    }
+    if (s.minute - lastEvent > pacing.longestStall) {
+      pacing.longestStall = s.minute - lastEvent;
+      pacing.stallFrom = lastEvent;
+    }
+  }
+  climb.to = samples_.empty() ? 0 : samples_.back().minute;
+  pacing.climbs.push_back(climb);
+  return pacing;
+}
+
+std::vector<std::string> ClimbReport::Pacing::Faults() const {
+  std::vector<std::string> faults;
+  if (!firstRebirth || *firstRebirth < 40 || *firstRebirth > 80) {
+    faults.push_back(firstRebirth ? "first rebirth at minute " + std::to_string(*firstRebirth) +
+                                        ", not within 40-80"
+                                  : "no rebirth");
+  }
+  int32_t best = 0;
+  // The last climb is still under way when the run ends.
+  for (size_t i = 0; i + 1 < climbs.size(); ++i) {
+    if (i > 0 && climbs[i].peak * 10 < best * 11) {
+      faults.push_back("climb " + std::to_string(i + 1) + " peaks at " +
+                       std::to_string(climbs[i].peak) + ", not 10% past " + std::to_string(best));
+    }
+    best = std::max(best, climbs[i].peak);
+  }
+  if (longestStall >= 20) {
+    faults.push_back(std::to_string(longestStall) + " minutes from minute " +
+                     std::to_string(stallFrom) + " with no new best and no rebirth");
+  }
+  return faults;
+}
+
+std::string ClimbReport::Pacing::Describe() const {
+  std::string text = "climbs";
+  int32_t best = 0;
+  for (const Climb& climb : climbs) {
+    text += ' ' + std::to_string(climb.from) + '-' + std::to_string(climb.to) + ':' +
+            std::to_string(climb.peak);
+    if (best > 0) {
+      char gain[16];
+      std::snprintf(gain, sizeof gain, " (%+.0f%%)", (climb.peak * 100.0 / best) - 100.0);
+      text += gain;
+    }
+    best = std::max(best, climb.peak);
+  }
+  return text + ", longest stall " + std::to_string(longestStall) + " min from minute " +
+         std::to_string(stallFrom);
+}
+
 void ClimbReport::WritePng(const std::filesystem::path& file) const {
   OffscreenTarget target(width, height);
   SDL_Renderer* renderer = target.renderer();

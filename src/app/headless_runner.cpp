@@ -20,6 +20,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "battle/character.h"
 #include "battle/monster.h"
@@ -314,7 +315,7 @@ int HeadlessRunner::Play() {
     }
     out_ << '\n';
     if (csv) WriteCsvRow(csv, minute, tally, bot.get());
-    if (options_.reportFile) {
+    if (bot || options_.reportFile) {
       report.Add({minute, StageMaster::instance->stageNumber,
                   UserData::Instance().LastClearedStage(), UserData::Instance().Gold(),
                   bot ? bot->tally().rebirths : 0});
@@ -323,6 +324,14 @@ int HeadlessRunner::Play() {
   const double cpu = std::max(CpuSeconds() - cpuStart, 1e-9);
   const double wall = WallSecondsSince(wallStart);
   Summarize(out_, options_, frame, frame < totalFrames, cpu, wall, start, tally, bot.get());
+  if (bot) {
+    // Against the pacing the content is tuned for: the bot's climbs and what misses.
+    const ClimbReport::Pacing pacing = report.Assess();
+    out_ << "  pacing: " << pacing.Describe() << '\n';
+    const std::vector<std::string> faults = pacing.Faults();
+    for (const std::string& fault : faults) out_ << "  pacing misses: " << fault << '\n';
+    if (faults.empty()) out_ << "  pacing: every target met\n";
+  }
 
   std::signal(SIGINT, previousHandler);
   Debug::SetSink(previousSink);

@@ -341,6 +341,22 @@ TEST(HeadlessRunTest, TheReportPlotsTheClimbToAPng) {
   EXPECT_NE(refused.output.find(nowhere.string()), std::string::npos) << refused.output;
 }
 
+// The part of the pacing targets a short run can check: on seeds 1 to 8 the bot's first
+// rebirth comes within 40-80 minutes (scripts/pacing.sh checks the whole 600 minutes).
+TEST(HeadlessRunTest, TheFirstRebirthComesWithinFortyToEightyMinutesOnEightSeeds) {
+  TempFolder folder;
+  for (int seed = 1; seed <= 8; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    const ProgramRun run = Vanguard(
+        "--headless --minutes 85 --bot --lang en --start-time 2026-03-01T09:00:00Z --seed " +
+        std::to_string(seed) + " --data-dir '" + (folder / std::to_string(seed)).string() + "'");
+    ASSERT_EQ(run.status, 0) << run.output;
+    ASSERT_NE(run.output.find("  pacing: climbs 0-"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("pacing misses: first rebirth"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("pacing misses: no rebirth"), std::string::npos) << run.output;
+  }
+}
+
 TEST(HeadlessRunTest, RefusesFlagsThatNeedAHeadlessRun) {
   EXPECT_EQ(Vanguard("--minutes 1").status, 1);
   EXPECT_EQ(Vanguard("--headless --bot").status, 1);
