@@ -88,6 +88,9 @@ void Define(CLI::App& app, CommandLine::Options& o, Texts& t) {
                  "Replace the save with the one in FILE, made by --export-save, and exit; the "
                  "save it replaces is kept in the data folder's backups")
       ->check(CLI::ExistingFile);
+  app.add_option("--report", o.reportFile,
+                 "With --minutes: plot the climb (stage, best, gold, rebirths per minute) to FILE "
+                 "as PNG at the end");
   app.add_option("--screenshot", o.screenshot,
                  "Render offscreen (no window needed) and write the last frame to FILE as PNG");
   app.add_option("--frames", o.frames, "With --screenshot: frames of 1/60 s to play first")
@@ -152,8 +155,8 @@ std::string Check(CommandLine::Options& o, const Texts& t) {
   }
   if (o.exportSave && o.importSave) return "--export-save and --import-save go one at a time";
   if (o.minutes && !o.headless) return "--minutes needs --headless";
-  if ((o.bot || o.csvFile || o.realTime || startTime) && !o.minutes) {
-    return "--bot, --csv, --real-time and --start-time need --headless --minutes";
+  if ((o.bot || o.csvFile || o.reportFile || o.realTime || startTime) && !o.minutes) {
+    return "--bot, --csv, --report, --real-time and --start-time need --headless --minutes";
   }
   return {};
 }

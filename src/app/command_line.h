@@ -32,6 +32,7 @@ class CommandLine final {
     // Copy the save out to, or bring it back from, a file, and exit.
     std::optional<std::string> exportSave;
     std::optional<std::string> importSave;
+    std::optional<std::string> reportFile;
     HouseAdvertNetwork::Settings adverts;
     std::optional<std::string> screenshot;
     int frames = 90;

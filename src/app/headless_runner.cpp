@@ -1,5 +1,6 @@
 #include "app/headless_runner.h"
 
+#include "app/climb_report.h"
 #include "app/fatal_error.h"
 #include "app/game_startup.h"
 #include "app/headless_bot.h"
@@ -16,8 +17,10 @@
 #include <limits>
 #include <map>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "battle/character.h"
 #include "battle/monster.h"
@@ -274,6 +277,7 @@ int HeadlessRunner::Play() {
   auto previousHandler = std::signal(SIGINT, OnInterrupt);
 
   World world;
+  ClimbReport report;
   Tally tally;
   tally.Listen();
   std::unique_ptr<HeadlessBot> bot = options_.bot ? std::make_unique<HeadlessBot>() : nullptr;
@@ -311,13 +315,34 @@ int HeadlessRunner::Play() {
     }
     out_ << '\n';
     if (csv) WriteCsvRow(csv, minute, tally, bot.get());
+    if (bot || options_.reportFile) {
+      report.Add({minute, StageMaster::instance->stageNumber,
+                  UserData::Instance().LastClearedStage(), UserData::Instance().Gold(),
+                  bot ? bot->tally().rebirths : 0});
+    }
   }
   const double cpu = std::max(CpuSeconds() - cpuStart, 1e-9);
   const double wall = WallSecondsSince(wallStart);
   Summarize(out_, options_, frame, frame < totalFrames, cpu, wall, start, tally, bot.get());
+  if (bot) {
+    // Against the pacing the content is tuned for: the bot's climbs and what misses.
+    const ClimbReport::Pacing pacing = report.Assess();
+    out_ << "  pacing: " << pacing.Describe() << '\n';
+    const std::vector<std::string> faults = pacing.Faults();
+    for (const std::string& fault : faults) out_ << "  pacing misses: " << fault << '\n';
+    if (faults.empty()) out_ << "  pacing: every target met\n";
+  }
 
   std::signal(SIGINT, previousHandler);
   Debug::SetSink(previousSink);
+  if (options_.reportFile) {
+    try {
+      report.WritePng(*options_.reportFile);
+    } catch (const std::runtime_error& error) {
+      out_ << "error: " << error.what() << '\n';
+      return 2;
+    }
+  }
   return 0;
 }
 

@@ -32,6 +32,8 @@ class HeadlessRunner final {
     // balanced from: the fighting party's attack before critical hits, the health of the
     // monster on the field, and the time left when the last boss fight ended.
     std::optional<std::filesystem::path> csvFile;
+    // The climb (stage, best, gold, rebirths per minute) plotted to a PNG at the end.
+    std::optional<std::filesystem::path> reportFile;
   };
 
   static constexpr float frameSeconds = 1.0f / 60.0f;
@@ -39,7 +41,8 @@ class HeadlessRunner final {
   HeadlessRunner(Options options, ManualClock& clock, std::ostream& out);
 
   // 0 when the run ended normally (its time is up, Ctrl-C or the game quit), 2 when the
-  // CSV file cannot be written or the game stopped on a fault (reported on standard error).
+  // CSV or report file cannot be written or the game stopped on a fault (reported on standard
+  // error).
   int Run();
 
  private:

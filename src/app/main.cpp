@@ -102,6 +102,7 @@ int Play(const CommandLine::Options& o) {
     options.realTime = o.realTime;
     options.adverts = o.adverts;
     if (o.csvFile) options.csvFile = *o.csvFile;
+    if (o.reportFile) options.reportFile = *o.reportFile;
     return HeadlessRunner(options, *runClock, std::cout).Run();
   }
   if (o.headless) return StartUpCheck(o, services);

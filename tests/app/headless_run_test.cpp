@@ -2,6 +2,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <SDL.h>
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -295,15 +297,76 @@ TEST(HeadlessRunTest, ARealTimeRunReportsItsSpeedAgainstWallTime) {
   EXPECT_GT(std::stod(speed[1]), 0.0);
 }
 
+// The report is a picture of the climb: over a run with a rebirth in it, the stage line
+// rises in the top panel and the rebirth count's colour shows in the bottom one, and a
+// report that cannot be written fails the run with the file's name.
+TEST(HeadlessRunTest, TheReportPlotsTheClimbToAPng) {
+  TempFolder folder;
+  const fs::path png = folder / "climb.png";
+  const ProgramRun run = Vanguard(
+      "--headless --minutes 90 --bot --seed 3 --lang en "
+      "--start-time 2026-03-01T09:00:00Z --data-dir '" +
+      (folder / "data").string() + "' --report '" + png.string() + "'");
+  ASSERT_EQ(run.status, 0) << run.output;
+  ASSERT_NE(run.output.find("1 rebirths"), std::string::npos) << run.output;
+  SDL_Surface* loaded = IMG_Load(png.c_str());
+  ASSERT_NE(loaded, nullptr) << IMG_GetError();
+  SDL_Surface* image = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+  SDL_FreeSurface(loaded);
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(image->w, 1200);
+  EXPECT_EQ(image->h, 900);
+  // Rows of each colour, by thirds of the height: stage blue above, rebirth purple below.
+  const auto rowsWith = [image](uint32_t colour, int fromRow, int toRow) {
+    int rows = 0;
+    for (int y = fromRow; y < toRow; ++y) {
+      const auto* row = reinterpret_cast<const uint32_t*>(
+          static_cast<const uint8_t*>(image->pixels) + static_cast<ptrdiff_t>(y) * image->pitch);
+      rows += std::find(row, row + image->w, colour) != row + image->w;
+    }
+    return rows;
+  };
+  const uint32_t stageBlue = 0xFF3478DC;
+  const uint32_t rebirthPurple = 0xFF963CBE;
+  EXPECT_GT(rowsWith(stageBlue, 60, 400), 200);
+  EXPECT_GT(rowsWith(rebirthPurple, 700, 860), 20);
+  EXPECT_EQ(rowsWith(stageBlue, 700, 860), 0);
+  SDL_FreeSurface(image);
+
+  const fs::path nowhere = folder / "missing" / "climb.png";
+  const ProgramRun refused =
+      Vanguard("--headless --minutes 1 --lang en --data-dir '" + (folder / "data").string() +
+               "' --report '" + nowhere.string() + "'");
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_NE(refused.output.find(nowhere.string()), std::string::npos) << refused.output;
+}
+
+// The part of the pacing targets a short run can check: on seeds 1 to 8 the bot's first
+// rebirth comes within 40-80 minutes (scripts/pacing.sh checks the whole 600 minutes).
+TEST(HeadlessRunTest, TheFirstRebirthComesWithinFortyToEightyMinutesOnEightSeeds) {
+  TempFolder folder;
+  for (int seed = 1; seed <= 8; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    const ProgramRun run = Vanguard(
+        "--headless --minutes 85 --bot --lang en --start-time 2026-03-01T09:00:00Z --seed " +
+        std::to_string(seed) + " --data-dir '" + (folder / std::to_string(seed)).string() + "'");
+    ASSERT_EQ(run.status, 0) << run.output;
+    ASSERT_NE(run.output.find("  pacing: climbs 0-"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("pacing misses: first rebirth"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("pacing misses: no rebirth"), std::string::npos) << run.output;
+  }
+}
+
 TEST(HeadlessRunTest, RefusesFlagsThatNeedAHeadlessRun) {
   EXPECT_EQ(Vanguard("--minutes 1").status, 1);
   EXPECT_EQ(Vanguard("--headless --bot").status, 1);
   EXPECT_EQ(Vanguard("--headless --real-time").status, 1);
+  EXPECT_EQ(Vanguard("--headless --report x.png").status, 1);
   EXPECT_NE(Vanguard("--headless --minutes -2").status, 0);
   const ProgramRun help = Vanguard("--help");
   EXPECT_NE(Vanguard("--headless --minutes 1 --bot --ad-fill-rate 2").status, 0);
   for (const char* flag : {"--minutes", "--real-time", "--bot", "--csv", "--ad-fill-rate",
-                           "--ad-seconds", "--start-time"}) {
+                           "--ad-seconds", "--start-time", "--report"}) {
     EXPECT_NE(help.output.find(flag), std::string::npos) << flag;
   }
 }
