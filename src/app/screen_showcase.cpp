@@ -32,6 +32,8 @@
 #include "screens/common/screen_openers.h"
 #include "screens/common/ui_alert_popup.h"
 #include "screens/play/boss_reward_popup.h"
+#include "screens/play/ui_attendance.h"
+#include "screens/play/ui_attendance_cell.h"
 #include "screens/play/ui_main.h"
 #include "screens/play/ui_offline.h"
 #include "screens/play/ui_stage_reset.h"
@@ -67,6 +69,12 @@ bool OpenBuff(std::string_view, UIMain&, GameObject& hub) {
     PassiveMaster::instance->AddPassive("showcase", PassiveType::MoveSpeed_Grade4, 0.075f);
   }
   return Tap(hub, "ButtonBuff");
+}
+
+// Day one claimed, its amethysts on their way to the top bar.
+bool OpenAttendanceClaim(std::string_view, UIMain& main, GameObject& hub) {
+  if (!Tap(hub, "ButtonAttendance") || main.attendance->cells.empty()) return false;
+  return Tap(main.attendance->cells.front()->button);
 }
 
 // Opened directly: the main screen's button only opens it from stage 10 on.
@@ -227,6 +235,7 @@ constexpr Showcase kScreens[] = {
     {"buff", OpenBuff},
     {"attendance",
      [](std::string_view, UIMain&, GameObject& hub) { return Tap(hub, "ButtonAttendance"); }},
+    {"attendanceclaim", OpenAttendanceClaim},
     {"reset", OpenReset},
     {"resetstages", OpenReset},
     {"bossreward", OpenBossReward},

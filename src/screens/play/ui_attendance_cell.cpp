@@ -19,6 +19,7 @@
 #include "progress/server_time.h"
 #include "progress/user_data.h"
 #include "screens/common/screen_layout.h"
+#include "screens/play/ui_currency_flight.h"
 
 namespace vanguard {
 namespace {
@@ -97,14 +98,20 @@ void UIAttendanceCell::OnClickGetButton() {
     const auto& owned = user.TreasureInfoDict();
     const auto found = owned.find(granted.id);
     // At its maximum level the treasure is used up without effect; AddTreasure keeps that.
-    if (found != owned.end())
-      user.AddTreasure(*found->second);
-    else
+    if (found == owned.end()) {
       Debug::LogWarning("attendance reward names an unknown treasure " +
                         std::to_string(granted.id));
+      return;
+    }
+    const int32_t before = found->second->level;
+    user.AddTreasure(*found->second);
+    if (found->second->level > before)
+      UICurrencyFlight::FlyTreasure(imageIcon->sprite(), *imageIcon->rectTransform());
     return;
   }
-  user.AddCost(ConvertType::GetCostType(granted.type), granted.count);
+  const CostType type = ConvertType::GetCostType(granted.type);
+  user.AddCost(type, granted.count);
+  UICurrencyFlight::Fly(type, *imageIcon->rectTransform());
 }
 
 }  // namespace vanguard

@@ -46,6 +46,7 @@
 #include "screens/play/ui_badges.h"
 #include "screens/play/ui_buff.h"
 #include "screens/play/ui_buff_buttons.h"
+#include "screens/play/ui_currency_flight.h"
 #include "screens/play/ui_low.h"
 #include "screens/play/ui_offline.h"
 #include "screens/play/ui_quest.h"
@@ -91,15 +92,25 @@ struct Counter {
   const char* name;
   const char* icon;
   Vector2 position;
+  // The currency whose claims fly into it.
+  CostType type;
 };
 constexpr Counter kCounters[] = {
-    {&UIMain::textGold, "Gold", "cost_gold", {-60.0f, 28.0f}},
-    {&UIMain::textAmethyst, "Amethyst", "cost_gem", {100.0f, 28.0f}},
-    {&UIMain::textRebirthPoint, "RebirthPoint", "cost_resetpoint", {260.0f, 28.0f}},
-    {&UIMain::textNCoupon, "NCoupon", "cost_ncoupon", {-60.0f, -24.0f}},
-    {&UIMain::textPCoupon, "PCoupon", "cost_pcoupon", {100.0f, -24.0f}},
-    {&UIMain::textADSkip, "ADSkip", "cost_adskip", {260.0f, -24.0f}},
-    {&UIMain::textPremiumTicket, "PremiumTicket", "cost_premiumticket", {-250.0f, -24.0f}},
+    {&UIMain::textGold, "Gold", "cost_gold", {-60.0f, 28.0f}, CostType::Gold},
+    {&UIMain::textAmethyst, "Amethyst", "cost_gem", {100.0f, 28.0f}, CostType::Gem},
+    {&UIMain::textRebirthPoint,
+     "RebirthPoint",
+     "cost_resetpoint",
+     {260.0f, 28.0f},
+     CostType::ResetPoint},
+    {&UIMain::textNCoupon, "NCoupon", "cost_ncoupon", {-60.0f, -24.0f}, CostType::NCoupon},
+    {&UIMain::textPCoupon, "PCoupon", "cost_pcoupon", {100.0f, -24.0f}, CostType::PCoupon},
+    {&UIMain::textADSkip, "ADSkip", "cost_adskip", {260.0f, -24.0f}, CostType::ADSkip},
+    {&UIMain::textPremiumTicket,
+     "PremiumTicket",
+     "cost_premiumticket",
+     {-250.0f, -24.0f},
+     CostType::PremiumTicket},
 };
 
 // A hub button: an icon glyph, the word under it (a swirl or a scroll alone leaves players
@@ -252,6 +263,18 @@ void CreatePopups(UIMain& main, GameObject& root, const UIMain::OtherScreens& ot
   main.offline = &offline;
 }
 
+// Over the popups too: an attendance claim flies out of its popup into the top bar.
+void CreateCurrencyFlight(UIMain& main, GameObject& root) {
+  UICurrencyFlight& flight = UICurrencyFlight::Create(root);
+  for (const Counter& counter : kCounters) {
+    if (GameObject* object = (main.*counter.text)->gameObject().parent()) {
+      flight.SetTarget(counter.type, *object, counter.icon);
+    }
+  }
+  flight.treasureTarget = root.Find("ButtonTreasure");
+  main.currencyFlight = &flight;
+}
+
 }  // namespace
 
 UIMain& UIMain::Create(const OtherScreens& otherScreens) {
@@ -290,6 +313,7 @@ UIMain& UIMain::Create(const OtherScreens& otherScreens) {
   // The clock runs while this screen is shown, so it lives on the screen's object.
   main.lastPlayingClock = &root.AddComponent<LastPlayingClock>();
   CreatePopups(main, root, otherScreens);
+  CreateCurrencyFlight(main, root);
 
   root.SetActive(true);
   return main;

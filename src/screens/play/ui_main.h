@@ -29,6 +29,7 @@ class UIAlertPopup;
 class UIAttendance;
 class UIBuff;
 class UIChat;
+class UICurrencyFlight;
 class UIOffline;
 class UIPost;
 class UIQuest;
@@ -140,6 +141,8 @@ class UIMain final : public Component, public BossRewardSink {
   UIPost* post = nullptr;
   UIRanking* ranking = nullptr;
   LastPlayingClock* lastPlayingClock = nullptr;
+  // Where claimed currencies fly to their counters.
+  UICurrencyFlight* currencyFlight = nullptr;
 
   // ---- widgets ------------------------------------------------------------------------
   Button* buttonTryBoss = nullptr;

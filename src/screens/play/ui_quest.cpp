@@ -6,6 +6,7 @@
 #include "definitions/game_definitions.h"
 #include "engine/game_object.h"
 #include "engine/localization.h"
+#include "engine/rect_transform.h"
 #include "engine/text_format.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
@@ -13,6 +14,7 @@
 #include "presentation/theme.h"
 #include "progress/user_data.h"
 #include "screens/common/screen_layout.h"
+#include "screens/play/ui_currency_flight.h"
 
 namespace vanguard {
 
@@ -104,6 +106,8 @@ void UIQuest::OnClickGetButton() {
   if (!currentData) return;
   UserData& user = UserData::Instance();
   user.AddCost(currentData->rewardType, currentData->rewardAmount);
+  // From the icon as it stands, before the next quest redraws it.
+  UICurrencyFlight::Fly(currentData->rewardType, *imageRewardType->rectTransform());
   user.SetClearedQuestCount(user.ClearedQuestCount() + 1);
   Refresh();
 }

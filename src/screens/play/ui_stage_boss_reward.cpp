@@ -11,6 +11,7 @@
 #include "engine/game_object.h"
 #include "engine/localization.h"
 #include "engine/platform.h"
+#include "engine/rect_transform.h"
 #include "engine/text_format.h"
 #include "engine/time_span.h"
 #include "engine/ui/button.h"
@@ -26,6 +27,7 @@
 #include "screens/common/escape_action.h"
 #include "screens/common/message_master.h"
 #include "screens/common/screen_layout.h"
+#include "screens/play/ui_currency_flight.h"
 #include "screens/play/ui_main.h"
 
 namespace vanguard {
@@ -130,6 +132,8 @@ void UIStageBossReward::OnClickADButton() {
                                                        const std::string& /*message*/) {
         if (success) {
           UserData::Instance().AddCost(ConvertType::GetCostType(watchedFor.type), watchedFor.count);
+          UICurrencyFlight::Fly(ConvertType::GetCostType(watchedFor.type),
+                                *imageIcon->rectTransform());
           if (shown == shownCount_) gameObject().SetActive(false);
           SoundMaster::Instance().PlaySFX(SoundType::reward, 1.0f);
         }
@@ -142,14 +146,26 @@ void UIStageBossReward::OnClickADButton() {
 void UIStageBossReward::OnClickCloseButton() {
   SoundMaster::Instance().PlaySFX(SoundType::button, 1.0f);
   gameObject().SetActive(false);
+  FlyReward();
   if (++rewardPopupClosedCount > reviewAfterCloses) MessageMaster::Instance().ShowReviewPopupOnce();
   ShowInterstitial();
 }
 
 bool UIStageBossReward::BackButtonClicked() {
   gameObject().SetActive(false);
+  FlyReward();
   ShowInterstitial();
   return true;
+}
+
+void UIStageBossReward::FlyReward() {
+  // Granted when the boss fell; leaving the popup is when the player sees it put away.
+  if (reward.type == RewardType::Treasure) {
+    if (!imageIcon->sprite().empty())
+      UICurrencyFlight::FlyTreasure(imageIcon->sprite(), *imageIcon->rectTransform());
+    return;
+  }
+  UICurrencyFlight::Fly(ConvertType::GetCostType(reward.type), *imageIcon->rectTransform());
 }
 
 void UIStageBossReward::ShowInterstitial() {

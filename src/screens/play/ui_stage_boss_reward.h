@@ -58,6 +58,8 @@ class UIStageBossReward final : public Component, public BossRewardPopup {
 
  private:
   bool OffersVideo() const;
+  // The reward's icon flies to where the reward went: its counter, or the treasures.
+  void FlyReward();
 
   Subscription closeClicked_;
   Subscription adClicked_;
