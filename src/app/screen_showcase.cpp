@@ -22,10 +22,13 @@
 #include "online/ad_master.h"
 #include "online/chat_master.h"
 #include "online/server_master.h"
+#include "progress/character_info.h"
 #include "progress/passive_master.h"
 #include "progress/user_data.h"
 #include "screens/collection/ui_character_gacha.h"
 #include "screens/collection/ui_character_gacha_cell.h"
+#include "screens/collection/ui_character_gacha_result.h"
+#include "screens/collection/ui_character_gacha_result_cell.h"
 #include "screens/collection/ui_character_info.h"
 #include "screens/collection/ui_character_info_cell.h"
 #include "screens/common/screen_names.h"
@@ -202,14 +205,55 @@ bool OpenHeroes(std::string_view name, UIMain&, GameObject& hub) {
   return Tap(heroes->cells.front()->buttonInfo);
 }
 
+// Heroes laid in the result cards as a draw would leave them, then uncovered by the
+// player's tap: the rarest grade alone (a copy the player already had), or ten at once.
+bool ShowRevealed(std::string_view name, UICharacterGachaResult& result) {
+  std::vector<const CharacterData*> byGrade[CharacterData::kGradeCount];
+  for (const CharacterData* hero : GameDefinitions::Shared().CharacterDataList())
+    byGrade[std::clamp(hero->grade, 1, CharacterData::kGradeCount) - 1].push_back(hero);
+  for (const auto& heroes : byGrade)
+    if (heroes.empty()) return false;
+  UserData& user = UserData::Instance();
+  const auto infoOf = [&user](const CharacterData& hero) -> CharacterInfo& {
+    for (CharacterInfo* info : user.Characters())
+      if (info->id == hero.id) return *info;
+    return *user.Characters().front();
+  };
+  const auto lay = [&user, &infoOf](UICharacterGachaResultCell& cell, const CharacterData& hero) {
+    CharacterInfo* info = &infoOf(hero);
+    user.AddCharacter(*info, 1);
+    cell.SetCell(hero);
+    cell.ShowCopies(info->count, info->awaken);
+    cell.gameObject().SetActive(true);
+  };
+  result.gameObject().SetActive(true);
+  if (name == "summonrarest") {
+    const CharacterData& legend = *byGrade[CharacterData::kGradeCount - 1].front();
+    user.AddCharacter(infoOf(legend), 2);
+    lay(*result.cell, legend);
+    return Tap(result.cell->button);
+  }
+  // Grades as an offer might deal them, one of them twice.
+  constexpr int kGrades[] = {1, 2, 1, 3, 1, 2, 4, 1, 2, 1};
+  std::size_t next[CharacterData::kGradeCount] = {};
+  for (std::size_t i = 0; i < std::size(kGrades) && i < result.cells.size(); ++i) {
+    const auto& heroes = byGrade[kGrades[i] - 1];
+    lay(*result.cells[i],
+        *heroes[next[kGrades[i] - 1]++ % std::min<std::size_t>(heroes.size(), 2)]);
+  }
+  result.objectAllOpenButton->SetActive(true);
+  return Tap(result.objectAllOpenButton->GetComponent<Button>());
+}
+
 bool OpenShop(std::string_view name, UIMain&, GameObject& hub) {
   if (!Tap(hub, "ButtonShop")) return false;
   auto* shop = hub.GetComponentInChildren<UIShop>(true);
   if (shop == nullptr) return false;
   if (name != "shop" && !Tap(shop->gameObject(), "TabCharacter")) return false;
-  if (name != "summonresult") return true;
+  if (name != "summonresult" && name != "summonrarest" && name != "summonopenall") return true;
   auto* summons = hub.GetComponentInChildren<UICharacterGacha>(true);
   if (summons == nullptr || summons->cells.empty()) return false;
+  if (name != "summonresult") return ShowRevealed(name, *summons->resultView);
   // A sample draw paid for by the showcase itself.
   UICharacterGachaCell& offer = *summons->cells.front();
   UserData::Instance().AddCost(offer.data->costType, offer.data->price);
@@ -252,6 +296,8 @@ constexpr Showcase kScreens[] = {
     {"shop", OpenShop},
     {"summons", OpenShop},
     {"summonresult", OpenShop},
+    {"summonrarest", OpenShop},
+    {"summonopenall", OpenShop},
     {"settings",
      [](std::string_view, UIMain&, GameObject& hub) { return Tap(hub, "ButtonSetting"); }},
     {"post", OpenPost},

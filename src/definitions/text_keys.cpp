@@ -118,6 +118,13 @@ constexpr std::array kFixedKeys{
     // summon results: captions
     FixedKey{"ui.gacha.close", 0},
     FixedKey{"ui.gacha.openall", 0},
+    FixedKey{"ui.gacha.taphint", 0},
+    FixedKey{"ui.gacha.new", 0},
+    FixedKey{"ui.gacha.duplicate", 0},
+    FixedKey{"ui.gacha.copies", 2},  // copies toward the next awakening, copies it needs
+    FixedKey{"ui.gacha.awakenmax", 0},
+    FixedKey{"ui.gacha.awakenready", 0},
+    FixedKey{"ui.gacha.rarest", 0},
     // treasures: captions
     FixedKey{"ui.treasure", 0},
     FixedKey{"ui.treasurebuy", 0},

@@ -115,6 +115,7 @@ struct Theme {
     Color today{1.0f, 0.86f, 0.3f, 1.0f};          // the attendance day to claim
     Color buffOn{1.0f, 0.8f, 0.25f, 0.45f};        // a buff that is running
     Color badge{0.92f, 0.16f, 0.16f, 1.0f};        // the red dot of something to claim
+    Color flash{1.0f, 0.93f, 0.7f, 0.85f};         // the rarest summon's flash, where it starts
   };
 
   struct BarColors {

@@ -16,6 +16,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/scroll_view.h"
 #include "engine/ui/text.h"
+#include "presentation/screen_flash.h"
 #include "presentation/sound_master.h"
 #include "presentation/theme.h"
 #include "progress/character_info.h"
@@ -90,6 +91,11 @@ UICharacterGachaResult& UICharacterGachaResult::Create(int32_t cellCount) {
   screen.clicks_.push_back(
       screen.cell->button->onClick.Subscribe([&screen] { screen.OpenOneCell(); }));
 
+  screen.textTapHint = &CollectionWidgets::CreateLabel(panel, "TextTapHint", {0.0f, -384.0f},
+                                                       {700.0f, 56.0f}, 32, kTheme.text.mystery);
+  screen.textTapHint->SetText(Localize("ui.gacha.taphint"));
+  screen.textTapHint->gameObject().SetActive(false);
+
   Button& openAll =
       CollectionWidgets::CreateButton(panel, "ButtonAllOpen", {0.0f, -470.0f}, buttonSize,
                                       kTheme.button.openAll, Localize("ui.gacha.openall"), 32);
@@ -100,6 +106,11 @@ UICharacterGachaResult& UICharacterGachaResult::Create(int32_t cellCount) {
                                       kTheme.button.primary, Localize("ui.gacha.close"), 32);
   screen.closeButton = &close.gameObject();
   screen.clicks_.push_back(close.onClick.Subscribe([&screen] { screen.OnClickClose(); }));
+
+  // Over the cards and buttons, under nothing: it takes no touches.
+  GameObject& flash = ScreenLayout::CreateStretched("Flash", panel);
+  screen.imageFlash = &ScreenLayout::AddPanel(flash, kTheme.accent.flash, false);
+  flash.SetActive(false);
 
   root.SetActive(false);
   return screen;
@@ -117,19 +128,40 @@ void UICharacterGachaResult::PlayGacha(const CharacterDropData& drop) {
 
 void UICharacterGachaResult::OpenCell(int index) {
   if (index < 0 || static_cast<std::size_t>(index) >= cells.size()) return;
-  cells[static_cast<std::size_t>(index)]->Open();
+  Reveal({cells[static_cast<std::size_t>(index)]});
   if (AllCellsOpened()) closeButton->SetActive(true);
 }
 
 void UICharacterGachaResult::OpenOneCell() {
-  cell->Open();
+  Reveal({cell});
   closeButton->SetActive(true);
 }
 
 void UICharacterGachaResult::OnClickAllOpenButton() {
   SoundMaster::Instance().PlaySFX(SoundType::button, 1.0f);
-  for (UICharacterGachaResultCell* resultCell : cells) resultCell->Open();
+  Reveal(cells);
   closeButton->SetActive(true);
+}
+
+void UICharacterGachaResult::Reveal(const std::vector<UICharacterGachaResultCell*>& opened) {
+  bool rarest = false;
+  for (UICharacterGachaResultCell* resultCell : opened) {
+    // Opening an open cell again is nothing, and no second moment.
+    rarest = rarest || (!resultCell->IsOpened() && resultCell->IsRarest());
+    resultCell->Open();
+  }
+  RefreshTapHint();
+  if (!rarest) return;
+  ScreenFlash::Play(*imageFlash, kTheme.accent.flash);
+  SoundMaster::Instance().PlaySFX(SoundType::gachaopen, 1.0f);
+}
+
+void UICharacterGachaResult::RefreshTapHint() {
+  const auto waiting = [](const UICharacterGachaResultCell* resultCell) {
+    return resultCell->gameObject().activeSelf() && !resultCell->IsOpened();
+  };
+  textTapHint->gameObject().SetActive(waiting(cell) ||
+                                      std::any_of(cells.begin(), cells.end(), waiting));
 }
 
 void UICharacterGachaResult::OnClickClose() {
@@ -178,6 +210,8 @@ void UICharacterGachaResult::OnEnable() {
 }
 
 void UICharacterGachaResult::OnDisable() {
+  textTapHint->gameObject().SetActive(false);
+  imageFlash->gameObject().SetActive(false);
   // The routine stops with the screen; a draw cut short hands out nothing more.
   isDrawing_ = false;
   if (EscapeAction::HasInstance())
@@ -195,24 +229,24 @@ Routine UICharacterGachaResult::PlayGachaRoutine(int32_t count) {
   cell->Clear();
   const CharacterDropData& drop = *currentData;
 
+  RefreshTapHint();
+
   if (count == 1) {
-    const CharacterData* hero = DrawAndCredit(drop);
-    co_await WaitForSeconds(RevealDelay(hero));
-    if (hero != nullptr) {
-      cell->SetCell(*hero);
-      cell->gameObject().SetActive(true);
-    }
+    const Drawn drawn = DrawAndCredit(drop);
+    co_await WaitForSeconds(RevealDelay(drawn.hero));
+    Place(*cell, drawn);
+    RefreshTapHint();
     isDrawing_ = false;
     co_return;
   }
 
   for (std::size_t index = 0; index < cells.size(); ++index) {
     if (static_cast<int32_t>(index) >= count) continue;  // stays hidden and empty
-    const CharacterData* hero = DrawAndCredit(drop);
-    co_await WaitForSeconds(RevealDelay(hero));
-    if (hero == nullptr) continue;
-    cells[index]->SetCell(*hero);
-    cells[index]->gameObject().SetActive(true);
+    const Drawn drawn = DrawAndCredit(drop);
+    co_await WaitForSeconds(RevealDelay(drawn.hero));
+    if (drawn.hero == nullptr) continue;
+    Place(*cells[index], drawn);
+    RefreshTapHint();
     // The newest cell is at the bottom of what has been drawn so far.
     scrollView->SetVerticalNormalizedPosition(0.0f);
   }
@@ -221,17 +255,27 @@ Routine UICharacterGachaResult::PlayGachaRoutine(int32_t count) {
   objectAllOpenButton->SetActive(true);
 }
 
-const CharacterData* UICharacterGachaResult::DrawAndCredit(const CharacterDropData& drop) {
-  const CharacterData* hero = GetRandomCharacter(drop);
-  if (hero == nullptr) return nullptr;
+UICharacterGachaResult::Drawn UICharacterGachaResult::DrawAndCredit(const CharacterDropData& drop) {
+  Drawn drawn{GetRandomCharacter(drop)};
+  if (drawn.hero == nullptr) return drawn;
   UserData& user = UserData::Instance();
   for (CharacterInfo* info : user.Characters()) {
-    if (info->id == hero->id) {
+    if (info->id == drawn.hero->id) {
       user.AddCharacter(*info, 1);
+      // As of this draw: a later cell of the same hero shows one more.
+      drawn.copies = info->count;
+      drawn.awaken = info->awaken;
       break;
     }
   }
-  return hero;
+  return drawn;
+}
+
+void UICharacterGachaResult::Place(UICharacterGachaResultCell& target, const Drawn& drawn) {
+  if (drawn.hero == nullptr) return;
+  target.SetCell(*drawn.hero);
+  target.ShowCopies(drawn.copies, drawn.awaken);
+  target.gameObject().SetActive(true);
 }
 
 float UICharacterGachaResult::RevealDelay(const CharacterData* hero) {

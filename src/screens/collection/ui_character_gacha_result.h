@@ -10,6 +10,7 @@
 namespace vanguard {
 
 class GameObject;
+class Image;
 class ScrollView;
 class Text;
 class UICharacterGacha;
@@ -52,6 +53,10 @@ class UICharacterGachaResult final : public Component {
   GameObject* objectAllOpenButton = nullptr;
   ScrollView* scrollView = nullptr;
   Text* textTitle = nullptr;
+  // "Tap to reveal": shown while a drawn hero waits behind its cover.
+  Text* textTapHint = nullptr;
+  // Lit through the flash door when the rarest grade is uncovered.
+  Image* imageFlash = nullptr;
   // The tab that made this screen and destroys it with itself; told when the screen goes
   // first (a scene unload takes its roots in no particular order).
   UICharacterGacha* owner = nullptr;
@@ -63,8 +68,19 @@ class UICharacterGachaResult final : public Component {
 
  private:
   Routine PlayGachaRoutine(int32_t count);
-  // Draws a hero and credits it to the player record; null when none could be drawn.
-  static const CharacterData* DrawAndCredit(const CharacterDropData& drop);
+  // A hero drawn and credited, with what the player then holds of it.
+  struct Drawn {
+    const CharacterData* hero = nullptr;  // null when none could be drawn
+    int32_t copies = 0;
+    int32_t awaken = 0;
+  };
+  static Drawn DrawAndCredit(const CharacterDropData& drop);
+  // Puts a drawn hero in a cell and shows it.
+  static void Place(UICharacterGachaResultCell& target, const Drawn& drawn);
+  // Opens cells the way a tap does; the rarest grade among those it uncovers gets its
+  // moment (a flash and a sound), once however many there are.
+  void Reveal(const std::vector<UICharacterGachaResultCell*>& opened);
+  void RefreshTapHint();
   static float RevealDelay(const CharacterData* hero);
   bool AllCellsOpened() const;
 

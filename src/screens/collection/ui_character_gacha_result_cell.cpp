@@ -9,6 +9,9 @@
 #include "engine/game_object.h"
 #include "engine/localization.h"
 #include "engine/rect_transform.h"
+#include "engine/reduced_motion.h"
+#include "engine/sequence.h"
+#include "engine/text_format.h"
 #include "engine/tween.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
@@ -35,6 +38,15 @@ Image& AddIcon(GameObject& parent, std::string name, Vector2 position, float siz
   return image;
 }
 
+// A label on a dark rounded pill; the pill shows only while the label has something to say.
+Text& AddPill(GameObject& parent, std::string name, Vector2 position, Vector2 size,
+              int32_t fontSize) {
+  GameObject& pill = ScreenLayout::CreateElement(std::move(name), parent, position, size);
+  ScreenLayout::AddPanel(pill, kTheme.surface.shadeSoft, false);
+  return ScreenLayout::AddLabel(ScreenLayout::CreateStretched("Text", pill), fontSize,
+                                kTheme.text.normal);
+}
+
 }  // namespace
 
 UICharacterGachaResultCell& UICharacterGachaResultCell::Create(GameObject& parent, Vector2 position,
@@ -44,6 +56,7 @@ UICharacterGachaResultCell& UICharacterGachaResultCell::Create(GameObject& paren
   root.transform().SetLocalScale({scale, scale, 1.0f});
   UICharacterGachaResultCell& cell = root.AddComponent<UICharacterGachaResultCell>();
   cell.isFirstLine = isFirstLine;
+  cell.scale = scale;
 
   // The glow is the cell's own panel: the grade background sits inside it as a frame of
   // the grade's colour, and taps anywhere on it open the cell.
@@ -60,8 +73,18 @@ UICharacterGachaResultCell& UICharacterGachaResultCell::Create(GameObject& paren
       &ScreenLayout::CreateElement("Parent", grade, {0.0f, 36.0f}, {modelSize, modelSize});
   cell.imageClass = &AddIcon(grade, "ImageClass", {-88.0f, 130.0f}, 48.0f);
   GameObject& name =
-      ScreenLayout::CreateElement("TextName", grade, {0.0f, -118.0f}, {cellSize.x - 28.0f, 70.0f});
+      ScreenLayout::CreateElement("TextName", grade, {0.0f, -98.0f}, {cellSize.x - 28.0f, 62.0f});
   cell.textName = &ScreenLayout::AddLabel(name, 28, kTheme.text.normal);
+  // Dark pills, legible on every grade's colour.
+  cell.textMarker = &AddPill(grade, "Marker", {58.0f, 130.0f}, {116.0f, 36.0f}, 22);
+  cell.textCopies = &AddPill(grade, "Copies", {0.0f, -150.0f}, {cellSize.x - 40.0f, 28.0f}, 20);
+  GameObject& banner =
+      ScreenLayout::CreateElement("RareBanner", grade, {0.0f, -22.0f}, {cellSize.x - 8.0f, 48.0f});
+  ScreenLayout::AddPanel(banner, kTheme.surface.shade, false);
+  ScreenLayout::AddLabel(ScreenLayout::CreateStretched("Text", banner), 30, kTheme.text.title)
+      .SetText(Localize("ui.gacha.rarest"));
+  banner.SetActive(false);
+  cell.objectRareBanner = &banner;
 
   GameObject& front = ScreenLayout::CreateStretched("ImageFront", root);
   cell.imageFront = &ScreenLayout::AddPanel(front, kTheme.surface.cardCover, false);
@@ -91,9 +114,42 @@ void UICharacterGachaResultCell::SetCell(const CharacterData& characterData) {
     imageBackGlow->SetColor(sprites.GetGradeColor(data->grade));
   }
   textName->SetText(data->model != nullptr ? Localize(data->model->assetName) : std::string());
+  textMarker->gameObject().parent()->SetActive(false);
+  textCopies->gameObject().parent()->SetActive(false);
+  // A rare reveal still swelling from the draw before ends where it would have.
+  Tween::KillTweensOf(gameObject());
+  gameObject().transform().SetLocalScale({scale, scale, 1.0f});
+  objectRareBanner->transform().SetLocalScale(Vector3::one());
+  objectRareBanner->SetActive(false);
 
   CoverHero();
   isOpened = false;
+}
+
+void UICharacterGachaResultCell::ShowCopies(int32_t copies, int32_t awaken) {
+  if (data == nullptr) return;
+  const bool duplicate = copies > 1;
+  textMarker->SetText(Localize(duplicate ? "ui.gacha.duplicate" : "ui.gacha.new"));
+  textMarker->SetColor(duplicate ? kTheme.text.nextLevel : kTheme.text.title);
+  textMarker->gameObject().parent()->SetActive(true);
+  textCopies->gameObject().parent()->SetActive(true);
+  if (awaken >= UserData::characterMaxiumAwaken) {
+    textCopies->SetText(Localize("ui.gacha.awakenmax"));
+    textCopies->SetColor(kTheme.text.normal);
+    return;
+  }
+  const int32_t available = CharacterData::GetCurrentCount(data->grade, awaken, copies);
+  const int32_t needed = CharacterData::AwakenRequiredCount(data->grade, awaken);
+  // Enough for the next step: worth a visit to the hero's page.
+  const bool ready = available >= needed;
+  textCopies->SetText(ready ? Localize("ui.gacha.awakenready")
+                            : TextFormat::Format(Localize("ui.gacha.copies"),
+                                                 {int64_t{available}, int64_t{needed}}));
+  textCopies->SetColor(ready ? kTheme.text.title : kTheme.text.normal);
+}
+
+bool UICharacterGachaResultCell::IsRarest() const {
+  return data != nullptr && data->grade >= CharacterData::kGradeCount;
 }
 
 void UICharacterGachaResultCell::Open() {
@@ -106,7 +162,8 @@ void UICharacterGachaResultCell::Open() {
       .OnComplete([&cover] { cover.SetActive(false); });
 
   // An empty cell has no hero to announce.
-  if (data == nullptr || data->grade < 4) return;
+  if (!IsRarest()) return;
+  PlayRareReveal();
   UserData& user = UserData::Instance();
   if (user.sendMessageCount > 2) return;
   // Sent whether or not the chat is connected: a summon never waits for the chat, and
@@ -115,6 +172,21 @@ void UICharacterGachaResultCell::Open() {
       ServerMaster::Instance().nickname,
       data->model != nullptr ? data->model->assetName : std::string()));
   ++user.sendMessageCount;
+}
+
+void UICharacterGachaResultCell::PlayRareReveal() {
+  objectRareBanner->SetActive(true);
+  if (ReducedMotion::IsOn()) return;
+  // After the cover is off: the card swells and settles while the banner pops in.
+  GameObject& card = gameObject();
+  GameObject& banner = *objectRareBanner;
+  banner.transform().SetLocalScale(Vector3::zero());
+  Sequence::Create(&card)
+      .AppendInterval(coverSeconds)
+      .Append(
+          Tween::Scale(card, scale * rareSwell, rareRevealSeconds * 0.4f).SetEase(Ease::OutCirc))
+      .Join(Tween::Scale(banner, 1.0f, rareRevealSeconds * 0.4f).SetEase(Ease::OutBounce))
+      .Append(Tween::Scale(card, scale, rareRevealSeconds * 0.6f).SetEase(Ease::InOutQuad));
 }
 
 void UICharacterGachaResultCell::Clear() {

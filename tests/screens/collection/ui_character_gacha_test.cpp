@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -22,8 +23,10 @@
 #include "engine/preferences_store.h"
 #include "engine/random.h"
 #include "engine/rect_transform.h"
+#include "engine/reduced_motion.h"
 #include "engine/scripted_random.h"
 #include "engine/subscription.h"
+#include "engine/text_format.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
@@ -44,6 +47,7 @@
 #include "screens/common/screen_layout.h"
 #include "screens/common/ui_alert_popup.h"
 #include "screens/play/ui_main.h"
+#include "support/recording_audio_output.h"
 #include "support/recording_chat_client.h"
 #include "support/recording_review_prompt.h"
 #include "support/test_world.h"
@@ -449,6 +453,140 @@ TEST_F(UICharacterGachaTest, ARevealWithoutChatStillCountsAndNeverWaits) {
   EXPECT_TRUE(result().closeButton->activeSelf());
   EXPECT_EQ(user().sendMessageCount, 1);
   EXPECT_EQ(chat.made(), 0);
+}
+
+TEST_F(UICharacterGachaTest, EachRevealSaysNewOrDuplicateAndTheCopiesTowardTheNextAwakening) {
+  const CharacterData& hero = *HeroesOfGrade(1).front();
+  const int32_t firstStep = CharacterData::AwakenRequiredCount(1, 0);
+  const int32_t secondStep = CharacterData::AwakenRequiredCount(1, 1);
+  struct Case {
+    int32_t heldBefore;
+    int32_t awaken;
+    const char* marker;
+    std::string copies;
+  };
+  const Case cases[] = {
+      {0, 0, "ui.gacha.new", TextFormat::Format(Localize("ui.gacha.copies"), {1, firstStep})},
+      {1, 0, "ui.gacha.duplicate", TextFormat::Format(Localize("ui.gacha.copies"), {2, firstStep})},
+      {firstStep - 1, 0, "ui.gacha.duplicate", Localize("ui.gacha.awakenready")},
+      // The first step used its copies: what is left counts toward the second.
+      {firstStep + 1, 1, "ui.gacha.duplicate",
+       TextFormat::Format(Localize("ui.gacha.copies"), {2, secondStep})},
+      {900, UserData::characterMaxiumAwaken, "ui.gacha.duplicate", Localize("ui.gacha.awakenmax")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.heldBefore);
+    Info(hero.id).count = c.heldBefore;
+    Info(hero.id).awaken = c.awaken;
+    Script({0, 0});
+    result().PlayGacha(Offer(1, 1, 0, 0, 0));
+    FinishDraw();
+    ASSERT_EQ(result().cell->data, &hero);
+    ASSERT_TRUE(Tap(*result().cell));
+    EXPECT_EQ(result().cell->textMarker->text(), Localize(c.marker));
+    EXPECT_EQ(result().cell->textCopies->text(), c.copies);
+    EXPECT_TRUE(result().cell->textCopies->gameObject().activeInHierarchy());
+    ASSERT_TRUE(ClickClose());
+  }
+
+  // The same hero twice in one draw: each card counts as of its own draw.
+  Info(hero.id).count = 0;
+  Info(hero.id).awaken = 0;
+  Script({0, 0, 0, 0});
+  result().PlayGacha(Offer(2, 1, 0, 0, 0));
+  FinishDraw();
+  ASSERT_TRUE(ClickOpenAll());
+  EXPECT_EQ(result().cells[0]->textMarker->text(), Localize("ui.gacha.new"));
+  EXPECT_EQ(result().cells[1]->textMarker->text(), Localize("ui.gacha.duplicate"));
+  EXPECT_EQ(result().cells[1]->textCopies->text(),
+            TextFormat::Format(Localize("ui.gacha.copies"), {2, firstStep}));
+}
+
+TEST_F(UICharacterGachaTest, TheTapHintShowsWhileAHeroWaitsBehindItsCover) {
+  GameObject& hint = result().textTapHint->gameObject();
+  Script({0, 0, 0, 0, 0, 0});
+  result().PlayGacha(Offer(3, 1, 0, 0, 0));
+  EXPECT_FALSE(hint.activeSelf());  // nothing drawn yet
+  Seconds(0.12f);
+  ASSERT_EQ(Shown().size(), 1u);
+  EXPECT_TRUE(hint.activeSelf());
+  FinishDraw();
+  ASSERT_TRUE(Tap(*result().cells[0]));
+  ASSERT_TRUE(Tap(*result().cells[2]));
+  EXPECT_TRUE(hint.activeSelf());  // one still covered
+  ASSERT_TRUE(Tap(*result().cells[1]));
+  EXPECT_FALSE(hint.activeSelf());
+  ASSERT_TRUE(ClickClose());
+
+  Script({0, 0});
+  result().PlayGacha(Offer(1, 1, 0, 0, 0));
+  FinishDraw();
+  EXPECT_TRUE(hint.activeSelf());
+  ASSERT_TRUE(Tap(*result().cell));
+  EXPECT_FALSE(hint.activeSelf());
+}
+
+TEST_F(UICharacterGachaTest, TheRarestGradeFlashesSoundsAndLingersOnceHoweverManyOpen) {
+  RecordingAudioOutput output;
+  AudioOutput* previous = AudioOutput::Register(&output);
+  GameObject& flash = result().imageFlash->gameObject();
+  const auto heard = [&output](const std::string& clip) {
+    return std::count(output.started.begin(), output.started.end(), clip);
+  };
+
+  // A lower grade: no moment.
+  Script({0, 0});
+  result().PlayGacha(Offer(1, 0, 1, 0, 0));
+  FinishDraw();
+  ASSERT_TRUE(Tap(*result().cell));
+  EXPECT_FALSE(flash.activeSelf());
+  EXPECT_FALSE(result().cell->objectRareBanner->activeSelf());
+  EXPECT_EQ(heard("gachaopen"), 0);
+  ASSERT_TRUE(ClickClose());
+
+  // Three legends and seven commons opened at once: one flash, one sound, three banners.
+  Script({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+  CharacterDropData mixed = Offer(10, 1, 0, 0, 0);
+  result().PlayGacha(mixed);
+  FinishDraw();
+  for (const std::size_t i : {std::size_t{2}, std::size_t{5}, std::size_t{8}}) {
+    result().cells[i]->SetCell(*HeroesOfGrade(4).front());
+  }
+  UICharacterGachaResultCell& legend = *result().cells[5];
+  const float scale = legend.gameObject().transform().localScale().x;
+  ASSERT_TRUE(ClickOpenAll());
+  EXPECT_TRUE(flash.activeSelf());
+  EXPECT_EQ(heard("gachaopen"), 1);
+  int banners = 0;
+  for (UICharacterGachaResultCell* cell : result().cells)
+    banners += cell->objectRareBanner->activeSelf() ? 1 : 0;
+  EXPECT_EQ(banners, 3);
+  // After the cover is off the card swells, and settles back where it was.
+  Seconds(UICharacterGachaResultCell::coverSeconds + 0.2f);
+  EXPECT_GT(legend.gameObject().transform().localScale().x, scale * 1.05f);
+  EXPECT_FALSE(flash.activeSelf());  // a flash is brief
+  Seconds(UICharacterGachaResultCell::rareRevealSeconds);
+  EXPECT_FLOAT_EQ(legend.gameObject().transform().localScale().x, scale);
+  EXPECT_FLOAT_EQ(result().cells[4]->gameObject().transform().localScale().x, scale);
+  AudioOutput::Register(previous);
+}
+
+TEST_F(UICharacterGachaTest, ReducedMotionKeepsTheRarestRevealStillButNotSilent) {
+  RecordingAudioOutput output;
+  AudioOutput* previous = AudioOutput::Register(&output);
+  ReducedMotion::SetOn(true);
+  Script({0, 0});
+  result().PlayGacha(Offer(1, 0, 0, 0, 1));
+  FinishDraw();
+  const float scale = result().cell->gameObject().transform().localScale().x;
+  ASSERT_TRUE(Tap(*result().cell));
+  EXPECT_FALSE(result().imageFlash->gameObject().activeSelf());
+  EXPECT_TRUE(output.Heard("gachaopen"));
+  EXPECT_TRUE(result().cell->objectRareBanner->activeSelf());
+  Seconds(UICharacterGachaResultCell::coverSeconds + 0.2f);
+  EXPECT_FLOAT_EQ(result().cell->gameObject().transform().localScale().x, scale);
+  ReducedMotion::SetOn(false);
+  AudioOutput::Register(previous);
 }
 
 TEST_F(UICharacterGachaTest, ResultScreenGoesWithTheTabInEitherOrder) {
