@@ -39,7 +39,8 @@ void RecomputeTimeScale() {
 }  // namespace
 
 UIBuffButton& UIBuffButton::Create(GameObject& parent, const TimedBuff& buff, std::string name,
-                                   Vector2 position, std::string caption, const char* hintKey) {
+                                   Vector2 position, const char* icon, std::string caption,
+                                   const char* hintKey) {
   GameObject& root = ScreenLayout::CreateElement(std::move(name), parent, position, buttonSize);
   // Held inactive until it is put together: showing it brings it up to date.
   root.SetActive(false);
@@ -51,7 +52,9 @@ UIBuffButton& UIBuffButton::Create(GameObject& parent, const TimedBuff& buff, st
 
   GameObject& enabled = ScreenLayout::CreateElement("Enabled", root, {0.0f, 0.0f}, buttonSize);
   self.imageEnabled = &ScreenLayout::AddPanel(enabled, kTheme.accent.buffOn, false);
-  GameObject& label = ScreenLayout::CreateElement("Caption", root, {0.0f, 34.0f}, {110.0f, 40.0f});
+  // What the buff does at a glance, beside the figure of how much.
+  ScreenLayout::CreateLabel(root, "Icon", {-36.0f, 34.0f}, {44.0f, 40.0f}, 26).SetText(icon);
+  GameObject& label = ScreenLayout::CreateElement("Caption", root, {18.0f, 34.0f}, {72.0f, 40.0f});
   ScreenLayout::AddLabel(label, 22, kTheme.text.normal).SetText(std::move(caption));
   // "x1.3" alone does not say what runs faster: the word for it under the figure.
   ScreenLayout::CreateLabel(root, "Hint", {0.0f, 4.0f}, {116.0f, 26.0f}, 17, kTheme.text.normal)
@@ -61,6 +64,8 @@ UIBuffButton& UIBuffButton::Create(GameObject& parent, const TimedBuff& buff, st
   ScreenLayout::AddPanel(*self.objectTime, kTheme.surface.shade, false);
   GameObject& time = ScreenLayout::CreateStretched("Text", *self.objectTime);
   self.textTime = &ScreenLayout::AddLabel(time, 24, kTheme.text.normal);
+  self.objectVideo = &ScreenLayout::CreateElement("Video", root, {0.0f, -36.0f}, {110.0f, 40.0f});
+  ScreenLayout::AddLabel(*self.objectVideo, 24, kTheme.text.normal).SetText("🎬");
   self.clicked_ = self.button->onClick.Subscribe([&self] { self.OnClick(); });
   root.SetActive(true);
   return self;
@@ -84,6 +89,7 @@ void UIBuffButton::UpdateBuff() {
     ShowSwitch(false);
     objectTime->SetActive(false);
   }
+  objectVideo->SetActive(!objectTime->activeSelf());
   if (buff->drivesTimeScale) RecomputeTimeScale();
 }
 

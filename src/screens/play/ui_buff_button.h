@@ -23,7 +23,8 @@ class UIBuffButton final : public Component {
  public:
   // Builds the button, centred `position` away from the centre of `parent`.
   static UIBuffButton& Create(GameObject& parent, const TimedBuff& buff, std::string name,
-                              Vector2 position, std::string caption, const char* hintKey);
+                              Vector2 position, const char* icon, std::string caption,
+                              const char* hintKey);
 
   // Brings the group, countdown and image up to date, and the time scale with them for
   // game speed.
@@ -34,6 +35,8 @@ class UIBuffButton final : public Component {
   GameObject* objectTime = nullptr;
   Text* textTime = nullptr;
   Image* imageEnabled = nullptr;
+  // In the timer's place while the buff has run out: a tap plays a video.
+  GameObject* objectVideo = nullptr;
   Button* button = nullptr;
 
  protected:

@@ -21,12 +21,14 @@ UIBuffButtons& UIBuffButtons::Create(GameObject& parent, Vector2 position, bool 
   root.SetActive(false);
   UIBuffButtons& self = root.AddComponent<UIBuffButtons>();
   self.followPasses = followPasses;
-  self.gameSpeed = &UIBuffButton::Create(root, TimedBuff::GameSpeed(), "GameSpeedBuff",
-                                         {-buttonStep.x, 0.0f}, "x1.3", "ui.buffhint.gamespeed");
+  self.gameSpeed =
+      &UIBuffButton::Create(root, TimedBuff::GameSpeed(), "GameSpeedBuff", {-buttonStep.x, 0.0f},
+                            "⏩", "x1.3", "ui.buffhint.gamespeed");
+  // The boss's own mark, as on the stage's health bar.
   self.autoBoss = &UIBuffButton::Create(root, TimedBuff::AutoBoss(), "AutoBossBuff", {0.0f, 0.0f},
-                                        "AUTO", "ui.buffhint.autoboss");
-  self.power = &UIBuffButton::Create(root, TimedBuff::Power(), "PowerBuff", buttonStep, "x2",
-                                     "ui.buffhint.power");
+                                        "👹", "AUTO", "ui.buffhint.autoboss");
+  self.power = &UIBuffButton::Create(root, TimedBuff::Power(), "PowerBuff", buttonStep, "⚔️",
+                                     "x2", "ui.buffhint.power");
   root.SetActive(true);
   return self;
 }

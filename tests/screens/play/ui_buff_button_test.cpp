@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,30 @@ TEST_F(UIBuffButtonTest, NewPlayerStartsWithEveryBuffExpired) {
     EXPECT_FALSE(button->imageEnabled->enabled());
   }
   EXPECT_FLOAT_EQ(Time::timeScale(), 1.0f);
+}
+
+TEST_F(UIBuffButtonTest, EachButtonHasItsIconAndAVideoMarkWhereTheTimerIsWhileATapPlaysAVideo) {
+  std::set<std::string> icons;
+  for (UIBuffButton* button : {row->gameSpeed, row->autoBoss, row->power}) {
+    const Text* icon = button->gameObject().Find("Icon")->GetComponent<Text>();
+    ASSERT_NE(icon, nullptr);
+    EXPECT_FALSE(icon->text().empty());
+    icons.insert(icon->text());
+  }
+  EXPECT_EQ(icons.size(), 3u);
+
+  const auto video = [](const UIBuffButton* button) { return button->objectVideo->activeSelf(); };
+  row->InitializeBuffs();
+  EXPECT_TRUE(video(row->gameSpeed));  // a new player's buffs all wait for a video
+  SetEndTime(TimedBuff::GameSpeed(), Now().AddSeconds(3.0));
+  row->UpdateGameSpeedBuff();
+  EXPECT_FALSE(video(row->gameSpeed));
+  EXPECT_TRUE(row->gameSpeed->objectTime->activeSelf());
+  Run(3.5f);  // ran out: the mark is back as the timer goes
+  EXPECT_FALSE(row->gameSpeed->objectTime->activeSelf());
+  EXPECT_TRUE(video(row->gameSpeed));
+  UserData::Instance().SetPowerPass(true);
+  EXPECT_FALSE(video(row->power));  // a pass never needs one
 }
 
 TEST_F(UIBuffButtonTest, TapSwitchesOnlyWithEnoughTimeLeftElseAsksForAVideo) {
