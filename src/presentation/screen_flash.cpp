@@ -1,14 +1,14 @@
 #include "presentation/screen_flash.h"
 
 #include "engine/game_object.h"
-#include "engine/reduced_motion.h"
 #include "engine/tween.h"
 #include "engine/ui/graphic.h"
+#include "progress/accessibility_settings.h"
 
 namespace vanguard {
 
 bool ScreenFlash::IsAllowed() {
-  return !ReducedMotion::IsOn();
+  return AccessibilitySettings::MotionAllowed();
 }
 
 bool ScreenFlash::Play(Graphic& overlay, Color color, float seconds) {

@@ -6,9 +6,9 @@ namespace vanguard {
 
 class Graphic;
 
-// The one door every flash of the interface goes through, so that the reduced-motion
-// setting (ReducedMotion) closes them all at once. A flash lights an overlay the screen
-// owns and fades it out; the overlay should take no touches.
+// Every flash of the interface goes through here, and here alone asks the reduced-motion
+// door (AccessibilitySettings::MotionAllowed), so that the setting closes them all. A flash lights
+// an overlay the screen owns and fades it out; the overlay should take no touches.
 class ScreenFlash final {
  public:
   ScreenFlash() = delete;

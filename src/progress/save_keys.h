@@ -73,6 +73,8 @@ class SaveKeys final {
   static constexpr std::string_view sfx = "sfx";              // flag, default 1
   static constexpr std::string_view bgmVolume = "bgmvolume";  // float, default 1.0
   static constexpr std::string_view sfxVolume = "sfxvolume";  // float, default 0.3
+  static constexpr std::string_view textSize = "textsize";    // integer step, default 0
+  static constexpr std::string_view reducedMotion = "reducedmotion";  // flag, default 0
 
   // A pattern with its "{0}" replaced: Of(levelKey, 51001) is "c_level_51001".
   static std::string Of(std::string_view pattern, int32_t id);

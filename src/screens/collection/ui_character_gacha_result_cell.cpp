@@ -9,7 +9,6 @@
 #include "engine/game_object.h"
 #include "engine/localization.h"
 #include "engine/rect_transform.h"
-#include "engine/reduced_motion.h"
 #include "engine/sequence.h"
 #include "engine/text_format.h"
 #include "engine/tween.h"
@@ -20,6 +19,7 @@
 #include "online/server_master.h"
 #include "presentation/sprite_master.h"
 #include "presentation/theme.h"
+#include "progress/accessibility_settings.h"
 #include "progress/user_data.h"
 #include "screens/common/screen_layout.h"
 
@@ -176,7 +176,7 @@ void UICharacterGachaResultCell::Open() {
 
 void UICharacterGachaResultCell::PlayRareReveal() {
   objectRareBanner->SetActive(true);
-  if (ReducedMotion::IsOn()) return;
+  if (!AccessibilitySettings::MotionAllowed()) return;
   // After the cover is off: the card swells and settles while the banner pops in.
   GameObject& card = gameObject();
   GameObject& banner = *objectRareBanner;

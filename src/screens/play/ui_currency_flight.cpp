@@ -7,11 +7,11 @@
 #include "engine/ease.h"
 #include "engine/game_object.h"
 #include "engine/rect_transform.h"
-#include "engine/reduced_motion.h"
 #include "engine/sequence.h"
 #include "engine/tween.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
+#include "progress/accessibility_settings.h"
 #include "screens/common/screen_layout.h"
 
 namespace vanguard {
@@ -33,14 +33,16 @@ void UICurrencyFlight::SetTarget(CostType type, GameObject& counter, std::string
 }
 
 void UICurrencyFlight::Fly(CostType type, const RectTransform& from) {
-  if (instance == nullptr || ReducedMotion::IsOn()) return;
+  if (instance == nullptr || !AccessibilitySettings::MotionAllowed()) return;
   const auto found = instance->targets_.find(type);
   if (found == instance->targets_.end()) return;
   instance->Launch(found->second.sprite, from, *found->second.counter, iconCount);
 }
 
 void UICurrencyFlight::FlyTreasure(const std::string& sprite, const RectTransform& from) {
-  if (instance == nullptr || ReducedMotion::IsOn() || instance->treasureTarget == nullptr) return;
+  if (instance == nullptr || !AccessibilitySettings::MotionAllowed() ||
+      instance->treasureTarget == nullptr)
+    return;
   // One treasure, one icon.
   instance->Launch(sprite, from, *instance->treasureTarget, 1);
 }

@@ -23,7 +23,6 @@
 #include "engine/preferences_store.h"
 #include "engine/random.h"
 #include "engine/rect_transform.h"
-#include "engine/reduced_motion.h"
 #include "engine/scripted_random.h"
 #include "engine/subscription.h"
 #include "engine/text_format.h"
@@ -37,6 +36,7 @@
 #include "online/chat_master.h"
 #include "online/server_master.h"
 #include "presentation/sprite_master.h"
+#include "progress/accessibility_settings.h"
 #include "progress/character_info.h"
 #include "progress/save_keys.h"
 #include "progress/user_data.h"
@@ -574,7 +574,7 @@ TEST_F(UICharacterGachaTest, TheRarestGradeFlashesSoundsAndLingersOnceHoweverMan
 TEST_F(UICharacterGachaTest, ReducedMotionKeepsTheRarestRevealStillButNotSilent) {
   RecordingAudioOutput output;
   AudioOutput* previous = AudioOutput::Register(&output);
-  ReducedMotion::SetOn(true);
+  AccessibilitySettings::SetReducedMotion(true);
   Script({0, 0});
   result().PlayGacha(Offer(1, 0, 0, 0, 1));
   FinishDraw();
@@ -585,7 +585,6 @@ TEST_F(UICharacterGachaTest, ReducedMotionKeepsTheRarestRevealStillButNotSilent)
   EXPECT_TRUE(result().cell->objectRareBanner->activeSelf());
   Seconds(UICharacterGachaResultCell::coverSeconds + 0.2f);
   EXPECT_FLOAT_EQ(result().cell->gameObject().transform().localScale().x, scale);
-  ReducedMotion::SetOn(false);
   AudioOutput::Register(previous);
 }
 

@@ -14,11 +14,11 @@
 #include "definitions/quest_list_data.h"
 #include "engine/game_object.h"
 #include "engine/rect_transform.h"
-#include "engine/reduced_motion.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
 #include "presentation/ui_canvas_scaler.h"
+#include "progress/accessibility_settings.h"
 #include "screens/play/boss_reward_popup.h"
 #include "screens/play/ui_attendance.h"
 #include "screens/play/ui_attendance_cell.h"
@@ -38,11 +38,6 @@ struct Landing {
 
 class UICurrencyFlightTest : public GameSceneTest {
  protected:
-  void TearDown() override {
-    ReducedMotion::SetOn(false);
-    GameSceneTest::TearDown();
-  }
-
   void StartMain() {
     GameScene::Register(test().world().sceneManager());
     ASSERT_TRUE(test().world().sceneManager().LoadScene(GameScene::sceneName));
@@ -169,7 +164,7 @@ TEST_F(UICurrencyFlightTest, ReducedMotionPaysTheClaimAndFliesNothing) {
   user().SetClearedQuestCount(index);
   user().SetLastClearedStage(1000);
   StartMain();
-  ReducedMotion::SetOn(true);
+  AccessibilitySettings::SetReducedMotion(true);
   const int32_t gem = user().Gem();
   ASSERT_TRUE(Tap(*main().quest->buttonGet));
   EXPECT_GT(user().Gem(), gem);
