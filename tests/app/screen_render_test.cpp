@@ -202,5 +202,43 @@ TEST(ScreenRenderTest, NavigationAndBuffCaptionsFitTheirButtonsAtEveryWindowSize
   }
 }
 
+// The summon reveal's words and the buff buttons' icons, and a claim's icons in flight, in
+// each language and window shape: inside their labels, with every glyph drawn.
+TEST(ScreenRenderTest, SummonRevealsBuffIconsAndClaimFlightsFitAtEveryWindowSize) {
+  struct Size {
+    int width;
+    int height;
+  };
+  for (const Size size : {Size{540, 960}, Size{720, 1600}, Size{1280, 720}}) {
+    for (const std::string language : {"en", "ko"}) {
+      for (const std::string screen :
+           {"summonresult", "summonrarest", "summonopenall", "attendanceclaim", "low"}) {
+        SCOPED_TRACE(screen + " " + language + " " + std::to_string(size.width) + "x" +
+                     std::to_string(size.height));
+        const Frame frame = Render(screen, language, size.width, size.height);
+        Localization::Instance().SetLanguage(language);
+        // The attendance days' own names are not this test's: it watches the flight.
+        if (screen != "attendanceclaim") {
+          EXPECT_TRUE(frame.overflowing.empty()) << ::testing::PrintToString(frame.overflowing);
+        }
+        EXPECT_TRUE(frame.missing.empty()) << ::testing::PrintToString(frame.missing);
+        std::vector<std::string> shown;
+        if (screen == "summonresult") {
+          shown = {Localize("ui.gacha.taphint")};
+        } else if (screen == "summonrarest") {
+          shown = {Localize("ui.gacha.rarest"), Localize("ui.gacha.duplicate"),
+                   Localize("ui.gacha.awakenready")};
+        } else if (screen == "summonopenall") {
+          shown = {Localize("ui.gacha.new"), Localize("ui.gacha.duplicate"),
+                   Localize("ui.gacha.rarest")};
+        } else if (screen == "low") {
+          shown = {"⏩", "👹", "⚔️", "🎬"};
+        }
+        for (const std::string& text : shown) EXPECT_TRUE(Drawn(frame, text)) << text;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vanguard

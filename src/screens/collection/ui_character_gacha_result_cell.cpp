@@ -73,8 +73,8 @@ UICharacterGachaResultCell& UICharacterGachaResultCell::Create(GameObject& paren
       &ScreenLayout::CreateElement("Parent", grade, {0.0f, 36.0f}, {modelSize, modelSize});
   cell.imageClass = &AddIcon(grade, "ImageClass", {-88.0f, 130.0f}, 48.0f);
   GameObject& name =
-      ScreenLayout::CreateElement("TextName", grade, {0.0f, -98.0f}, {cellSize.x - 28.0f, 62.0f});
-  cell.textName = &ScreenLayout::AddLabel(name, 28, kTheme.text.normal);
+      ScreenLayout::CreateElement("TextName", grade, {0.0f, -100.0f}, {cellSize.x - 28.0f, 70.0f});
+  cell.textName = &ScreenLayout::AddLabel(name, 26, kTheme.text.normal);
   // Dark pills, legible on every grade's colour.
   cell.textMarker = &AddPill(grade, "Marker", {58.0f, 130.0f}, {116.0f, 36.0f}, 22);
   cell.textCopies = &AddPill(grade, "Copies", {0.0f, -150.0f}, {cellSize.x - 40.0f, 28.0f}, 20);
