@@ -32,6 +32,7 @@
 #include "screens/common/screen_openers.h"
 #include "screens/common/ui_alert_popup.h"
 #include "screens/play/boss_reward_popup.h"
+#include "screens/play/ui_guide.h"
 #include "screens/play/ui_main.h"
 #include "screens/play/ui_offline.h"
 #include "screens/play/ui_stage_reset.h"
@@ -216,6 +217,13 @@ struct Showcase {
 };
 constexpr Showcase kScreens[] = {
     {"main", [](std::string_view, UIMain&, GameObject&) { return true; }},
+    // A first start: the guide at its first step.
+    {"guide",
+     [](std::string_view, UIMain&, GameObject&) {
+       if (UIGuide::instance == nullptr) return false;
+       UIGuide::instance->Preview(UIGuide::Step::LevelUp);
+       return true;
+     }},
     // The boss called at once, as the full kill counter lets the player call it.
     {"boss",
      [](std::string_view, UIMain&, GameObject&) {
@@ -279,6 +287,9 @@ bool ScreenShowcase::Open(std::string_view name) {
   }
   UIMain* main = UIMain::Instance();
   if (main == nullptr || StageMaster::instance == nullptr) return false;
+  // The other pictures show the screens as a player who knows the way sees them, whatever
+  // the save says of the guide; the save is left as it is.
+  if (UIGuide::instance != nullptr) UIGuide::instance->gameObject().SetActive(false);
   for (const Showcase& screen : kScreens) {
     if (screen.name == name) return screen.open(name, *main, main->gameObject());
   }
