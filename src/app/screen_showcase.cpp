@@ -54,6 +54,14 @@ bool Tap(GameObject& root, std::string_view path) {
   return object != nullptr && Tap(object->GetComponent<Button>());
 }
 
+bool OpenGuide(std::string_view name, UIMain&, GameObject&) {
+  if (UIGuide::instance == nullptr) return false;
+  UIGuide::instance->Preview(name == "guide"       ? UIGuide::Step::LevelUp
+                             : name == "guideboss" ? UIGuide::Step::CallBoss
+                                                   : UIGuide::Step::OpenSummons);
+  return true;
+}
+
 // A mid-buff lower panel: a power video watched five minutes ago.
 bool OpenLow(std::string_view, UIMain&, GameObject& hub) {
   UserData::Instance().SetEnablePowerBuffTime(ServerMaster::Instance().Time().AddMinutes(25.0));
@@ -217,13 +225,10 @@ struct Showcase {
 };
 constexpr Showcase kScreens[] = {
     {"main", [](std::string_view, UIMain&, GameObject&) { return true; }},
-    // A first start: the guide at its first step.
-    {"guide",
-     [](std::string_view, UIMain&, GameObject&) {
-       if (UIGuide::instance == nullptr) return false;
-       UIGuide::instance->Preview(UIGuide::Step::LevelUp);
-       return true;
-     }},
+    // A first start: the guide at each of its steps.
+    {"guide", OpenGuide},
+    {"guideboss", OpenGuide},
+    {"guidesummons", OpenGuide},
     // The boss called at once, as the full kill counter lets the player call it.
     {"boss",
      [](std::string_view, UIMain&, GameObject&) {

@@ -119,6 +119,8 @@ UIGuide& UIGuide::Create(GameObject& hub) {
   GameObject& root = canvas.gameObject();
   root.SetActive(false);
   UIGuide& guide = root.AddComponent<UIGuide>();
+  // Set here: a guide already done never wakes.
+  instance = &guide;
   guide.hub_ = &hub;
 
   guide.objectFrame = &CreateFrame(root);
@@ -159,11 +161,7 @@ UIGuide::Step UIGuide::SavedStep() {
   return first;
 }
 
-void UIGuide::Awake() {
-  instance = this;
-}
-
-void UIGuide::OnDestroy() {
+UIGuide::~UIGuide() {
   if (instance == this) instance = nullptr;
 }
 

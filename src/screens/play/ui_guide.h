@@ -36,6 +36,9 @@ class UIGuide final : public Component {
   // screen's root, which holds the shop too).
   static UIGuide& Create(GameObject& hub);
 
+  UIGuide() = default;
+  ~UIGuide() override;
+
   // The step the save is at. A save from before the guide that has already been played
   // (a boss beaten, a rebirth) counts as done: that player knows the way.
   static Step SavedStep();
@@ -55,11 +58,9 @@ class UIGuide final : public Component {
   Button* buttonSkip = nullptr;
 
  protected:
-  void Awake() override;
   void OnEnable() override;
   void OnDisable() override;
   void Update() override;
-  void OnDestroy() override;
 
  private:
   // The step's action happened: the next step is saved and shown.
