@@ -18,6 +18,7 @@
 #include "presentation/sprite_master.h"
 #include "presentation/theme.h"
 #include "progress/user_data.h"
+#include "screens/common/grade_mark.h"
 #include "screens/common/screen_layout.h"
 
 namespace vanguard {
@@ -59,6 +60,7 @@ UICharacterGachaResultCell& UICharacterGachaResultCell::Create(GameObject& paren
   cell.parent =
       &ScreenLayout::CreateElement("Parent", grade, {0.0f, 36.0f}, {modelSize, modelSize});
   cell.imageClass = &AddIcon(grade, "ImageClass", {-88.0f, 130.0f}, 48.0f);
+  cell.gradeMark = &GradeMark::Create(grade, {58.0f, 132.0f}, 30.0f);
   GameObject& name =
       ScreenLayout::CreateElement("TextName", grade, {0.0f, -118.0f}, {cellSize.x - 28.0f, 70.0f});
   cell.textName = &ScreenLayout::AddLabel(name, 28, kTheme.text.normal);
@@ -91,6 +93,7 @@ void UICharacterGachaResultCell::SetCell(const CharacterData& characterData) {
     imageBackGlow->SetColor(sprites.GetGradeColor(data->grade));
   }
   textName->SetText(data->model != nullptr ? Localize(data->model->assetName) : std::string());
+  gradeMark->SetGrade(data->grade);
 
   CoverHero();
   isOpened = false;

@@ -7,6 +7,7 @@ namespace vanguard {
 
 class Button;
 class GameObject;
+class GradeMark;
 class Image;
 class Text;
 struct CharacterData;
@@ -39,6 +40,8 @@ class UICharacterGachaResultCell final : public Component {
   Image* imageBackGlow = nullptr;
   Image* imageClass = nullptr;
   Image* imageClassType = nullptr;
+  // The grade by shape, beside the glow and background of its colour.
+  GradeMark* gradeMark = nullptr;
   Image* imageFront = nullptr;
   Button* button = nullptr;
   bool isFirstLine = false;
