@@ -52,7 +52,7 @@ constexpr std::array<StepLook, UIGuide::stepCount> kSteps{{
 
 // The words stand over the battle just above the level-up button, where no button is.
 constexpr const char* kBubbleAnchor = "ButtonLevelUp";
-constexpr Vector2 kBubbleSize{600.0f, 140.0f};
+constexpr Vector2 kBubbleSize{600.0f, 150.0f};
 // Clear of the hero's face, which stands out of the level-up button's top edge.
 constexpr float kBubbleGap = 46.0f;
 // Where the words go when the level-up button is not there (every party hero at the cap).
@@ -130,10 +130,10 @@ UIGuide& UIGuide::Create(GameObject& hub) {
   GameObject& bubble = CreatePlaced("Bubble", root, kBubbleSize);
   ScreenLayout::AddPanel(bubble, kTheme.surface.guide, false);
   guide.objectBubble = &bubble;
-  guide.textStep = &ScreenLayout::CreateLabel(bubble, "TextStep", {-190.0f, 44.0f}, {200.0f, 36.0f},
+  guide.textStep = &ScreenLayout::CreateLabel(bubble, "TextStep", {-190.0f, 50.0f}, {200.0f, 36.0f},
                                               22, kTheme.text.title, TextAnchor::MiddleLeft);
   guide.textMessage =
-      &ScreenLayout::CreateLabel(bubble, "TextMessage", {-68.0f, -18.0f}, {440.0f, 92.0f}, 24,
+      &ScreenLayout::CreateLabel(bubble, "TextMessage", {-68.0f, -20.0f}, {440.0f, 100.0f}, 24,
                                  kTheme.text.normal, TextAnchor::MiddleLeft);
   guide.buttonSkip =
       &ScreenLayout::CreateButton(bubble, "ButtonSkip", {222.0f, -34.0f}, {132.0f, 56.0f},
