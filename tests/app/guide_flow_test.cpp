@@ -33,7 +33,7 @@ namespace {
 
 using Step = UIGuide::Step;
 
-// Whether the guide's outline stands around the object at `path` under the main screen.
+// Whether the guide's outline stands just around `target`.
 bool FramedAround(const UIGuide& guide, const GameObject& target) {
   if (!guide.objectFrame->activeInHierarchy()) return false;
   const CanvasRect frame = RectInCanvas(*guide.objectFrame->rectTransform());

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "battle/stage_master.h"
 #include "engine/game_object.h"
