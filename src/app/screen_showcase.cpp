@@ -37,6 +37,7 @@
 #include "screens/play/boss_reward_popup.h"
 #include "screens/play/ui_attendance.h"
 #include "screens/play/ui_attendance_cell.h"
+#include "screens/play/ui_guide.h"
 #include "screens/play/ui_main.h"
 #include "screens/play/ui_offline.h"
 #include "screens/play/ui_stage_reset.h"
@@ -56,6 +57,14 @@ bool Tap(Button* button) {
 bool Tap(GameObject& root, std::string_view path) {
   GameObject* object = root.Find(path);
   return object != nullptr && Tap(object->GetComponent<Button>());
+}
+
+bool OpenGuide(std::string_view name, UIMain&, GameObject&) {
+  if (UIGuide::instance == nullptr) return false;
+  UIGuide::instance->Preview(name == "guide"       ? UIGuide::Step::LevelUp
+                             : name == "guideboss" ? UIGuide::Step::CallBoss
+                                                   : UIGuide::Step::OpenSummons);
+  return true;
 }
 
 // A mid-buff lower panel: a power video watched five minutes ago.
@@ -268,6 +277,10 @@ struct Showcase {
 };
 constexpr Showcase kScreens[] = {
     {"main", [](std::string_view, UIMain&, GameObject&) { return true; }},
+    // A first start: the guide at each of its steps.
+    {"guide", OpenGuide},
+    {"guideboss", OpenGuide},
+    {"guidesummons", OpenGuide},
     // The boss called at once, as the full kill counter lets the player call it.
     {"boss",
      [](std::string_view, UIMain&, GameObject&) {
@@ -334,6 +347,9 @@ bool ScreenShowcase::Open(std::string_view name) {
   }
   UIMain* main = UIMain::Instance();
   if (main == nullptr || StageMaster::instance == nullptr) return false;
+  // The other pictures show the screens as a player who knows the way sees them, whatever
+  // the save says of the guide; the save is left as it is.
+  if (UIGuide::instance != nullptr) UIGuide::instance->gameObject().SetActive(false);
   for (const Showcase& screen : kScreens) {
     if (screen.name == name) return screen.open(name, *main, main->gameObject());
   }

@@ -37,6 +37,13 @@ constexpr std::array kFixedKeys{
     FixedKey{"ui.infinity", 0},
     FixedKey{"ui.low.stage", 1},         // stage number
     FixedKey{"message.cannotreset", 1},  // first stage that allows a rebirth
+    // the first-start guide
+    FixedKey{"ui.guide.step", 2},  // this step, the number of steps
+    FixedKey{"ui.guide.levelup", 0},
+    FixedKey{"ui.guide.boss", 0},
+    FixedKey{"ui.guide.summons", 0},
+    FixedKey{"ui.guide.skip", 0},
+    FixedKey{"ui.guide.done", 0},
     // bonus overview
     FixedKey{"ui.buff.title", 0},
     FixedKey{"ui.buff.all", 0},

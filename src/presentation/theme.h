@@ -78,6 +78,7 @@ struct Theme {
     Color watermark{1.0f, 1.0f, 1.0f, 0.22f};          // the class mark on a summon card
     Color faintMark{1.0f, 1.0f, 1.0f, 0.35f};          // the marks of an empty party slot
     Color locked{1.0f, 1.0f, 1.0f, 0.5f};              // a treasure not yet owned
+    Color guide{0.06f, 0.07f, 0.12f, 0.9f};            // the first-start guide's words
   };
 
   struct ButtonColors {
@@ -116,6 +117,7 @@ struct Theme {
     Color buffOn{1.0f, 0.8f, 0.25f, 0.45f};        // a buff that is running
     Color badge{0.92f, 0.16f, 0.16f, 1.0f};        // the red dot of something to claim
     Color flash{1.0f, 0.93f, 0.7f, 0.85f};         // the rarest summon's flash, where it starts
+    Color guide{1.0f, 0.86f, 0.3f, 1.0f};          // the outline around the guide's button
   };
 
   struct BarColors {

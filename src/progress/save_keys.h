@@ -65,6 +65,9 @@ class SaveKeys final {
   static constexpr std::string_view banned = "banned";
   // Only its presence matters: the store-review prompt has been asked for.
   static constexpr std::string_view inAppReview = "inappreview";
+  // The first-start guide's step (integer): 0 to 2 while it runs, 3 once finished or
+  // skipped; written at the first start, so its absence marks a save older than the guide.
+  static constexpr std::string_view guideStep = "guidestep";
 
   // Keys of the other services.
   static constexpr std::string_view nickname = "nickname";    // text, "Player" when read absent

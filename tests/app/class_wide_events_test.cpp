@@ -3,6 +3,7 @@
 // CharacterCamera::RequestShake. Checked when the tests compile.
 
 #include <cstdint>
+#include <string_view>
 
 #include "battle/character_camera.h"
 #include "battle/rebirth.h"
@@ -14,6 +15,7 @@
 #include "online/server_master.h"
 #include "progress/passive_master.h"
 #include "progress/user_data.h"
+#include "screens/common/screen_visits.h"
 #include "support/class_event_test_door.h"
 
 namespace vanguard {
@@ -52,6 +54,8 @@ static_assert(kOwnerOnly<decltype(ServerMaster::FocusStageEvent)>);
 static_assert(kOwnerOnly<decltype(ADMaster::onInterstitialDismissedEvent)>);
 static_assert(kOwnerOnly<decltype(ADMaster::onRewardedVideoClosedEvent)>);
 static_assert(kOwnerOnly<decltype(ChatMaster::NewChatUpdated), const ChatData&>);
+
+static_assert(kOwnerOnly<decltype(ScreenVisits::Visited), std::string_view>);
 
 }  // namespace
 }  // namespace vanguard

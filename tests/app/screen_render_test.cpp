@@ -7,6 +7,7 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/game_startup.h"
@@ -18,6 +19,7 @@
 #include "definitions/enums.h"
 #include "engine/localization.h"
 #include "engine/platform.h"
+#include "engine/text_format.h"
 #include "engine/ui/dropdown.h"
 #include "screens/shop/ui_logo.h"
 #include "support/test_device.h"
@@ -235,6 +237,34 @@ TEST(ScreenRenderTest, SummonRevealsBuffIconsAndClaimFlightsFitAtEveryWindowSize
           shown = {"⏩", "👹", "⚔️", "🎬"};
         }
         for (const std::string& text : shown) EXPECT_TRUE(Drawn(frame, text)) << text;
+      }
+    }
+  }
+}
+
+// The first-start guide's words, its step and its skip button, at each of its steps, in
+// each language and window shape, inside their labels.
+TEST(ScreenRenderTest, GuideStepsFitTheirBubbleAtEveryWindowSize) {
+  struct Shown {
+    const char* screen;
+    const char* message;
+    int step;
+  };
+  constexpr Shown kSteps[] = {{"guide", "ui.guide.levelup", 1},
+                              {"guideboss", "ui.guide.boss", 2},
+                              {"guidesummons", "ui.guide.summons", 3}};
+  for (const auto& [width, height] : {std::pair{540, 960}, {720, 1600}, {1280, 720}}) {
+    for (const std::string language : {"en", "ko"}) {
+      for (const Shown& shown : kSteps) {
+        SCOPED_TRACE(std::string(shown.screen) + " " + language + " " + std::to_string(width) +
+                     "x" + std::to_string(height));
+        const Frame frame = Render(shown.screen, language, width, height);
+        Localization::Instance().SetLanguage(language);
+        EXPECT_TRUE(frame.overflowing.empty()) << ::testing::PrintToString(frame.overflowing);
+        EXPECT_TRUE(Drawn(frame, Localize(shown.message)));
+        EXPECT_TRUE(Drawn(frame, Localize("ui.guide.skip")));
+        EXPECT_TRUE(Drawn(frame, TextFormat::Format(Localize("ui.guide.step"),
+                                                    {int64_t{shown.step}, int64_t{3}})));
       }
     }
   }

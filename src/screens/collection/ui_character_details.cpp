@@ -22,6 +22,7 @@
 #include "progress/character_info.h"
 #include "progress/user_data.h"
 #include "screens/common/escape_action.h"
+#include "screens/common/grade_mark.h"
 #include "screens/common/screen_layout.h"
 
 namespace vanguard {
@@ -197,6 +198,7 @@ UICharacterDetails& UICharacterDetails::Create(GameObject& parent) {
   screen.imageGrade->SetRaycastTarget(false);
   screen.textGrade = &Label(grade, "TextGrade", {0.0f, 0.0f}, {180.0f, 56.0f}, 26);
   screen.imageClass = &Icon(box, "ImageClass", {255.0f, 430.0f}, 64.0f, "");
+  screen.gradeMark = &GradeMark::Create(box, {110.0f, 383.0f}, 26.0f);
 
   CreateAwakening(screen, box);
 
@@ -244,6 +246,7 @@ void UICharacterDetails::SetCharacterInfo(CharacterInfo& characterInfo,
 
   imageGrade->SetSprite(SpriteOr(&SpriteMaster::GetGradeMarkBackground, grade));
   textGrade->SetText(CommonLogic::GetGradeString(grade));
+  gradeMark->SetGrade(grade);
   textName->SetText(data->model != nullptr ? Localize(data->model->assetName) : std::string());
   imageClass->SetSprite(SpriteMaster::instance == nullptr
                             ? std::string()

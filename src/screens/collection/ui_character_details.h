@@ -13,6 +13,7 @@ namespace vanguard {
 class Button;
 class CanvasGroup;
 class GameObject;
+class GradeMark;
 class Image;
 class Slider;
 class Text;
@@ -45,6 +46,8 @@ class UICharacterDetails final : public Component {
   GameObject* parent = nullptr;
 
   Image* imageGrade = nullptr;
+  // The grade by shape, under the grade's coloured name.
+  GradeMark* gradeMark = nullptr;
   Text* textGrade = nullptr;
   Text* textName = nullptr;
   Image* imageClass = nullptr;

@@ -21,6 +21,7 @@
 #include "presentation/theme.h"
 #include "progress/accessibility_settings.h"
 #include "progress/user_data.h"
+#include "screens/common/grade_mark.h"
 #include "screens/common/screen_layout.h"
 
 namespace vanguard {
@@ -72,6 +73,7 @@ UICharacterGachaResultCell& UICharacterGachaResultCell::Create(GameObject& paren
   cell.parent =
       &ScreenLayout::CreateElement("Parent", grade, {0.0f, 36.0f}, {modelSize, modelSize});
   cell.imageClass = &AddIcon(grade, "ImageClass", {-88.0f, 130.0f}, 48.0f);
+  cell.gradeMark = &GradeMark::Create(grade, {0.0f, -62.0f}, 24.0f);
   GameObject& name =
       ScreenLayout::CreateElement("TextName", grade, {0.0f, -100.0f}, {cellSize.x - 28.0f, 70.0f});
   cell.textName = &ScreenLayout::AddLabel(name, 26, kTheme.text.normal);
@@ -79,7 +81,7 @@ UICharacterGachaResultCell& UICharacterGachaResultCell::Create(GameObject& paren
   cell.textMarker = &AddPill(grade, "Marker", {58.0f, 130.0f}, {116.0f, 36.0f}, 22);
   cell.textCopies = &AddPill(grade, "Copies", {0.0f, -150.0f}, {cellSize.x - 40.0f, 28.0f}, 20);
   GameObject& banner =
-      ScreenLayout::CreateElement("RareBanner", grade, {0.0f, -22.0f}, {cellSize.x - 8.0f, 48.0f});
+      ScreenLayout::CreateElement("RareBanner", grade, {0.0f, -14.0f}, {cellSize.x - 8.0f, 48.0f});
   ScreenLayout::AddPanel(banner, kTheme.surface.shade, false);
   ScreenLayout::AddLabel(ScreenLayout::CreateStretched("Text", banner), 30, kTheme.text.title)
       .SetText(Localize("ui.gacha.rarest"));
@@ -121,6 +123,7 @@ void UICharacterGachaResultCell::SetCell(const CharacterData& characterData) {
   gameObject().transform().SetLocalScale({scale, scale, 1.0f});
   objectRareBanner->transform().SetLocalScale(Vector3::one());
   objectRareBanner->SetActive(false);
+  gradeMark->SetGrade(data->grade);
 
   CoverHero();
   isOpened = false;

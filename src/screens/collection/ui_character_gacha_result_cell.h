@@ -9,6 +9,7 @@ namespace vanguard {
 
 class Button;
 class GameObject;
+class GradeMark;
 class Image;
 class Text;
 struct CharacterData;
@@ -50,6 +51,8 @@ class UICharacterGachaResultCell final : public Component {
   Image* imageBackGlow = nullptr;
   Image* imageClass = nullptr;
   Image* imageClassType = nullptr;
+  // The grade by shape, beside the glow and background of its colour.
+  GradeMark* gradeMark = nullptr;
   Image* imageFront = nullptr;
   Text* textMarker = nullptr;
   Text* textCopies = nullptr;

@@ -24,6 +24,7 @@
 #include "progress/toasts.h"
 #include "progress/user_data.h"
 #include "screens/common/collection_widgets.h"
+#include "screens/common/grade_mark.h"
 #include "screens/common/screen_layout.h"
 
 namespace vanguard {
@@ -57,6 +58,7 @@ void CreateFace(UICharacterInfoCell& cell, GameObject& row) {
   cell.imageFace = &Icon(frame, "ImageFace", "", {0.0f, 8.0f}, UICharacterInfoCell::faceSize);
   cell.parent = &ScreenLayout::CreateElement("ModelAnchor", frame, {0.0f, -40.0f}, {1.0f, 1.0f});
   cell.imageGrade = &Icon(frame, "ImageGrade", "", {-50.0f, 50.0f}, 38.0f);
+  cell.gradeMark = &GradeMark::Create(frame, {26.0f, 54.0f}, 24.0f);
   GameObject& strip =
       ScreenLayout::CreateElement("LevelStrip", frame, {0.0f, -54.0f}, {140.0f, 32.0f});
   ScreenLayout::AddPanel(strip, kTheme.surface.shadeSoft, false);
@@ -207,6 +209,7 @@ void UICharacterInfoCell::SetCharacter(CharacterInfo& characterInfo, int32_t sor
   imageFace->SetSprite(data->faceSprite);
 
   textGrade->SetText(CommonLogic::GetGradeString(grade));
+  gradeMark->SetGrade(grade);
   if (const std::string* sprite = At(spriteListGrade, grade - 1)) imageGrade->SetSprite(*sprite);
   if (const std::string* sprite = At(spriteListClass, static_cast<int32_t>(data->type))) {
     imageClass->SetSprite(*sprite);

@@ -13,6 +13,7 @@ namespace vanguard {
 
 class Button;
 class GameObject;
+class GradeMark;
 class Image;
 class Slider;
 class Text;
@@ -60,6 +61,8 @@ class UICharacterInfoCell final : public Component {
   Image* imageBackground = nullptr;
   Image* imageFace = nullptr;
   Image* imageGrade = nullptr;
+  // The grade by shape, beside the grade colours of the frame and the grade name.
+  GradeMark* gradeMark = nullptr;
   std::vector<std::string> spriteListGrade;  // by grade - 1
   Text* textGrade = nullptr;
   Image* imageClass = nullptr;

@@ -11,6 +11,7 @@
 #include "presentation/sprite_master.h"
 #include "presentation/theme.h"
 #include "screens/common/collection_widgets.h"
+#include "screens/common/grade_mark.h"
 #include "screens/common/screen_layout.h"
 
 namespace vanguard {
@@ -42,6 +43,7 @@ UICharacterPartySlot& UICharacterPartySlot::Create(GameObject& parent, Vector2 p
   slot.buttonAdd->SetTargetGraphic(slot.imageEmpty);
   slot.imageAdd = &Mark(object, "ImageAdd", "🔒", {}, 52.0f, kTheme.surface.faintMark);
   slot.imageFace = &Mark(object, "ImageFace", "", {0.0f, -4.0f}, faceSize, Color::white());
+  slot.gradeMark = &GradeMark::Create(object, {0.0f, -58.0f}, 22.0f);
   slot.parent = &ScreenLayout::CreateElement("ModelAnchor", object, {0.0f, -50.0f}, {1.0f, 1.0f});
   Button& unequip = CollectionWidgets::CreateButton(object, "ButtonUnequip", {44.0f, 57.0f},
                                                     {40.0f, 40.0f}, kTheme.button.unequip, "X", 24);
@@ -68,6 +70,8 @@ void UICharacterPartySlot::SetSlot(CharacterInfo* slotInfo, const CharacterData*
   if (!shown) return;
   model = CollectionWidgets::CreateHeroModel(*parent, *info, *data, modelScale);
   imageFace->SetSprite(data->faceSprite);
+  gradeMark->SetGrade(data->grade);
+  gradeMark->gameObject().SetActive(true);
   if (SpriteMaster::instance != nullptr) {
     imageBackground->SetSprite(SpriteMaster::instance->GetGradeBackground(data->grade));
   }
@@ -79,6 +83,7 @@ void UICharacterPartySlot::ResetSlot() {
   data = nullptr;
   imageBackground->SetSprite("");
   imageFace->gameObject().SetActive(false);
+  gradeMark->gameObject().SetActive(false);
   imageUnequip->gameObject().SetActive(false);
 }
 

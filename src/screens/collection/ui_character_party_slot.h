@@ -11,6 +11,7 @@ namespace vanguard {
 
 class Button;
 class GameObject;
+class GradeMark;
 class Image;
 struct CharacterData;
 struct CharacterInfo;
@@ -44,6 +45,8 @@ class UICharacterPartySlot final : public Component {
   Image* imageUnequip = nullptr;
   Image* imageBackground = nullptr;
   Image* imageFace = nullptr;
+  // The hero's grade by shape, over the grade colour of the background.
+  GradeMark* gradeMark = nullptr;
   bool isEmptySlot = false;
   // Under `parent`, so it goes with the slot; destroyed by ResetSlot.
   GameObject* model = nullptr;

@@ -26,6 +26,7 @@
 #include "screens/collection/ui_treasure_cell.h"
 #include "screens/common/collection_widgets.h"
 #include "screens/common/escape_action.h"
+#include "screens/common/grade_mark.h"
 #include "screens/common/screen_layout.h"
 #include "screens/common/screen_names.h"
 #include "screens/common/screen_openers.h"
@@ -101,6 +102,7 @@ void CreateDetail(UITreasure& screen, GameObject& box, const Subscribe& subscrib
       ScreenLayout::CreateElement("ImageBackground", detail, {-225.0f, 45.0f}, {190.0f, 190.0f});
   screen.imageBackground = &ScreenLayout::AddPanel(background, Color::white(), false);
   screen.imageIcon = &CreateIcon(detail, "ImageIcon", {-225.0f, 45.0f}, UITreasureCell::iconSize);
+  screen.gradeMark = &GradeMark::Create(detail, {-225.0f, 126.0f}, 26.0f);
   screen.textLevel = &CollectionWidgets::CreateLabel(detail, "TextLevel", {-225.0f, -85.0f},
                                                      {220.0f, 40.0f}, 30, kTheme.accent.highlight);
   screen.textMaxLevel = &CollectionWidgets::CreateLabel(detail, "TextMaxLevel", {-225.0f, -128.0f},
@@ -310,7 +312,7 @@ void UITreasure::RefreshList() {
 
 void UITreasure::CellSelected(int32_t index, TreasureInfo& info, const TreasureData& data) {
   objectDetail->SetActive(true);
-  UITreasureCell::DrawTreasure(*imageBackground, *imageIcon, *textLevel, info, data);
+  UITreasureCell::DrawTreasure(*imageBackground, *imageIcon, *textLevel, *gradeMark, info, data);
   selectedCellIndex = index;
   selectedInfo = &info;
   selectedData = &data;

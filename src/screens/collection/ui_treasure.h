@@ -13,6 +13,7 @@
 namespace vanguard {
 
 class GameObject;
+class GradeMark;
 class Image;
 class ScrollView;
 class Text;
@@ -66,6 +67,7 @@ class UITreasure final : public Component {
   GameObject* objectDetail = nullptr;
   Image* imageIcon = nullptr;
   Image* imageBackground = nullptr;
+  GradeMark* gradeMark = nullptr;
   Text* textLevel = nullptr;
   Text* textMaxLevel = nullptr;
   Text* textName = nullptr;

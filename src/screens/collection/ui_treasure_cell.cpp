@@ -14,6 +14,7 @@
 #include "presentation/sprite_master.h"
 #include "presentation/theme.h"
 #include "progress/treasure_info.h"
+#include "screens/common/grade_mark.h"
 #include "screens/common/screen_layout.h"
 
 namespace vanguard {
@@ -57,14 +58,16 @@ UITreasureCell& UITreasureCell::Create(GameObject& parent, Vector2 position) {
   GameObject& level =
       ScreenLayout::CreateElement("TextLevel", face, {0.0f, -76.0f}, {cellSize.x - 12.0f, 36.0f});
   cell.textLevel = &ScreenLayout::AddLabel(level, 26, kTheme.text.normal);
+  cell.gradeMark = &GradeMark::Create(face, {0.0f, 80.0f}, 22.0f);
 
   cell.SetSelected(false);
   root.SetActive(false);
   return cell;
 }
 
-void UITreasureCell::DrawTreasure(Image& background, Image& icon, Text& level,
+void UITreasureCell::DrawTreasure(Image& background, Image& icon, Text& level, GradeMark& mark,
                                   const TreasureInfo& info, const TreasureData& data) {
+  mark.SetGrade(data.grade);
   const Color tint = Tint(info);
   icon.SetColor(tint);
   background.SetColor(tint);
@@ -100,7 +103,7 @@ void UITreasureCell::Refresh(bool isSelected) {
 
 void UITreasureCell::Draw() {
   if (info != nullptr && data != nullptr)
-    DrawTreasure(*imageBackground, *imageIcon, *textLevel, *info, *data);
+    DrawTreasure(*imageBackground, *imageIcon, *textLevel, *gradeMark, *info, *data);
 }
 
 }  // namespace vanguard

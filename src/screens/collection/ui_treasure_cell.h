@@ -11,6 +11,7 @@ namespace vanguard {
 
 class Button;
 class GameObject;
+class GradeMark;
 class Image;
 class Text;
 struct TreasureData;
@@ -31,10 +32,10 @@ class UITreasureCell final : public Component {
   // centred `position` below the parent's top edge.
   static UITreasureCell& Create(GameObject& parent, Vector2 position);
 
-  // Draws a treasure at its current level on a background, an icon and a level text; the
-  // detail panel of the screen draws with the same rule.
-  static void DrawTreasure(Image& background, Image& icon, Text& level, const TreasureInfo& info,
-                           const TreasureData& data);
+  // Draws a treasure at its current level on a background, an icon, a level text and its
+  // grade's mark; the detail panel of the screen draws with the same rule.
+  static void DrawTreasure(Image& background, Image& icon, Text& level, GradeMark& mark,
+                           const TreasureInfo& info, const TreasureData& data);
 
   void SetTreasure(int32_t cellIndex, TreasureInfo& treasure, const TreasureData& definition,
                    SelectedEvent onSelected);
@@ -43,6 +44,7 @@ class UITreasureCell final : public Component {
   void Refresh(bool isSelected);
 
   Image* imageBackground = nullptr;
+  GradeMark* gradeMark = nullptr;
   Image* imageIcon = nullptr;
   Image* imageSelected = nullptr;
   Text* textLevel = nullptr;

@@ -22,6 +22,8 @@ class ScreenNames final {
   static constexpr std::string_view postScreen = "post";
   static constexpr std::string_view rankingScreen = "ranking";
   static constexpr std::string_view resetScreen = "reset";
+  // The shop's summon tab, which opens with the shop rather than by a name of its own.
+  static constexpr std::string_view summonScreen = "summons";
 
   // The battle with the main screen over it.
   static constexpr std::string_view gameScene = "Game";

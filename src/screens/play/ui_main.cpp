@@ -47,6 +47,7 @@
 #include "screens/play/ui_buff.h"
 #include "screens/play/ui_buff_buttons.h"
 #include "screens/play/ui_currency_flight.h"
+#include "screens/play/ui_guide.h"
 #include "screens/play/ui_low.h"
 #include "screens/play/ui_offline.h"
 #include "screens/play/ui_quest.h"
@@ -307,6 +308,7 @@ UIMain& UIMain::Create(const OtherScreens& otherScreens) {
                    wire);
   CreateNavigation(root, kSide, {320.0f, 300.0f}, {0.0f, -96.0f}, {90.0f, 80.0f}, 34, wire);
   UIBadges::Create(root);
+  UIGuide::Create(root);
 
   CreateLevelUpEffect(main, root);
   main.quest = &UIQuest::Create(root);

@@ -19,6 +19,7 @@
 #include "screens/common/screen_layout.h"
 #include "screens/common/screen_names.h"
 #include "screens/common/screen_openers.h"
+#include "screens/common/screen_visits.h"
 #include "screens/shop/ui_store_ad_gem.h"
 
 namespace vanguard {
@@ -188,6 +189,7 @@ void UIShop::ChangeTab(TabType type) {
     tabViews[i]->SetActive(shown);
   }
   Refresh();
+  if (type == TabType::Character) ScreenVisits::Report(ScreenNames::summonScreen);
 }
 
 void UIShop::Refresh() {
