@@ -1,5 +1,6 @@
 #include "app/headless_bot.h"
 
+#include <cmath>
 #include <string_view>
 
 #include "app/game_scene.h"
@@ -17,6 +18,7 @@
 #include "online/ad_master.h"
 #include "online/house_advert_network.h"
 #include "progress/character_info.h"
+#include "progress/passive_master.h"
 #include "progress/server_time.h"
 #include "progress/treasure_info.h"
 #include "progress/user_data.h"
@@ -51,6 +53,25 @@ constexpr float kLongestVideoSeconds = 30.0f;
 
 bool Shown(const Component* screen) {
   return screen != nullptr && screen->gameObject().activeInHierarchy();
+}
+
+// A day allows only so many videos, and the buffs are what a player keeps them for: while
+// today's videos left are more than the buffs will use before the day rolls over, one may
+// go on a second copy of a boss reward. Buffs held by a pass need none.
+bool VideoToSpare() {
+  const ServerTime& clock = ServerTime::Current();
+  const double bonus = PassiveMaster::instance != nullptr
+                           ? PassiveMaster::instance->GetBuffValue(PassiveType::BuffDuration)
+                           : 0.0;
+  const double buffSeconds = UserData::defaultBuffSeconds + bonus;
+  const double dayLeft = (clock.NextResetTime() - clock.Time()).TotalSeconds();
+  int32_t buffsByVideo = 0;
+  for (const TimedBuff* buff :
+       {&TimedBuff::GameSpeed(), &TimedBuff::AutoBoss(), &TimedBuff::Power()}) {
+    if (!buff->HasPass()) ++buffsByVideo;
+  }
+  const auto needed = static_cast<int32_t>(buffsByVideo * std::ceil(dayLeft / buffSeconds));
+  return UserData::canDailyADCount - UserData::Instance().TodayADCount() > needed;
 }
 
 }  // namespace
@@ -383,9 +404,10 @@ bool HeadlessBot::HandlePopups(UIMain& main) {
   }
   auto* reward = dynamic_cast<UIStageBossReward*>(main.uiStageBossReward);
   if (Shown(reward)) {
-    // A second copy by video whenever one is offered.
+    // A second copy by video when one is offered and the buffs can spare it.
     if (reward->objectADButton != nullptr && reward->objectADButton->activeInHierarchy() &&
-        clock_ >= nextVideoAt_ && Tap(ButtonIn(reward->gameObject(), "ADButton"))) {
+        clock_ >= nextVideoAt_ && VideoToSpare() &&
+        Tap(ButtonIn(reward->gameObject(), "ADButton"))) {
       awaitingVideo_ = true;
       overlaySeconds_ = 0.0f;
       return true;

@@ -24,7 +24,8 @@ class UITreasure;
 // holds the level-up button while several levels are affordable (and lifts the finger once
 // levels stop coming) and taps it for one, calls the boss when the kill counter is full
 // (and farms a while after a lost fight), switches the timed buffs on (by video when they
-// are off), claims quests and the day's attendance, closes the reward and offline popups,
+// are off; the day's videos are kept for them, and only those to spare double a boss
+// reward), claims quests and the day's attendance, closes the reward and offline popups,
 // sits through rewarded videos and closes interstitials, and rebirths when it is stuck on a
 // boss and a rebirth pays.
 class HeadlessBot final {
