@@ -1,6 +1,7 @@
 #include "app/headless_bot.h"
 
 #include <cmath>
+#include <string>
 #include <string_view>
 
 #include "app/game_scene.h"
@@ -12,6 +13,7 @@
 #include "engine/rect_transform.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/dropdown.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/image.h"
 #include "engine/ui/scroll_view.h"
@@ -531,6 +533,7 @@ bool HeadlessBot::Rebirth(UIMain& /*main*/) {
   UIStageReset* reset = reset_.Get();
   if (reset == nullptr) return false;
   if (!Shown(reset)) return Tap(resetButton_.Get());
+  if (ChooseRestartStage(*reset)) return true;
   const bool pays = reset->rewardRP > 0 && reset->objectEnableButtons->activeInHierarchy();
   if (pays && Tap(ButtonIn(reset->gameObject(), "ResetButton"))) {
     ++tally_.rebirths;
@@ -542,6 +545,27 @@ bool HeadlessBot::Rebirth(UIMain& /*main*/) {
     failuresInRow_ = 0;
   }
   return true;
+}
+
+// The rebirth pays the same from any restart stage (the skipped stages' kill gold comes
+// with it), so a player starts from the highest one the best stage has earned: a tap opens
+// the list, a tap on its row chooses it. Whether it tapped.
+bool HeadlessBot::ChooseRestartStage(UIStageReset& reset) {
+  Dropdown* dropdown = reset.dropdown;
+  if (dropdown == nullptr) return false;
+  int32_t earned = 0;
+  const int32_t cleared = UserData::Instance().LastClearedStage();
+  for (size_t i = 0; i < UIStageReset::neededClearedStage.size(); ++i) {
+    if (cleared >= UIStageReset::neededClearedStage[i]) earned = static_cast<int32_t>(i);
+  }
+  if (reset.optionSeleced >= earned) return false;
+  EventSystem& events = EventSystem::Current();
+  const Vector2 centre = RectInCanvas(*dropdown->gameObject().rectTransform()).center();
+  events.PointerDown(centre);
+  events.PointerUp(centre);
+  GameObject* list = dropdown->listObject();
+  GameObject* row = list != nullptr ? list->Find("Item " + std::to_string(earned)) : nullptr;
+  return Tap(row != nullptr ? row->GetComponent<Button>() : nullptr);
 }
 
 void HeadlessBot::CallBoss(UIMain& main) {

@@ -27,7 +27,7 @@ class UITreasure;
 // are off; the day's videos are kept for them, and only those to spare double a boss
 // reward), claims quests and the day's attendance, closes the reward and offline popups,
 // sits through rewarded videos and closes interstitials, and rebirths when it is stuck on a
-// boss and a rebirth pays.
+// boss and a rebirth pays, from the highest restart stage it has earned.
 class HeadlessBot final {
  public:
   struct Tally {
@@ -82,6 +82,7 @@ class HeadlessBot final {
   bool ClaimAttendance(UIMain& main);
   void CallBoss(UIMain& main);
   bool Rebirth(UIMain& main);
+  bool ChooseRestartStage(UIStageReset& reset);
   // A visit begins with a summon with what it holds; once its draw is over, the rest:
   // the strongest heroes into the party, the awakenings it can pay, the treasures it can
   // buy or level.

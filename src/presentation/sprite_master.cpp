@@ -79,6 +79,8 @@ constexpr std::array kTreasureIconSprites{
     Asset{"treasure_heroic_medal", "🥇", kIcon},
     Asset{"treasure_legend_medal", "🏆", kIcon},
     Asset{"treasure_abyss_shard", "🌑", kIcon},
+    Asset{"treasure_second_sunrise", "🌅", kIcon},
+    Asset{"treasure_storm_spur", "⚡", kIcon},
     Asset{"treasure_dawn_bell", "🔔", kIcon},
     Asset{"treasure_lucky_calendar", "📆", kIcon},
     Asset{"treasure_pilgrim_badge", "📛", kIcon},

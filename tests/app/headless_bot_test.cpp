@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "battle/stage_master.h"
 #include "definitions/character_data.h"
 #include "definitions/common_logic.h"
+#include "definitions/stage_boss_reward.h"
 #include "definitions/stage_data.h"
 #include "engine/localization.h"
 #include "engine/object_ref.h"
@@ -21,9 +23,11 @@
 #include "engine/ui/text.h"
 #include "online/house_advert_network.h"
 #include "progress/character_info.h"
+#include "progress/server_time.h"
 #include "progress/toasts.h"
 #include "progress/user_data.h"
 #include "screens/play/ui_main.h"
+#include "screens/play/ui_stage_boss_reward.h"
 #include "support/recording_review_prompt.h"
 #include "support/test_device.h"
 #include "support/test_world.h"
@@ -151,6 +155,75 @@ TEST_F(HeadlessBotTest, StuckOnABossItRebirthsThroughThePopupAndTheRebirthIsWhol
   EXPECT_EQ(review.requestCount, 1);
   EXPECT_TRUE(RunUntil([&] { return user.LastPlayingStage() == 1; }, 5.0f));
   ReviewPrompt::Register(nullptr);
+}
+
+// A rebirth pays the same from every restart stage the best has earned, so the bot picks
+// the highest one in the popup's list, as a player would: a best of 310 restarts at 100.
+TEST_F(HeadlessBotTest, ItRebirthsFromTheHighestRestartStageItsBestHasEarned) {
+  StageMaster& stage = *StageMaster::instance;
+  StageData band = *stage.dataList.front();
+  band.minStage = 1;
+  band.maxStage = 1'000'000;
+  band.normalMonsterCount = 1;
+  band.defaultHealPoint = 1.0f;
+  band.healthPoint_Add = 0.0f;
+  band.bossHealthPointRate = 1e9f;
+  band.bossTime = 3.0f;
+  band.Reset_DefaultRP = 5;
+  stage.dataList = {&band};
+  stage.cData = nullptr;
+  UserData::Instance().SetLastClearedStage(310);
+  stage.StartStage(320);
+
+  ASSERT_TRUE(RunUntil([&] { return bot_.tally().rebirths == 1; }, 300.0f));
+  EXPECT_EQ(stage.stageNumber, 100);
+  EXPECT_TRUE(RunUntil([&] { return UserData::Instance().LastPlayingStage() == 100; }, 5.0f));
+}
+
+// The day's videos are kept for the buffs: a boss reward is doubled by video only while
+// the videos left today are more than the three buffs will use before the day rolls over.
+// Advert-skip tickets pay every request at once, so no failed video holds the bot back.
+TEST_F(HeadlessBotTest, DoublesABossRewardByVideoOnlyWithVideosToSpareForTheBuffs) {
+  struct Case {
+    double minutesLeftInDay;
+    int32_t videosToday;
+    bool doubles;
+  };
+  const std::vector<Case> cases = {
+      {23.0 * 60.0, 0, false},  // a whole day of buffs takes more than the day allows
+      {20.0, 96, false},        // 3 left: all for the buffs
+      {20.0, 90, true},         // 9 left, the buffs need 3 more
+  };
+  UserData& user = UserData::Instance();
+  user.SetADSkip(1000);
+  auto* popup = dynamic_cast<UIStageBossReward*>(UIMain::Instance()->uiStageBossReward);
+  ASSERT_NE(popup, nullptr);
+  const ServerTime& clock = ServerTime::Current();
+  const auto doubled = [this] {
+    return std::ranges::count(test_.analytics().Events(), std::string("RV_BossReward"));
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.minutesLeftInDay << " min left, " << c.videosToday);
+    const double left = (clock.NextResetTime() - clock.Time()).TotalSeconds();
+    test_.clock().Advance(std::fmod(left - c.minutesLeftInDay * 60.0 + 86400.0, 86400.0));
+    Play(61.0f);  // past the pause after any earlier video
+    user.SetLastADTime(clock.Time());
+    user.SetTodayADCount(c.videosToday);
+    const auto before = doubled();
+    StageBossReward reward;
+    reward.stage = 30;
+    reward.type = RewardType::PCoupon;  // always offered a second time by video
+    reward.count = 400;
+    UIMain::Instance()->AddBossReward(reward);
+    // Shown and dealt with, maybe within one look.
+    ASSERT_TRUE(RunUntil(
+        [&] {
+          return UIMain::Instance()->RemainingBossRewards() == 0 &&
+                 !popup->gameObject().activeSelf();
+        },
+        10.0f));
+    EXPECT_EQ(doubled() > before, c.doubles);
+  }
 }
 
 // The bot looks the main screen's buttons up once per main screen. A "Game" scene loaded

@@ -304,7 +304,7 @@ TEST(HeadlessRunTest, TheReportPlotsTheClimbToAPng) {
   TempFolder folder;
   const fs::path png = folder / "climb.png";
   const ProgramRun run = Vanguard(
-      "--headless --minutes 90 --bot --seed 3 --lang en "
+      "--headless --minutes 70 --bot --seed 3 --lang en "
       "--start-time 2026-03-01T09:00:00Z --data-dir '" +
       (folder / "data").string() + "' --report '" + png.string() + "'");
   ASSERT_EQ(run.status, 0) << run.output;

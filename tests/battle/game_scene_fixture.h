@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "battle/monster.h"
 #include "battle/ranking_reporter.h"
 #include "battle/stage_master.h"
+#include "definitions/stage_data.h"
 #include "engine/game_object.h"
 #include "engine/subscription.h"
 #include "online/ad_master.h"
@@ -73,6 +75,19 @@ class GameSceneTest : public ::testing::Test {
     ASSERT_TRUE(WaitForPlacement(false));
   }
 
+  // The shipped bands' kill targets are content that changes with its tuning: a test of the
+  // kill count plays the current stage again in a copy of its band with a target of its own.
+  void PlayWithKillTarget(int32_t target) {
+    const int32_t number = stage().stageNumber;
+    const StageData* shipped = &stage().GetCurrentData(number);
+    ownBand_ = *shipped;
+    ownBand_.normalMonsterCount = target;
+    std::ranges::replace(stage().dataList, shipped, &ownBand_);
+    stage().cData = nullptr;
+    stage().StartStage(number);
+    ASSERT_TRUE(WaitForPlacement(false));
+  }
+
   StageMaster& stage() { return *StageMaster::instance; }
   UserData& user() { return UserData::Instance(); }
   TestWorld& test() { return *test_; }
@@ -117,6 +132,7 @@ class GameSceneTest : public ::testing::Test {
   }
 
   std::unique_ptr<TestWorld> test_;
+  StageData ownBand_;
   RecordingRanking ranking_;
   RecordingRewards rewards_;
   Subscription placed_;

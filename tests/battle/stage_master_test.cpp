@@ -75,6 +75,7 @@ TEST_F(StageFlowTest, SceneStartPlacesTheSavedStageBehindTheBlindAndSavesItWhenT
 
 TEST_F(StageFlowTest, NormalKillsCountToTheTargetAndKeepPayingGoldAfterIt) {
   StartGame();
+  PlayWithKillTarget(5);
   const StageData& band = *stage().currentStageData;
   ASSERT_EQ(band.normalMonsterCount, 5);
   ASSERT_EQ(band.GetRewardGold(1), 10);
@@ -137,6 +138,7 @@ TEST_F(StageFlowTest, BossCallEmptiesTheFieldThenPlacesABiggerTimedBossWithItsAn
 TEST_F(StageFlowTest, BossTimeOverGoesBackToBossReadyOfTheSameStage) {
   user().SetLastPlayingStage(4);
   StartGame();
+  PlayWithKillTarget(5);
   for (int kill = 0; kill < 5; ++kill) ASSERT_TRUE(KillCurrentMonster());
   ASSERT_EQ(test().store().GetInt("lastplayingstage"), 4);
   stage().TryBoss();
@@ -231,6 +233,7 @@ TEST_F(StageFlowTest, AutoBossCallsTheBossOnTheKillThatMeetsTheTarget) {
     TearDown();
     SetUp();
     StartGame();
+    PlayWithKillTarget(5);
     user().SetEnableAutoBoss(c.enabled);
     user().SetAutoBossPass(c.pass);
     user().SetEnableAutoBossBuffTime(ServerTime::Current().Time() +
