@@ -24,6 +24,7 @@
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "presentation/theme.h"
+#include "progress/accessibility_settings.h"
 
 namespace vanguard {
 namespace {
@@ -43,6 +44,9 @@ constexpr uint64_t kIdleFrames = 120;
 // A word longer than this many bytes that does not fit a line is broken between
 // characters; shorter ones (numbers, names) overflow whole rather than be cut apart.
 constexpr size_t kBreakableWord = 24;
+// A label with no room for the player's text size tries the sizes below it in steps of
+// this share of its own size, down to its own size.
+constexpr float kGrowStep = 0.05f;
 
 bool NearOne(float v) {
   return std::fabs(v - 1.0f) < 0.01f;
@@ -84,6 +88,11 @@ struct Layout {
   Color color;
   float pxPerUnit = 0.0f;
   int maxWidth = 0;
+  float maxHeight = 0.0f;
+  float textScale = 1.0f;
+  // How much larger than its own size the label is drawn: the text scale, or less where
+  // the label has no room for it.
+  float grow = 1.0f;
   std::vector<Line> lines;
   float height = 0.0f;
   std::vector<std::string> missing;
@@ -105,6 +114,7 @@ struct CanvasRenderer::Impl {
   std::vector<std::string> drawnTexts;
   std::vector<std::string> missing;
   std::vector<std::string> overflowing;
+  std::vector<std::string> cramped;
   std::unordered_map<const Text*, Layout> layouts;
   // By size, radius and colour (alpha included): the colour is baked in, so drawing needs
   // no modulation, which the software renderer does pixel by pixel.
@@ -123,6 +133,8 @@ struct CanvasRenderer::Impl {
   std::vector<TextRun> runs;
   std::vector<GlyphCache::Rendered> rendered;
   const Text* caretText = nullptr;
+  // The player's text size, read once a frame.
+  float textScale = 1.0f;
   Viewport view;
   uint64_t frame = 0;
 
@@ -401,10 +413,11 @@ struct CanvasRenderer::Impl {
 
   // ---- text --------------------------------------------------------------------------
 
-  Layout& LayoutFor(const Text& text, float pxPerUnit, int maxWidth) {
+  Layout& LayoutFor(const Text& text, float pxPerUnit, int maxWidth, float maxHeight) {
     Layout& layout = layouts[&text];
     layout.lastUsed = frame;
     if (layout.pxPerUnit == pxPerUnit && layout.maxWidth == maxWidth &&
+        layout.maxHeight == maxHeight && layout.textScale == textScale &&
         layout.rich == text.richText() && layout.fontSize == text.fontSize() &&
         layout.color == text.color() && layout.text == text.text()) {
       return layout;
@@ -415,10 +428,19 @@ struct CanvasRenderer::Impl {
     layout.color = text.color();
     layout.pxPerUnit = pxPerUnit;
     layout.maxWidth = maxWidth;
-    layout.lines.clear();
+    layout.maxHeight = maxHeight;
+    layout.textScale = textScale;
     layout.missing = glyphs.MissingGlyphs(layout.text);
     text.StyledRuns(runs);
-    Wrap(layout, pxPerUnit, static_cast<float>(maxWidth));
+    // A larger text size must not push a label out of its box: one laid out tight takes
+    // the largest size that still fits whole (no line too wide, the lines no taller than
+    // the box), and never less than its own.
+    for (float grow = textScale;; grow = std::max(1.0f, grow - kGrowStep)) {
+      layout.lines.clear();
+      layout.grow = grow;
+      Wrap(layout, pxPerUnit * grow, static_cast<float>(maxWidth));
+      if (grow <= 1.0f || FitsWhole(layout, static_cast<float>(maxWidth), maxHeight)) break;
+    }
     return layout;
   }
 
@@ -530,6 +552,10 @@ struct CanvasRenderer::Impl {
     return layout.lines.size() > 1 && layout.height > maxHeight + 1.0f;
   }
 
+  static bool FitsWhole(const Layout& layout, float maxWidth, float maxHeight) {
+    return !Overflows(layout, maxWidth, maxHeight) && layout.height <= maxHeight + 1.0f;
+  }
+
   // One laid-out line with its left edge at x0 and its top at y, in the label's tint.
   void DrawLine(const Line& line, float x0, float y, float drawX, float drawY, Color tint,
                 float alpha, bool backed) {
@@ -582,7 +608,7 @@ struct CanvasRenderer::Impl {
     const float drawX = NearOne(sy) ? 1.0f : sx;
     const float drawY = NearOne(sy) ? 1.0f : sy;
     const int maxWidth = static_cast<int>(std::floor(dst.w / drawX + 0.5f));
-    const Layout& layout = LayoutFor(text, pxPerUnit, maxWidth);
+    const Layout& layout = LayoutFor(text, pxPerUnit, maxWidth, dst.h / drawY);
     if (visible) {
       drawnTexts.push_back(text.text());
       if (!layout.missing.empty()) {
@@ -593,6 +619,7 @@ struct CanvasRenderer::Impl {
       if (Overflows(layout, static_cast<float>(maxWidth), dst.h / drawY)) {
         overflowing.push_back(text.text());
       }
+      if (layout.grow < textScale) cramped.push_back(text.text());
     }
     const Color tint = text.tint();
     const int anchor = static_cast<int>(text.alignment());
@@ -604,7 +631,7 @@ struct CanvasRenderer::Impl {
                          : dst.y + dst.h - blockH;
     float caretX = column == 0 ? dst.x : column == 1 ? dst.x + dst.w * 0.5f : dst.x + dst.w;
     float caretY = y;
-    float caretH = std::max(1.0f, text.fontSize() * pxPerUnit) * kLineSpacing * drawY;
+    float caretH = std::max(1.0f, text.fontSize() * pxPerUnit * layout.grow) * kLineSpacing * drawY;
     for (const Line& line : layout.lines) {
       const float lineW = line.width * drawX;
       const float x0 = column == 0   ? dst.x
@@ -740,7 +767,9 @@ struct CanvasRenderer::Impl {
     drawnTexts.clear();
     missing.clear();
     overflowing.clear();
+    cramped.clear();
     caretText = nullptr;
+    textScale = AccessibilitySettings::TextScale();
     int outW = 0, outH = 0;
     SDL_GetRendererOutputSize(renderer, &outW, &outH);
     Canvas::CollectScreenCanvases(canvases);
@@ -800,6 +829,10 @@ const std::vector<std::string>& CanvasRenderer::MissingGlyphs() const {
 
 const std::vector<std::string>& CanvasRenderer::OverflowingTexts() const {
   return impl_->overflowing;
+}
+
+const std::vector<std::string>& CanvasRenderer::CrampedTexts() const {
+  return impl_->cramped;
 }
 
 }  // namespace vanguard

@@ -33,6 +33,9 @@ class CanvasRenderer final {
   // The drawn texts that spill out of their label: a line wider than the label (a word
   // that cannot be wrapped), or wrapped lines taller than it.
   const std::vector<std::string>& OverflowingTexts() const;
+  // The drawn texts whose label had no room for the player's text size, drawn at the
+  // largest size that fits (at the least their own).
+  const std::vector<std::string>& CrampedTexts() const;
 
  private:
   struct Impl;

@@ -52,4 +52,8 @@ const std::vector<std::string>& SceneRenderer::OverflowingTexts() const {
   return canvases_->OverflowingTexts();
 }
 
+const std::vector<std::string>& SceneRenderer::CrampedTexts() const {
+  return canvases_->CrampedTexts();
+}
+
 }  // namespace vanguard

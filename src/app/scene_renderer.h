@@ -33,6 +33,8 @@ class SceneRenderer final {
   const std::vector<std::string>& MissingGlyphs() const;
   // The drawn texts that spill out of their labels.
   const std::vector<std::string>& OverflowingTexts() const;
+  // The drawn texts drawn smaller than the player's text size asks, for want of room.
+  const std::vector<std::string>& CrampedTexts() const;
 
  private:
   SDL_Renderer* renderer_;

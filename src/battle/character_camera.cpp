@@ -7,6 +7,7 @@
 #include "engine/time.h"
 #include "engine/transform.h"
 #include "engine/tween.h"
+#include "progress/accessibility_settings.h"
 
 namespace vanguard {
 
@@ -26,6 +27,7 @@ void CharacterCamera::SetCharacter(Character* hero) {
 }
 
 void CharacterCamera::RequestShake() {
+  if (!AccessibilitySettings::MotionAllowed()) return;
   ShakeCameraEvent.Invoke();
 }
 

@@ -17,7 +17,7 @@ class CharacterCamera final : public Component {
  public:
   // Raised by RequestShake; every shown camera shakes.
   static inline ClassEvent<CharacterCamera> ShakeCameraEvent;
-  // Asked by monsters when they are hit.
+  // Asked by monsters when they are hit; with reduced motion on, nothing shakes.
   static void RequestShake();
 
   // Where the follow may take the camera.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iostream>
 #include <map>
 #include <regex>
 #include <set>
@@ -21,6 +22,7 @@
 #include "engine/platform.h"
 #include "engine/text_format.h"
 #include "engine/ui/dropdown.h"
+#include "progress/accessibility_settings.h"
 #include "screens/shop/ui_logo.h"
 #include "support/test_device.h"
 #include "support/test_world.h"
@@ -31,15 +33,20 @@ namespace {
 constexpr int kWidth = 540;
 constexpr int kHeight = 960;
 
+using TextSize = AccessibilitySettings::TextSize;
+
 struct Frame {
   std::vector<uint32_t> pixels;
   std::vector<std::string> texts;
   std::vector<std::string> missing;
   std::vector<std::string> overflowing;
+  std::vector<std::string> cramped;
 };
 
-Frame Render(std::string_view screen, const std::string& language, int width = kWidth,
-             int height = kHeight) {
+// The screen drawn once at each of `sizes`, the player's text size chosen in between as
+// the settings popup chooses it: the scene is the same, only the drawing changes.
+std::vector<Frame> RenderAtTextSizes(std::string_view screen, const std::string& language,
+                                     int width, int height, const std::vector<TextSize>& sizes) {
   // Declared first so that it outlives the world that points to it.
   TestDevice device;
   device.screenWidth = width;
@@ -57,17 +64,27 @@ Frame Render(std::string_view screen, const std::string& language, int width = k
   std::string problem;
   const auto fonts = GlyphCache::FindFonts(&problem);
   EXPECT_TRUE(fonts.has_value()) << problem;
-  Frame frame;
-  if (!fonts) return frame;
+  std::vector<Frame> frames(sizes.size());
+  if (!fonts) return frames;
   OffscreenTarget target(width, height);
   GlyphCache glyphs(target.renderer(), *fonts);
   SceneRenderer scene(target.renderer(), glyphs);
-  scene.Draw(width, height);
-  frame.pixels = target.ReadPixels();
-  frame.texts = scene.DrawnTexts();
-  frame.missing = scene.MissingGlyphs();
-  frame.overflowing = scene.OverflowingTexts();
-  return frame;
+  for (size_t i = 0; i < sizes.size(); ++i) {
+    AccessibilitySettings::SetTextSize(sizes[i]);
+    scene.Draw(width, height);
+    Frame& frame = frames[i];
+    frame.pixels = target.ReadPixels();
+    frame.texts = scene.DrawnTexts();
+    frame.missing = scene.MissingGlyphs();
+    frame.overflowing = scene.OverflowingTexts();
+    frame.cramped = scene.CrampedTexts();
+  }
+  return frames;
+}
+
+Frame Render(std::string_view screen, const std::string& language, int width = kWidth,
+             int height = kHeight) {
+  return RenderAtTextSizes(screen, language, width, height, {TextSize::Normal}).front();
 }
 
 double ShareDiffering(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
@@ -269,6 +286,55 @@ TEST(ScreenRenderTest, GuideStepsFitTheirBubbleAtEveryWindowSize) {
     }
   }
 }
+
+struct WindowSize {
+  int width;
+  int height;
+};
+
+class ScreenTextSizeTest : public ::testing::TestWithParam<WindowSize> {};
+
+// Every screen, in each language and at every text size the settings offer, keeps each
+// of its texts inside its label; and the larger sizes really are larger wherever a label
+// has the room, which is most of them.
+TEST_P(ScreenTextSizeTest, EveryScreenFitsItsTextsAtEveryTextSizeInBothLanguages) {
+  const WindowSize size = GetParam();
+  const std::vector<TextSize> steps{TextSize::Normal, TextSize::Large, TextSize::Largest};
+  size_t drawn = 0;
+  size_t cramped = 0;
+  for (const std::string language : {"en", "ko"}) {
+    for (std::string_view screen : ScreenShowcase::Names()) {
+      SCOPED_TRACE(language + " " + std::string(screen));
+      const std::vector<Frame> frames =
+          RenderAtTextSizes(screen, language, size.width, size.height, steps);
+      for (size_t i = 0; i < steps.size(); ++i) {
+        const Frame& frame = frames[i];
+        SCOPED_TRACE("text size " + std::to_string(i));
+        ASSERT_FALSE(frame.texts.empty());
+        EXPECT_TRUE(frame.overflowing.empty()) << ::testing::PrintToString(frame.overflowing);
+        EXPECT_TRUE(frame.missing.empty()) << ::testing::PrintToString(frame.missing);
+        // The same texts at every size: a larger size hides nothing and adds nothing.
+        EXPECT_EQ(std::multiset<std::string>(frame.texts.begin(), frame.texts.end()),
+                  std::multiset<std::string>(frames[0].texts.begin(), frames[0].texts.end()));
+      }
+      EXPECT_TRUE(frames[0].cramped.empty()) << ::testing::PrintToString(frames[0].cramped);
+      EXPECT_GT(ShareDiffering(frames[0].pixels, frames[2].pixels), 0.001);
+      drawn += frames[2].texts.size();
+      cramped += frames[2].cramped.size();
+    }
+  }
+  std::cout << size.width << "x" << size.height << ": " << cramped << " of " << drawn
+            << " texts drawn below the largest text size for want of room\n";
+  EXPECT_LT(cramped * 2, drawn);
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowSizes, ScreenTextSizeTest,
+                         ::testing::Values(WindowSize{540, 960}, WindowSize{720, 1600},
+                                           WindowSize{1280, 720}),
+                         [](const ::testing::TestParamInfo<WindowSize>& info) {
+                           return std::to_string(info.param.width) + "x" +
+                                  std::to_string(info.param.height);
+                         });
 
 }  // namespace
 }  // namespace vanguard

@@ -47,10 +47,10 @@ UIAlertPopup& UIAlertPopup::Create(GameObject& parent) {
 
   GameObject& box = ScreenLayout::CreateElement("Box", root, {0.0f, 0.0f}, boxSize);
   ScreenLayout::AddPanel(box, kTheme.surface.box, true);
-  GameObject& title = ScreenLayout::CreateElement("Title", box, {0.0f, 160.0f}, {540.0f, 70.0f});
+  GameObject& title = ScreenLayout::CreateElement("Title", box, {0.0f, 165.0f}, {540.0f, 100.0f});
   popup.textTitle = &ScreenLayout::AddLabel(title, 40, kTheme.text.title);
   GameObject& message =
-      ScreenLayout::CreateElement("Message", box, {0.0f, 20.0f}, {540.0f, 190.0f});
+      ScreenLayout::CreateElement("Message", box, {0.0f, 15.0f}, {540.0f, 170.0f});
   popup.textMessage = &ScreenLayout::AddLabel(message, 30, kTheme.text.normal);
 
   const AlertButton okay = CreateButton(box, "Okay", twoButtonX, kTheme.button.primary);

@@ -24,7 +24,8 @@
 namespace vanguard {
 namespace {
 
-constexpr float iconSize = 96.0f;
+// Room under the icon for a reward's name on two lines.
+constexpr float iconSize = 84.0f;
 
 }  // namespace
 
@@ -46,12 +47,12 @@ UIAttendanceCell& UIAttendanceCell::Create(GameObject& parent, Vector2 position)
   GameObject& day = ScreenLayout::CreateElement("TextDay", face, {0.0f, 70.0f}, {124.0f, 30.0f});
   cell.textDay = &ScreenLayout::AddLabel(day, 22, kTheme.text.title);
   GameObject& icon =
-      ScreenLayout::CreateElement("ImageIcon", face, {0.0f, 2.0f}, {iconSize, iconSize});
+      ScreenLayout::CreateElement("ImageIcon", face, {0.0f, 8.0f}, {iconSize, iconSize});
   cell.imageIcon = &icon.AddComponent<Image>();
   cell.imageIcon->SetRaycastTarget(false);
   cell.imageIcon->SetPreserveAspect(true);
   GameObject& count =
-      ScreenLayout::CreateElement("TextCount", face, {0.0f, -68.0f}, {128.0f, 32.0f});
+      ScreenLayout::CreateElement("TextCount", face, {0.0f, -59.0f}, {128.0f, 50.0f});
   cell.textCount = &ScreenLayout::AddLabel(count, 20, kTheme.text.normal);
 
   GameObject& cleared = ScreenLayout::CreateStretched("ObjectCleared", face);

@@ -1,6 +1,7 @@
 #include "screens/shop/ui_setting_popup.h"
 
 #include <functional>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -74,30 +75,57 @@ struct Action {
 };
 // clang-format off
 constexpr Action kActions[] = {
-    {"CouponButton", {0.0f, -260.0f}, {520.0f, 90.0f}, kTheme.button.primary, "ui.coupon",
+    {"CouponButton", {0.0f, -350.0f}, {520.0f, 90.0f}, kTheme.button.primary, "ui.coupon",
      &UISettingPopup::OnClickCoupon},
-    {"MoveDataButton", {-135.0f, -380.0f}, {250.0f, 90.0f}, kTheme.button.neutral,
+    {"MoveDataButton", {-135.0f, -470.0f}, {250.0f, 90.0f}, kTheme.button.neutral,
      "ui.setting.movedata", &UISettingPopup::OnClickMoveData},
-    {"LoadDataButton", {135.0f, -380.0f}, {250.0f, 90.0f}, kTheme.button.neutral,
+    {"LoadDataButton", {135.0f, -470.0f}, {250.0f, 90.0f}, kTheme.button.neutral,
      "ui.setting.loaddata", &UISettingPopup::OnClickLoadData},
 };
 // clang-format on
 
-// The notification switch: one button, its face on or off.
-void CreatePushSwitch(UISettingPopup& popup, GameObject& box, const On& on) {
-  Button& push = ScreenLayout::CreateButton(box, "PushButton", {170.0f, 60.0f}, {180.0f, 70.0f},
-                                            kTheme.surface.field, "");
-  on(push, &UISettingPopup::OnClickPush);
-  GameObject& enable = ScreenLayout::CreateStretched("EnablePush", push.gameObject());
+// An on/off switch at the right of a row: one button, its face on or off.
+void CreateSwitch(GameObject& box, const char* name, float y, GameObject*& enableFace,
+                  GameObject*& disableFace, Button*& button) {
+  button = &ScreenLayout::CreateButton(box, name, {170.0f, y}, {180.0f, 70.0f},
+                                       kTheme.surface.field, "");
+  GameObject& enable = ScreenLayout::CreateStretched("EnablePush", button->gameObject());
   ScreenLayout::AddPanel(enable, kTheme.button.switchOn, false);
   ScreenLayout::CreateLabel(enable, "Text", {0.0f, 0.0f}, {180.0f, 70.0f}, 30)
       .SetText(Localize("ui.setting.on"));
-  GameObject& disable = ScreenLayout::CreateStretched("DisablePush", push.gameObject());
+  GameObject& disable = ScreenLayout::CreateStretched("DisablePush", button->gameObject());
   ScreenLayout::AddPanel(disable, kTheme.button.neutral, false);
   ScreenLayout::CreateLabel(disable, "Text", {0.0f, 0.0f}, {180.0f, 70.0f}, 30)
       .SetText(Localize("ui.setting.off"));
-  popup.objectEnablePush = &enable;
-  popup.objectDisablePush = &disable;
+  enableFace = &enable;
+  disableFace = &disable;
+}
+
+// A row's caption at the left of its control.
+void CreateRowLabel(GameObject& box, const char* name, float y, const char* key) {
+  ScreenLayout::CreateLabel(box, name, {-110.0f, y}, {300.0f, 70.0f}, 30, kTheme.text.muted,
+                            TextAnchor::MiddleLeft)
+      .SetText(Localize(key));
+}
+
+// One button per text size, its sample letter drawn at a size that grows with the step,
+// so the choice reads without words; the chosen one is marked.
+void CreateTextSizeChoice(UISettingPopup& popup, GameObject& box, float y,
+                          std::vector<Subscription>& subscriptions) {
+  using TextSize = AccessibilitySettings::TextSize;
+  for (int32_t step = 0; step < AccessibilitySettings::textSizeCount; ++step) {
+    Button& button = ScreenLayout::CreateButton(box, "TextSizeButton" + std::to_string(step),
+                                                {80.0f + 90.0f * step, y}, {80.0f, 70.0f},
+                                                kTheme.button.neutral, "");
+    GameObject& selected = ScreenLayout::CreateStretched("Selected", button.gameObject());
+    ScreenLayout::AddPanel(selected, kTheme.button.switchOn, false);
+    ScreenLayout::CreateLabel(button.gameObject(), "Text", {0.0f, 0.0f}, {80.0f, 70.0f},
+                              24 + 8 * step)
+        .SetText(Localize("ui.setting.textsize.sample"));
+    popup.objectTextSizeSelected.push_back(&selected);
+    subscriptions.push_back(button.onClick.Subscribe(
+        [&popup, step] { popup.OnClickTextSize(static_cast<TextSize>(step)); }));
+  }
 }
 
 // Over the settings, which it keeps from taps while it is open.
@@ -134,43 +162,49 @@ UISettingPopup& UISettingPopup::Create(GameObject& parent) {
     subscriptions.push_back(button.onClick.Subscribe([&popup, handler] { (popup.*handler)(); }));
   };
 
-  GameObject& box = ScreenLayout::CreateElement("Box", root, {0.0f, 0.0f}, {640.0f, 1000.0f});
+  GameObject& box = ScreenLayout::CreateElement("Box", root, {0.0f, 0.0f}, {640.0f, 1160.0f});
   ScreenLayout::AddPanel(box, kTheme.surface.box, true);
-  ScreenLayout::CreateLabel(box, "Title", {0.0f, 440.0f}, {480.0f, 70.0f}, 42, kTheme.text.title)
+  ScreenLayout::CreateLabel(box, "Title", {0.0f, 520.0f}, {480.0f, 70.0f}, 42, kTheme.text.title)
       .SetText(Localize("ui.setting.title"));
-  on(ScreenLayout::CreateButton(box, "CloseButton", {270.0f, 440.0f}, {80.0f, 80.0f},
+  on(ScreenLayout::CreateButton(box, "CloseButton", {270.0f, 520.0f}, {80.0f, 80.0f},
                                 kTheme.button.neutral, "X"),
      &UISettingPopup::OnClickClose);
 
-  ScreenLayout::CreateLabel(box, "LabelBGM", {0.0f, 340.0f}, {520.0f, 50.0f}, 30, kTheme.text.muted,
+  ScreenLayout::CreateLabel(box, "LabelBGM", {0.0f, 420.0f}, {520.0f, 50.0f}, 30, kTheme.text.muted,
                             TextAnchor::MiddleLeft)
       .SetText(Localize("ui.setting.bgm"));
-  popup.sliderBGM = &CreateSlider(box, "SliderBGM", {0.0f, 285.0f});
-  ScreenLayout::CreateLabel(box, "LabelSFX", {0.0f, 210.0f}, {520.0f, 50.0f}, 30, kTheme.text.muted,
+  popup.sliderBGM = &CreateSlider(box, "SliderBGM", {0.0f, 365.0f});
+  ScreenLayout::CreateLabel(box, "LabelSFX", {0.0f, 290.0f}, {520.0f, 50.0f}, 30, kTheme.text.muted,
                             TextAnchor::MiddleLeft)
       .SetText(Localize("ui.setting.sfx"));
-  popup.sliderSFX = &CreateSlider(box, "SliderSFX", {0.0f, 155.0f});
+  popup.sliderSFX = &CreateSlider(box, "SliderSFX", {0.0f, 235.0f});
   subscriptions.push_back(
       popup.sliderBGM->onValueChanged.Subscribe([&popup](float) { popup.OnChangeBGM(); }));
   subscriptions.push_back(
       popup.sliderSFX->onValueChanged.Subscribe([&popup](float) { popup.OnChangeSFX(); }));
 
-  ScreenLayout::CreateLabel(box, "LabelPush", {-110.0f, 60.0f}, {300.0f, 70.0f}, 30,
-                            kTheme.text.muted, TextAnchor::MiddleLeft)
-      .SetText(Localize("ui.setting.push"));
-  CreatePushSwitch(popup, box, on);
+  Button* button = nullptr;
+  CreateRowLabel(box, "LabelPush", 140.0f, "ui.setting.push");
+  CreateSwitch(box, "PushButton", 140.0f, popup.objectEnablePush, popup.objectDisablePush, button);
+  on(*button, &UISettingPopup::OnClickPush);
+  CreateRowLabel(box, "LabelTextSize", 50.0f, "ui.setting.textsize");
+  CreateTextSizeChoice(popup, box, 50.0f, subscriptions);
+  CreateRowLabel(box, "LabelReducedMotion", -40.0f, "ui.setting.reducemotion");
+  CreateSwitch(box, "ReducedMotionButton", -40.0f, popup.objectEnableReducedMotion,
+               popup.objectDisableReducedMotion, button);
+  on(*button, &UISettingPopup::OnClickReducedMotion);
 
-  ScreenLayout::CreateLabel(box, "LabelVersion", {-110.0f, -40.0f}, {300.0f, 50.0f}, 28,
+  ScreenLayout::CreateLabel(box, "LabelVersion", {-110.0f, -130.0f}, {300.0f, 50.0f}, 28,
                             kTheme.text.muted, TextAnchor::MiddleLeft)
       .SetText(Localize("ui.setting.version"));
   popup.textVersion =
-      &ScreenLayout::CreateLabel(box, "TextVersion", {110.0f, -40.0f}, {300.0f, 50.0f}, 28,
+      &ScreenLayout::CreateLabel(box, "TextVersion", {110.0f, -130.0f}, {300.0f, 50.0f}, 28,
                                  kTheme.text.normal, TextAnchor::MiddleRight);
-  ScreenLayout::CreateLabel(box, "LabelOpenID", {0.0f, -100.0f}, {520.0f, 50.0f}, 28,
+  ScreenLayout::CreateLabel(box, "LabelOpenID", {0.0f, -190.0f}, {520.0f, 50.0f}, 28,
                             kTheme.text.muted, TextAnchor::MiddleLeft)
       .SetText(Localize("ui.setting.account"));
   popup.textOpenID =
-      &ScreenLayout::CreateLabel(box, "TextOpenID", {0.0f, -150.0f}, {520.0f, 50.0f}, 26);
+      &ScreenLayout::CreateLabel(box, "TextOpenID", {0.0f, -240.0f}, {520.0f, 50.0f}, 26);
 
   for (const Action& action : kActions) {
     on(ScreenLayout::CreateButton(box, action.name, action.position, action.size, action.color,
@@ -194,6 +228,7 @@ void UISettingPopup::OnEnable() {
   sound.PlaySFX(SoundType::popup, 1.0f);
   EscapeAction::Instance().AddEscapeAction({this, &UISettingPopup::BackButtonClicked});
   UpdatePush();
+  UpdateAccessibility();
   // Without notice: showing the stored volumes must not write them back.
   sliderSFX->SetValueWithoutNotify(sound.SFXVolume());
   sliderBGM->SetValueWithoutNotify(sound.BGMVolume());
@@ -234,6 +269,28 @@ void UISettingPopup::UpdatePush() {
   const bool push = SoundMaster::Instance().Push();
   objectEnablePush->SetActive(push);
   objectDisablePush->SetActive(!push);
+}
+
+void UISettingPopup::OnClickTextSize(AccessibilitySettings::TextSize size) {
+  PlayButton();
+  AccessibilitySettings::SetTextSize(size);
+  UpdateAccessibility();
+}
+
+void UISettingPopup::OnClickReducedMotion() {
+  PlayButton();
+  AccessibilitySettings::SetReducedMotion(!AccessibilitySettings::ReducedMotion());
+  UpdateAccessibility();
+}
+
+void UISettingPopup::UpdateAccessibility() {
+  const auto chosen = static_cast<size_t>(AccessibilitySettings::GetTextSize());
+  for (size_t step = 0; step < objectTextSizeSelected.size(); ++step) {
+    objectTextSizeSelected[step]->SetActive(step == chosen);
+  }
+  const bool reduced = AccessibilitySettings::ReducedMotion();
+  objectEnableReducedMotion->SetActive(reduced);
+  objectDisableReducedMotion->SetActive(!reduced);
 }
 
 void UISettingPopup::OnClickMoveData() {

@@ -7,6 +7,7 @@
 
 #include "engine/component.h"
 #include "engine/subscription.h"
+#include "progress/accessibility_settings.h"
 
 namespace vanguard {
 
@@ -15,10 +16,10 @@ class InputField;
 class Slider;
 class Text;
 
-// The settings popup: music and effect volumes, the notification switch, the version,
-// the player's account id and coupon entry. Coupons are guarded on our side as well as
-// the backend's: the same code is never sent twice in a row, and after a few failed
-// answers no code is sent again until the next run of the game.
+// The settings popup: music and effect volumes, the notification switch, the text size
+// and reduced motion, the version, the player's account id and coupon entry. Coupons are guarded on
+// our side as well as the backend's: the same code is never sent twice in a row, and after a few
+// failed answers no code is sent again until the next run of the game.
 class UISettingPopup final : public Component {
  public:
   // Failed answers allowed before the entry stops sending; the one after this is refused.
@@ -34,6 +35,8 @@ class UISettingPopup final : public Component {
   void OnChangeBGM();
   void OnChangeSFX();
   void OnClickPush();
+  void OnClickTextSize(AccessibilitySettings::TextSize size);
+  void OnClickReducedMotion();
   void OnClickMoveData();
   void OnClickLoadData();
   void OnClickCoupon();
@@ -43,6 +46,10 @@ class UISettingPopup final : public Component {
 
   GameObject* objectEnablePush = nullptr;
   GameObject* objectDisablePush = nullptr;
+  // The mark on the chosen step's button, one per step, smallest first.
+  std::vector<GameObject*> objectTextSizeSelected;
+  GameObject* objectEnableReducedMotion = nullptr;
+  GameObject* objectDisableReducedMotion = nullptr;
   Slider* sliderSFX = nullptr;
   Slider* sliderBGM = nullptr;
   Text* textVersion = nullptr;
@@ -58,6 +65,7 @@ class UISettingPopup final : public Component {
 
  private:
   void UpdatePush();
+  void UpdateAccessibility();
 
   std::vector<Subscription> subscriptions_;
   // Coupon answers come from a service that outlives the scene; they check this first.
