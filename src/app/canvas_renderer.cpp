@@ -552,8 +552,17 @@ struct CanvasRenderer::Impl {
     return layout.lines.size() > 1 && layout.height > maxHeight + 1.0f;
   }
 
+  // Whether a grown label still keeps to its box: no line too wide, wrapped lines no
+  // taller than the box, and a single line's letters (its em, not its looser line box)
+  // within the box's height, so it does not reach into the row above or below.
   static bool FitsWhole(const Layout& layout, float maxWidth, float maxHeight) {
-    return !Overflows(layout, maxWidth, maxHeight) && layout.height <= maxHeight + 1.0f;
+    if (Overflows(layout, maxWidth, maxHeight)) return false;
+    if (layout.lines.size() > 1) return layout.height <= maxHeight + 1.0f;
+    int em = 0;
+    for (const Line& line : layout.lines) {
+      for (const Piece& p : line.pieces) em = std::max(em, p.px);
+    }
+    return static_cast<float>(em) <= maxHeight + 1.0f;
   }
 
   // One laid-out line with its left edge at x0 and its top at y, in the label's tint.

@@ -108,18 +108,19 @@ void CreateRowLabel(GameObject& box, const char* name, float y, const char* key)
       .SetText(Localize(key));
 }
 
-// One button per text size, its sample letter drawn at a size that grows with the step,
-// so the choice reads without words; the chosen one is marked.
+// One button per text size, together as wide as a switch, each with its sample letter
+// drawn at a size that grows with the step, so the choice reads without words; the chosen
+// one is marked.
 void CreateTextSizeChoice(UISettingPopup& popup, GameObject& box, float y,
                           std::vector<Subscription>& subscriptions) {
   using TextSize = AccessibilitySettings::TextSize;
   for (int32_t step = 0; step < AccessibilitySettings::textSizeCount; ++step) {
     Button& button = ScreenLayout::CreateButton(box, "TextSizeButton" + std::to_string(step),
-                                                {80.0f + 90.0f * step, y}, {80.0f, 70.0f},
+                                                {108.0f + 62.0f * step, y}, {56.0f, 70.0f},
                                                 kTheme.button.neutral, "");
     GameObject& selected = ScreenLayout::CreateStretched("Selected", button.gameObject());
     ScreenLayout::AddPanel(selected, kTheme.button.switchOn, false);
-    ScreenLayout::CreateLabel(button.gameObject(), "Text", {0.0f, 0.0f}, {80.0f, 70.0f},
+    ScreenLayout::CreateLabel(button.gameObject(), "Text", {0.0f, 0.0f}, {56.0f, 70.0f},
                               24 + 8 * step)
         .SetText(Localize("ui.setting.textsize.sample"));
     popup.objectTextSizeSelected.push_back(&selected);
