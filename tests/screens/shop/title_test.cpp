@@ -26,6 +26,7 @@
 #include "online/backend_client.h"
 #include "online/server_master.h"
 #include "presentation/sound_master.h"
+#include "progress/accessibility_settings.h"
 #include "progress/save_keys.h"
 #include "progress/user_data.h"
 #include "screens/common/escape_action.h"
@@ -437,6 +438,68 @@ TEST_F(UISettingPopupTest, SlidersAndSwitchChangeTheSoundServiceAndAreSaved) {
   settings.Show();
   EXPECT_FLOAT_EQ(settings.sliderBGM->value(), 0.4f);
   EXPECT_FLOAT_EQ(test->store().GetFloat("bgmvolume"), 0.7f);
+}
+
+TEST_F(UISettingPopupTest, TextSizeAndReducedMotionAreChosenByTapAndSaved) {
+  using TextSize = AccessibilitySettings::TextSize;
+  UISettingPopup& settings = Build();
+  const auto marked = [&settings] {
+    std::vector<bool> marks;
+    for (GameObject* mark : settings.objectTextSizeSelected) marks.push_back(mark->activeSelf());
+    return marks;
+  };
+  // A fresh save: normal text, full motion.
+  ASSERT_TRUE(ScreenOpeners::Open(ScreenNames::settingScreen));
+  EXPECT_EQ(marked(), (std::vector<bool>{true, false, false}));
+  EXPECT_FALSE(settings.objectEnableReducedMotion->activeSelf());
+  EXPECT_TRUE(settings.objectDisableReducedMotion->activeSelf());
+
+  ASSERT_TRUE(Click("Box/TextSizeButton2"));
+  EXPECT_EQ(test->store().GetInt(SaveKeys::textSize, -1), 2);
+  EXPECT_EQ(AccessibilitySettings::GetTextSize(), TextSize::Largest);
+  EXPECT_EQ(marked(), (std::vector<bool>{false, false, true}));
+  ASSERT_TRUE(Click("Box/TextSizeButton1"));
+  EXPECT_EQ(test->store().GetInt(SaveKeys::textSize, -1), 1);
+  EXPECT_EQ(marked(), (std::vector<bool>{false, true, false}));
+
+  ASSERT_TRUE(Click("Box/ReducedMotionButton"));
+  EXPECT_EQ(test->store().GetInt(SaveKeys::reducedMotion, -1), 1);
+  EXPECT_FALSE(AccessibilitySettings::MotionAllowed());
+  EXPECT_TRUE(settings.objectEnableReducedMotion->activeSelf());
+  EXPECT_FALSE(settings.objectDisableReducedMotion->activeSelf());
+  // The notification switch beside it is its own.
+  EXPECT_TRUE(SoundMaster::Instance().Push());
+
+  // Opened again, the popup shows what the save holds, also what was written behind its back.
+  EventSystem::Current().PressBackKey();
+  ASSERT_FALSE(settings.gameObject().activeSelf());
+  test->store().SetInt(SaveKeys::textSize, 0);
+  settings.Show();
+  EXPECT_EQ(marked(), (std::vector<bool>{true, false, false}));
+  EXPECT_TRUE(settings.objectEnableReducedMotion->activeSelf());
+  ASSERT_TRUE(Click("Box/ReducedMotionButton"));
+  EXPECT_EQ(test->store().GetInt(SaveKeys::reducedMotion, -1), 0);
+  EXPECT_TRUE(AccessibilitySettings::MotionAllowed());
+}
+
+// A value no build of the game writes (a damaged save, or a step a later build added)
+// reads as the default instead of a size the screens were never fitted for.
+TEST_F(UISettingPopupTest, AStoredTextSizeOutsideTheStepsReadsAsNormal) {
+  using TextSize = AccessibilitySettings::TextSize;
+  struct Case {
+    int32_t stored;
+    TextSize size;
+    float scale;
+  };
+  for (const Case c : {Case{0, TextSize::Normal, 1.0f}, Case{1, TextSize::Large, 1.15f},
+                       Case{2, TextSize::Largest, 1.3f}, Case{3, TextSize::Normal, 1.0f},
+                       Case{-1, TextSize::Normal, 1.0f}}) {
+    test->store().SetInt(SaveKeys::textSize, c.stored);
+    EXPECT_EQ(AccessibilitySettings::GetTextSize(), c.size) << c.stored;
+    EXPECT_FLOAT_EQ(AccessibilitySettings::TextScale(), c.scale) << c.stored;
+  }
+  test->store().SetInt(SaveKeys::reducedMotion, 2);
+  EXPECT_TRUE(AccessibilitySettings::MotionAllowed());
 }
 
 TEST_F(UISettingPopupTest, BackClosesTheCouponPanelBeforeThePopup) {
