@@ -37,7 +37,8 @@ class ReducedMotionFlowTest : public GameSceneTest {
   }
 
   // Frames of battle in which the camera was shaking, over `seconds`; the heroes hit the
-  // monsters on their own all along.
+  // monsters on their own all along. A hit shakes three times in ten, and two minutes at
+  // the first stage are some thirty hits, so a stretch that shakes never is no accident.
   int ShakingFrames(float seconds) {
     const GameObject* object = GameObject::FindInScenes("BattleCamera");
     EXPECT_NE(object, nullptr);
@@ -57,7 +58,7 @@ class ReducedMotionFlowTest : public GameSceneTest {
 
 TEST_F(ReducedMotionFlowTest, TheSwitchInTheSettingsStopsTheCameraShakingFromTheNextHit) {
   StartGame();
-  EXPECT_GT(ShakingFrames(20.0f), 0) << "the battle shakes the camera by default";
+  EXPECT_GT(ShakingFrames(120.0f), 0) << "the battle shakes the camera by default";
 
   Tap("ButtonSetting");
   Tap("UISettingPopup/Box/ReducedMotionButton");
@@ -66,12 +67,12 @@ TEST_F(ReducedMotionFlowTest, TheSwitchInTheSettingsStopsTheCameraShakingFromThe
   EXPECT_EQ(test().store().GetInt(SaveKeys::reducedMotion, 0), 1);
   // A shake under way when the switch went on ends within its own fifth of a second.
   Seconds(CharacterCamera::shakeDuration);
-  EXPECT_EQ(ShakingFrames(20.0f), 0);
+  EXPECT_EQ(ShakingFrames(120.0f), 0);
 
   Tap("ButtonSetting");
   Tap("UISettingPopup/Box/ReducedMotionButton");
   EventSystem::Current().PressBackKey();
-  EXPECT_GT(ShakingFrames(20.0f), 0) << "switched off again, the shakes come back";
+  EXPECT_GT(ShakingFrames(120.0f), 0) << "switched off again, the shakes come back";
 }
 
 }  // namespace
