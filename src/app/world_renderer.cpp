@@ -30,6 +30,7 @@
 #include "engine/world.h"
 #include "presentation/stage_backdrop.h"
 #include "presentation/theme.h"
+#include "progress/accessibility_settings.h"
 
 namespace vanguard {
 namespace {
@@ -765,9 +766,15 @@ struct WorldRenderer::Impl {
       put(item, at, base * (1.0f + 0.06f * std::sin(kTau * 2.0f * t)), 1.0f);
       return;
     }
+    const float fade = 1.0f - t;
+    // With reduced motion a burst only fades where it stands: the blow still reads, and
+    // nothing swells or flies at the player's eyes.
+    if (!AccessibilitySettings::MotionAllowed()) {
+      put(item, at, base, fade);
+      return;
+    }
     // A burst: the glyph swells and fades while sparks of it fly outward.
     constexpr int kSparks = 6;
-    const float fade = 1.0f - t;
     for (int i = 0; i < kSparks; ++i) {
       const float angle = kTau * (static_cast<float>(i) + 0.25f) / kSparks;
       const float reach = base * (0.2f + 0.9f * (1.0f - fade * fade));

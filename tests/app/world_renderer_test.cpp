@@ -21,6 +21,7 @@
 #include "engine/sprite_renderer.h"
 #include "engine/ui/canvas.h"
 #include "presentation/theme.h"
+#include "progress/accessibility_settings.h"
 #include "progress/user_data.h"
 #include "support/test_world.h"
 
@@ -307,6 +308,35 @@ TEST_F(WorldRendererTest, ParticlesDrawOnlyWhilePlaying) {
   ASSERT_FALSE(effect.IsPlaying());
   EXPECT_EQ(Drawn(Draw()).count, 0);
   EXPECT_EQ(renderer_->stats().particles, 0);
+}
+
+// A burst swells and throws sparks; with reduced motion it only fades where it stands,
+// as large at the end as at the start.
+TEST_F(WorldRendererTest, WithReducedMotionABurstFadesInPlaceWithoutSwellOrSparks) {
+  MakeCamera();
+  for (const bool reduced : {false, true}) {
+    SCOPED_TRACE(reduced ? "reduced motion" : "full motion");
+    AccessibilitySettings::SetReducedMotion(reduced);
+    GameObject& object = GameObject::Create("Burst");
+    auto& effect = object.AddComponent<ParticleEffect>();
+    effect.SetGlyph("💥");
+    effect.SetDuration(0.4f);
+    const Bounds early = Drawn(Draw());
+    world_.Step(12, 1.0f / 60.0f);  // half-way
+    const Bounds late = Drawn(Draw());
+    ASSERT_GT(early.count, 0);
+    ASSERT_GT(late.count, 0);
+    const int earlySpan = early.maxY - early.minY;
+    const int lateSpan = late.maxY - late.minY;
+    if (reduced) {
+      EXPECT_NEAR(lateSpan, earlySpan, 2);
+      EXPECT_NEAR(late.meanY, early.meanY, 2.0f);
+    } else {
+      EXPECT_GT(lateSpan, earlySpan + 20) << "the sparks have spread";
+    }
+    GameObject::Destroy(&object);
+    world_.Step(1, 1.0f / 60.0f);
+  }
 }
 
 // The real battle scene: backdrop, party and monster all come out, and the sky is not
