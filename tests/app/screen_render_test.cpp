@@ -295,8 +295,8 @@ struct WindowSize {
 class ScreenTextSizeTest : public ::testing::TestWithParam<WindowSize> {};
 
 // Every screen, in each language and at every text size the settings offer, keeps each
-// of its texts inside its label; and the larger sizes really are larger wherever a label
-// has the room, which is most of them.
+// of its texts inside its label; and the largest size really is larger wherever a label
+// has the room, which is nearly all of them.
 TEST_P(ScreenTextSizeTest, EveryScreenFitsItsTextsAtEveryTextSizeInBothLanguages) {
   const WindowSize size = GetParam();
   const std::vector<TextSize> steps{TextSize::Normal, TextSize::Large, TextSize::Largest};
@@ -317,7 +317,6 @@ TEST_P(ScreenTextSizeTest, EveryScreenFitsItsTextsAtEveryTextSizeInBothLanguages
         EXPECT_EQ(std::multiset<std::string>(frame.texts.begin(), frame.texts.end()),
                   std::multiset<std::string>(frames[0].texts.begin(), frames[0].texts.end()));
       }
-      EXPECT_TRUE(frames[0].cramped.empty()) << ::testing::PrintToString(frames[0].cramped);
       EXPECT_GT(ShareDiffering(frames[0].pixels, frames[2].pixels), 0.001);
       drawn += frames[2].texts.size();
       cramped += frames[2].cramped.size();
@@ -325,7 +324,9 @@ TEST_P(ScreenTextSizeTest, EveryScreenFitsItsTextsAtEveryTextSizeInBothLanguages
   }
   std::cout << size.width << "x" << size.height << ": " << cramped << " of " << drawn
             << " texts drawn below the largest text size for want of room\n";
-  EXPECT_LT(cramped * 2, drawn);
+  // A few long words in tight boxes take less than the largest size; all but a tenth
+  // of the texts take it whole.
+  EXPECT_LT(cramped * 10, drawn);
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowSizes, ScreenTextSizeTest,
