@@ -236,10 +236,7 @@ TEST(ScreenRenderTest, SummonRevealsBuffIconsAndClaimFlightsFitAtEveryWindowSize
                      std::to_string(size.height));
         const Frame frame = Render(screen, language, size.width, size.height);
         Localization::Instance().SetLanguage(language);
-        // The attendance days' own names are not this test's: it watches the flight.
-        if (screen != "attendanceclaim") {
-          EXPECT_TRUE(frame.overflowing.empty()) << ::testing::PrintToString(frame.overflowing);
-        }
+        EXPECT_TRUE(frame.overflowing.empty()) << ::testing::PrintToString(frame.overflowing);
         EXPECT_TRUE(frame.missing.empty()) << ::testing::PrintToString(frame.missing);
         std::vector<std::string> shown;
         if (screen == "summonresult") {
