@@ -35,9 +35,12 @@ namespace vanguard {
 namespace {
 
 constexpr float kTau = 2.0f * std::numbers::pi_v<float>;
-// Scaled copies not drawn for this many frames are freed (a dead monster's fall leaves a
-// trail of rotations behind it).
-constexpr uint64_t kIdleFrames = 90;
+// Scaled copies not drawn for this many frames are freed. Ten seconds outlast the gap
+// between two kills: a dying monster falls through the same rotations as the one before
+// it, and turning a copy costs more than the rest of a frame's figures together.
+constexpr uint64_t kIdleCopyFrames = 600;
+// Painted layers are large and come back only when the band does.
+constexpr uint64_t kIdleLayerFrames = 90;
 constexpr int kMaxTextureSide = 4096;
 // Monsters are authored at scales near 1 against heroes fielded at 2.5; drawn that small
 // they would be specks beside the party, so a monster's glyph counts double.
@@ -298,6 +301,9 @@ struct Blit {
   SDL_Texture* texture = nullptr;  // null: a filled rectangle
   SDL_Rect dst{};
   SDL_Color tint{255, 255, 255, 255};
+  // The texture's own size: a copy of exactly that size is one-to-one, and may be cut.
+  int width = 0;
+  int height = 0;
 };
 
 struct Item {
@@ -307,6 +313,11 @@ struct Item {
   size_t sequence = 0;
   size_t first = 0;  // into the frame's blits
   size_t count = 0;
+  // From this output row down, the item paints every pixel of the view opaquely, so what
+  // is drawn before it there never shows (INT_MAX: it covers no such band).
+  int coversFrom = INT_MAX;
+  // From this row down, the items after it hide the view (INT_MAX: nowhere).
+  int hiddenFrom = INT_MAX;
 };
 
 struct Figure {
@@ -501,12 +512,14 @@ struct WorldRenderer::Impl {
          {static_cast<int>(std::lround(centre.x - static_cast<float>(copy->width) / 2)),
           static_cast<int>(std::lround(centre.y - static_cast<float>(copy->height) / 2)),
           copy->width, copy->height},
-         tint});
+         tint,
+         copy->width,
+         copy->height});
     ++item.count;
   }
 
   Item& NewItem(const GameObject& object, int order, float z) {
-    items.push_back({object.layer(), order, z, items.size(), blits.size(), 0});
+    items.push_back({object.layer(), order, z, items.size(), blits.size(), 0, INT_MAX, INT_MAX});
     return items.back();
   }
 
@@ -622,9 +635,21 @@ struct WorldRenderer::Impl {
            {std::tuple{baked->edge, baked->firstRow, baked->solidRow},
             std::tuple{baked->solid, baked->solidRow, baked->height}}) {
         if (texture == nullptr) continue;
-        blits.push_back({texture, {x0, rowY(from), x1 - x0, rowY(to) - rowY(from)}, tint});
+        blits.push_back({texture,
+                         {x0, rowY(from), x1 - x0, rowY(to) - rowY(from)},
+                         tint,
+                         baked->width,
+                         to - from});
         ++item.count;
       }
+    }
+    // The solid rows are copied, not blended: across the whole view and down to its
+    // bottom they hide whatever lies behind.
+    const float bottom = viewport.top + viewport.HeightPixels();
+    if (baked->solid != nullptr && left <= viewport.left &&
+        end >= viewport.left + viewport.WidthPixels() &&
+        static_cast<float>(rowY(baked->height)) >= bottom) {
+      item.coversFrom = rowY(baked->solidRow);
     }
   }
 
@@ -745,7 +770,7 @@ struct WorldRenderer::Impl {
           Tint(effect.color(), std::clamp(alpha, 0.0f, 1.0f)));
     };
     // Over every sprite: effects flash in front of the fighters they hit.
-    items.push_back({INT_MAX, 0, position.z, items.size(), blits.size(), 0});
+    items.push_back({INT_MAX, 0, position.z, items.size(), blits.size(), 0, INT_MAX, INT_MAX});
     Item& item = items.back();
     ++stats->particles;
     if (effect.loop()) {
@@ -840,17 +865,36 @@ struct WorldRenderer::Impl {
                              Channel(background.b), 255);
       SDL_RenderFillRect(renderer, &canvas);
     }
+    // Each item is cut off where a nearer layer hides the rest of the view: the far
+    // layers lie mostly under the near ones, and copying them whole would write the
+    // lower part of the view two or three times over.
+    int hiddenFrom = INT_MAX;
+    for (auto item = items.rbegin(); item != items.rend(); ++item) {
+      item->hiddenFrom = hiddenFrom;
+      hiddenFrom = std::min(hiddenFrom, item->coversFrom);
+    }
     for (const Item& item : items) {
       for (size_t i = item.first; i < item.first + item.count; ++i) {
-        const Blit& blit = blits[i];
+        Blit blit = blits[i];
+        const int shown = item.hiddenFrom - blit.dst.y;
+        if (shown <= 0) continue;
+        const bool cut = shown < blit.dst.h;
         if (blit.texture == nullptr) {
+          if (cut) blit.dst.h = shown;
           SDL_SetRenderDrawColor(renderer, blit.tint.r, blit.tint.g, blit.tint.b, blit.tint.a);
           SDL_RenderFillRect(renderer, &blit.dst);
           continue;
         }
         SDL_SetTextureColorMod(blit.texture, blit.tint.r, blit.tint.g, blit.tint.b);
         SDL_SetTextureAlphaMod(blit.texture, blit.tint.a);
-        SDL_RenderCopy(renderer, blit.texture, nullptr, &blit.dst);
+        // Only a one-to-one copy is cut: a stretched one would sample its rows anew.
+        if (cut && blit.dst.w == blit.width && blit.dst.h == blit.height) {
+          const SDL_Rect part{0, 0, blit.width, shown};
+          blit.dst.h = shown;
+          SDL_RenderCopy(renderer, blit.texture, &part, &blit.dst);
+        } else {
+          SDL_RenderCopy(renderer, blit.texture, nullptr, &blit.dst);
+        }
       }
     }
     SDL_SetRenderDrawBlendMode(renderer, previousBlend);
@@ -859,7 +903,7 @@ struct WorldRenderer::Impl {
 
   void EndFrame() {
     for (auto it = scaled.begin(); it != scaled.end();) {
-      if (frame - it->second.lastUsed > kIdleFrames) {
+      if (frame - it->second.lastUsed > kIdleCopyFrames) {
         SDL_DestroyTexture(it->second.texture);
         it = scaled.erase(it);
       } else {
@@ -867,7 +911,7 @@ struct WorldRenderer::Impl {
       }
     }
     for (auto it = layers.begin(); it != layers.end();) {
-      if (frame - it->second.lastUsed > kIdleFrames) {
+      if (frame - it->second.lastUsed > kIdleLayerFrames) {
         DestroyLayer(it->second);
         it = layers.erase(it);
       } else {
@@ -883,14 +927,16 @@ WorldRenderer::WorldRenderer(SDL_Renderer* renderer, GlyphCache& glyphs)
 
 WorldRenderer::~WorldRenderer() = default;
 
-void WorldRenderer::Draw(const Viewport& viewport) {
+bool WorldRenderer::Draw(const Viewport& viewport) {
   stats_ = {};
   impl_->stats = &stats_;
   World* world = World::Current();
   const Camera* camera = Camera::Main();
-  if (world != nullptr && camera != nullptr) impl_->Draw(viewport, *camera, *world);
+  const bool drawn = world != nullptr && camera != nullptr;
+  if (drawn) impl_->Draw(viewport, *camera, *world);
   impl_->EndFrame();
   stats_.cachedTextures = static_cast<int>(impl_->scaled.size());
+  return drawn;
 }
 
 }  // namespace vanguard

@@ -32,7 +32,9 @@ class WorldRenderer final {
   WorldRenderer(const WorldRenderer&) = delete;
   WorldRenderer& operator=(const WorldRenderer&) = delete;
 
-  void Draw(const Viewport& viewport);
+  // True when the frame covered the whole design canvas opaquely (a camera was there to
+  // look through), so nothing drawn before it there still shows.
+  bool Draw(const Viewport& viewport);
 
   // What the last Draw did.
   const Stats& stats() const { return stats_; }
