@@ -297,6 +297,24 @@ struct BakedLayer {
 
 // ---- what one frame draws -------------------------------------------------------------
 
+// Output rows [top, bottom) painted opaquely across the whole view.
+struct Band {
+  int top = 0;
+  int bottom = 0;  // at or above top: no rows
+
+  bool Empty() const { return bottom <= top; }
+  // Both, when they meet; otherwise the taller, which hides less than both but never
+  // more than is hidden.
+  Band With(Band other) const {
+    if (Empty()) return other;
+    if (other.Empty()) return *this;
+    if (other.top <= bottom && top <= other.bottom) {
+      return {std::min(top, other.top), std::max(bottom, other.bottom)};
+    }
+    return other.bottom - other.top > bottom - top ? other : *this;
+  }
+};
+
 struct Blit {
   SDL_Texture* texture = nullptr;  // null: a filled rectangle
   SDL_Rect dst{};
@@ -313,11 +331,10 @@ struct Item {
   size_t sequence = 0;
   size_t first = 0;  // into the frame's blits
   size_t count = 0;
-  // From this output row down, the item paints every pixel of the view opaquely, so what
-  // is drawn before it there never shows (INT_MAX: it covers no such band).
-  int coversFrom = INT_MAX;
-  // From this row down, the items after it hide the view (INT_MAX: nowhere).
-  int hiddenFrom = INT_MAX;
+  // The rows the item paints opaquely across the view, so that what is drawn before it
+  // there never shows, and the rows the items after it paint so.
+  Band covers;
+  Band hidden;
 };
 
 struct Figure {
@@ -378,7 +395,6 @@ struct WorldRenderer::Impl {
   std::unordered_map<const ParticleEffect*, Vector2> trails;  // last frame's positions
   std::unordered_map<const ParticleEffect*, Vector2> nextTrails;
   Stats* stats = nullptr;
-  bool skyCovers = false;  // an opaque far layer fills the whole view this frame
 
   Vector2 ToPixels(Vector3 world) const {
     const Vector3 v = camera->WorldToViewportPoint(world);
@@ -519,7 +535,7 @@ struct WorldRenderer::Impl {
   }
 
   Item& NewItem(const GameObject& object, int order, float z) {
-    items.push_back({object.layer(), order, z, items.size(), blits.size(), 0, INT_MAX, INT_MAX});
+    items.push_back({object.layer(), order, z, items.size(), blits.size(), 0, {}, {}});
     return items.back();
   }
 
@@ -609,22 +625,20 @@ struct WorldRenderer::Impl {
     const auto rowY = [&](int row) {
       return static_cast<int>(std::lround(topLeft.y + static_cast<float>(row) * rowPixels));
     };
-    if (kind == BackdropKind::far && tint.a == 255 && left <= viewport.left &&
-        end >= viewport.left + viewport.WidthPixels() &&
-        topLeft.y + size.y * ppu >= viewport.top + viewport.HeightPixels()) {
-      skyCovers = true;
-    }
+    // Fills and solid rows are copied, not blended: across the whole view they hide
+    // whatever lies behind them.
+    const bool across = left <= viewport.left && end >= viewport.left + viewport.WidthPixels();
     if (kind == BackdropKind::far && topLeft.y > viewport.top) {
       // The sky goes on above the layer.
+      const int skyTop = static_cast<int>(std::lround(viewport.top));
       blits.push_back(
           {nullptr,
-           {static_cast<int>(std::lround(viewport.left)),
-            static_cast<int>(std::lround(viewport.top)),
-            static_cast<int>(std::lround(viewport.WidthPixels())),
-            rowY(0) - static_cast<int>(std::lround(viewport.top))},
+           {static_cast<int>(std::lround(viewport.left)), skyTop,
+            static_cast<int>(std::lround(viewport.WidthPixels())), rowY(0) - skyTop},
            {Channel(baked->skyTop.r * tint.r / 255.0f), Channel(baked->skyTop.g * tint.g / 255.0f),
             Channel(baked->skyTop.b * tint.b / 255.0f), 255}});
       ++item.count;
+      item.covers = {skyTop, rowY(0)};
     }
     for (int k = static_cast<int>(std::floor((left - start) / periodPixels));; ++k) {
       const float x = start + static_cast<float>(k) * periodPixels;
@@ -643,13 +657,8 @@ struct WorldRenderer::Impl {
         ++item.count;
       }
     }
-    // The solid rows are copied, not blended: across the whole view and down to its
-    // bottom they hide whatever lies behind.
-    const float bottom = viewport.top + viewport.HeightPixels();
-    if (baked->solid != nullptr && left <= viewport.left &&
-        end >= viewport.left + viewport.WidthPixels() &&
-        static_cast<float>(rowY(baked->height)) >= bottom) {
-      item.coversFrom = rowY(baked->solidRow);
+    if (across && baked->solid != nullptr) {
+      item.covers = item.covers.With({rowY(baked->solidRow), rowY(baked->height)});
     }
   }
 
@@ -770,7 +779,7 @@ struct WorldRenderer::Impl {
           Tint(effect.color(), std::clamp(alpha, 0.0f, 1.0f)));
     };
     // Over every sprite: effects flash in front of the fighters they hit.
-    items.push_back({INT_MAX, 0, position.z, items.size(), blits.size(), 0, INT_MAX, INT_MAX});
+    items.push_back({INT_MAX, 0, position.z, items.size(), blits.size(), 0, {}, {}});
     Item& item = items.back();
     ++stats->particles;
     if (effect.loop()) {
@@ -826,12 +835,51 @@ struct WorldRenderer::Impl {
     for (size_t i = 0; i < object.childCount(); ++i) Walk(*object.GetChild(i), context);
   }
 
+  // The blit's rows from `from` to `to`.
+  void DrawRows(const Blit& blit, int from, int to) {
+    SDL_Rect dst = blit.dst;
+    dst.y = from;
+    dst.h = to - from;
+    if (blit.texture == nullptr) {
+      SDL_SetRenderDrawColor(renderer, blit.tint.r, blit.tint.g, blit.tint.b, blit.tint.a);
+      SDL_RenderFillRect(renderer, &dst);
+      return;
+    }
+    SDL_SetTextureColorMod(blit.texture, blit.tint.r, blit.tint.g, blit.tint.b);
+    SDL_SetTextureAlphaMod(blit.texture, blit.tint.a);
+    if (dst.h == blit.dst.h) {
+      SDL_RenderCopy(renderer, blit.texture, nullptr, &dst);
+      return;
+    }
+    const SDL_Rect part{0, from - blit.dst.y, blit.width, dst.h};
+    SDL_RenderCopy(renderer, blit.texture, &part, &dst);
+  }
+
+  // The blit without the rows that `hidden` covers. Only a one-to-one copy (or a fill) is
+  // cut: a stretched one would sample its rows anew, so it is drawn whole or not at all.
+  void DrawVisible(const Blit& blit, Band hidden) {
+    const int top = blit.dst.y;
+    const int bottom = blit.dst.y + blit.dst.h;
+    if (hidden.Empty() || hidden.bottom <= top || hidden.top >= bottom) {
+      DrawRows(blit, top, bottom);
+      return;
+    }
+    if (hidden.top <= top && hidden.bottom >= bottom) return;
+    const bool exact =
+        blit.texture == nullptr || (blit.dst.w == blit.width && blit.dst.h == blit.height);
+    if (!exact) {
+      DrawRows(blit, top, bottom);
+      return;
+    }
+    if (hidden.top > top) DrawRows(blit, top, hidden.top);
+    if (hidden.bottom < bottom) DrawRows(blit, hidden.bottom, bottom);
+  }
+
   void Draw(const Viewport& view, const Camera& main, World& world) {
     camera = &main;
     viewport = view;
     ppu = view.canvas.y / (2.0f * main.orthographicSize()) * view.scale;
     backdrop = BackdropLook::meadow;
-    skyCovers = false;
     items.clear();
     blits.clear();
     nextTrails.clear();
@@ -859,42 +907,21 @@ struct WorldRenderer::Impl {
     SDL_BlendMode previousBlend;
     SDL_GetRenderDrawBlendMode(renderer, &previousBlend);
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
-    if (!skyCovers) {
-      const Color background = main.backgroundColor();
-      SDL_SetRenderDrawColor(renderer, Channel(background.r), Channel(background.g),
-                             Channel(background.b), 255);
-      SDL_RenderFillRect(renderer, &canvas);
-    }
-    // Each item is cut off where a nearer layer hides the rest of the view: the far
-    // layers lie mostly under the near ones, and copying them whole would write the
-    // lower part of the view two or three times over.
-    int hiddenFrom = INT_MAX;
+    // Each item is cut where nearer layers hide the view: the far layers lie mostly under
+    // the near ones, and copying them whole would write those rows two or three times.
+    Band hidden;
     for (auto item = items.rbegin(); item != items.rend(); ++item) {
-      item->hiddenFrom = hiddenFrom;
-      hiddenFrom = std::min(hiddenFrom, item->coversFrom);
+      item->hidden = hidden;
+      hidden = hidden.With(item->covers);
     }
+    const Color background = main.backgroundColor();
+    DrawVisible({nullptr,
+                 canvas,
+                 {Channel(background.r), Channel(background.g), Channel(background.b), 255}},
+                hidden);
     for (const Item& item : items) {
       for (size_t i = item.first; i < item.first + item.count; ++i) {
-        Blit blit = blits[i];
-        const int shown = item.hiddenFrom - blit.dst.y;
-        if (shown <= 0) continue;
-        const bool cut = shown < blit.dst.h;
-        if (blit.texture == nullptr) {
-          if (cut) blit.dst.h = shown;
-          SDL_SetRenderDrawColor(renderer, blit.tint.r, blit.tint.g, blit.tint.b, blit.tint.a);
-          SDL_RenderFillRect(renderer, &blit.dst);
-          continue;
-        }
-        SDL_SetTextureColorMod(blit.texture, blit.tint.r, blit.tint.g, blit.tint.b);
-        SDL_SetTextureAlphaMod(blit.texture, blit.tint.a);
-        // Only a one-to-one copy is cut: a stretched one would sample its rows anew.
-        if (cut && blit.dst.w == blit.width && blit.dst.h == blit.height) {
-          const SDL_Rect part{0, 0, blit.width, shown};
-          blit.dst.h = shown;
-          SDL_RenderCopy(renderer, blit.texture, &part, &blit.dst);
-        } else {
-          SDL_RenderCopy(renderer, blit.texture, nullptr, &blit.dst);
-        }
+        DrawVisible(blits[i], item.hidden);
       }
     }
     SDL_SetRenderDrawBlendMode(renderer, previousBlend);
