@@ -7,12 +7,14 @@
 #include <cmath>
 #include <map>
 #include <numbers>
+#include <string>
 #include <tuple>
 #include <unordered_map>
 
 #include "app/glyph_cache.h"
 #include "app/sdl_color.h"
 #include "app/sprite_art.h"
+#include "app/stretched_copies.h"
 #include "engine/game_object.h"
 #include "engine/rect_transform.h"
 #include "engine/ui/canvas.h"
@@ -101,6 +103,9 @@ struct CanvasRenderer::Impl {
   SDL_Renderer* renderer;
   GlyphCache& glyphs;
   SpriteArt art;
+  StretchedCopies stretched;
+  // What the texture being drawn shows, for its stretched copies.
+  std::string identity;
   std::vector<Canvas*> canvases;
   std::vector<std::string> drawnTexts;
   std::vector<std::string> missing;
@@ -126,7 +131,7 @@ struct CanvasRenderer::Impl {
   Viewport view;
   uint64_t frame = 0;
 
-  Impl(SDL_Renderer* r, GlyphCache& g) : renderer(r), glyphs(g) {}
+  Impl(SDL_Renderer* r, GlyphCache& g) : renderer(r), glyphs(g), stretched(r) {}
   ~Impl() {
     for (auto& [key, entry] : panels) SDL_DestroyTexture(entry.texture);
   }
@@ -185,7 +190,7 @@ struct CanvasRenderer::Impl {
   // ---- drawing a possibly filled quad ------------------------------------------------
 
   // The texture (or the plain colour when there is none) in `dst`, cut to the image's
-  // fill when the image is a filled one.
+  // fill when the image is a filled one. `identity` says what the texture shows.
   void Quad(SDL_Texture* texture, int texW, int texH, const SDL_FRect& dst, Color color,
             const Image* fill) {
     const SDL_Color c = ToSdl(color);
@@ -230,7 +235,7 @@ struct CanvasRenderer::Impl {
                        static_cast<int>(std::lround(v0 * texH)),
                        std::max(1, static_cast<int>(std::lround((u1 - u0) * texW))),
                        std::max(1, static_cast<int>(std::lround((v1 - v0) * texH)))};
-    SDL_RenderCopyF(renderer, texture, &src, &part);
+    stretched.Copy(texture, src, part, identity);
   }
 
   // A radial fill as a fan around its pivot. Points on one edge of the box join in a
@@ -341,6 +346,12 @@ struct CanvasRenderer::Impl {
     const bool unscaled = std::fabs(dst.w - static_cast<float>(w)) < 0.5f &&
                           std::fabs(dst.h - static_cast<float>(h)) < 0.5f;
     if (c.a < 255 || !whole || !unscaled || h <= 2 * radius) {
+      identity.assign("panel:");
+      for (int v : {w, h, radius, static_cast<int>(c.r), static_cast<int>(c.g),
+                    static_cast<int>(c.b), fading ? 255 : static_cast<int>(c.a)}) {
+        identity += std::to_string(v);
+        identity += ',';
+      }
       Quad(texture, w, h, dst, alphaOnly, fill);
       return;
     }
@@ -390,11 +401,19 @@ struct CanvasRenderer::Impl {
     const SDL_FRect fit{dst.x + (dst.w - fitH * aspect) * 0.5f, dst.y + (dst.h - fitH) * 0.5f,
                         fitH * aspect, fitH};
     GlyphCache::Rendered shown = strike;
+    int sizedHeight = 0;
     if (NearOne(r.scale.y) && fitH >= 1.0f) {
       const GlyphCache::Rendered sized =
           glyphs.Emoji(look.glyph, static_cast<int>(std::lround(fitH)));
-      if (sized.texture != nullptr) shown = sized;
+      if (sized.texture != nullptr) {
+        shown = sized;
+        sizedHeight = static_cast<int>(std::lround(fitH));
+      }
     }
+    identity.assign("emoji:");
+    identity += look.glyph;
+    identity += ':';
+    identity += std::to_string(sizedHeight);
     Quad(shown.texture, shown.width, shown.height, fit, color, &image);
     return false;
   }
@@ -778,6 +797,7 @@ struct CanvasRenderer::Impl {
         ++it;
       }
     }
+    stretched.EndFrame();
   }
 };
 
