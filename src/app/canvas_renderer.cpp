@@ -355,24 +355,34 @@ struct CanvasRenderer::Impl {
       Quad(texture, w, h, dst, alphaOnly, fill);
       return;
     }
-    // Opaque and at its own size: only the rounded top and bottom need blending; the rows
-    // between are solid and go as a plain copy, several times cheaper on the software
-    // renderer, where panels are most of what a screen costs.
+    // Opaque and at its own size: only the rounded corners need blending; the rest is
+    // solid and goes as a plain copy, several times cheaper on the software renderer,
+    // where panels are most of what a screen costs.
     SDL_SetTextureColorMod(texture, 255, 255, 255);
     SDL_SetTextureAlphaMod(texture, 255);
-    const float x = std::round(dst.x);
-    const float y = std::round(dst.y);
-    const float r = static_cast<float>(radius);
-    const SDL_Rect top{0, 0, w, radius};
-    const SDL_Rect middle{0, radius, w, h - 2 * radius};
-    const SDL_Rect bottom{0, h - radius, w, radius};
-    const SDL_FRect topAt{x, y, static_cast<float>(w), r};
-    const SDL_FRect middleAt{x, y + r, static_cast<float>(w), static_cast<float>(h - 2 * radius)};
-    const SDL_FRect bottomAt{x, y + static_cast<float>(h) - r, static_cast<float>(w), r};
-    SDL_RenderCopyF(renderer, texture, &top, &topAt);
-    SDL_RenderCopyF(renderer, texture, &bottom, &bottomAt);
+    const int x = static_cast<int>(std::round(dst.x));
+    const int y = static_cast<int>(std::round(dst.y));
+    const int strip = w - 2 * radius;  // between the corners
+    const auto copy = [&](int sx, int sy, int sw, int sh) {
+      if (sw <= 0 || sh <= 0) return;
+      const SDL_Rect from{sx, sy, sw, sh};
+      const SDL_Rect to{x + sx, y + sy, sw, sh};
+      SDL_RenderCopy(renderer, texture, &from, &to);
+    };
+    for (const int row : {0, h - radius}) {
+      if (strip > 0) {
+        copy(0, row, radius, radius);
+        copy(w - radius, row, radius, radius);
+      } else {
+        copy(0, row, w, radius);
+      }
+    }
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
-    SDL_RenderCopyF(renderer, texture, &middle, &middleAt);
+    copy(0, radius, w, h - 2 * radius);
+    if (strip > 0) {
+      copy(radius, 0, strip, radius);
+      copy(radius, h - radius, strip, radius);
+    }
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
   }
 
