@@ -15,6 +15,7 @@
 #include "app/sdl_color.h"
 #include "app/sprite_art.h"
 #include "app/stretched_copies.h"
+#include "app/surface_blender.h"
 #include "engine/game_object.h"
 #include "engine/rect_transform.h"
 #include "engine/ui/canvas.h"
@@ -94,6 +95,7 @@ struct Layout {
 
 struct PanelEntry {
   SDL_Texture* texture = nullptr;
+  std::vector<uint32_t> pixels;  // what the texture holds, to blend straight from
   uint64_t lastUsed = 0;
 };
 
@@ -104,6 +106,7 @@ struct CanvasRenderer::Impl {
   GlyphCache& glyphs;
   SpriteArt art;
   StretchedCopies stretched;
+  SurfaceBlender blender;
   // What the texture being drawn shows, for its stretched copies.
   std::string identity;
   std::vector<Canvas*> canvases;
@@ -131,7 +134,8 @@ struct CanvasRenderer::Impl {
   Viewport view;
   uint64_t frame = 0;
 
-  Impl(SDL_Renderer* r, GlyphCache& g) : renderer(r), glyphs(g), stretched(r) {}
+  Impl(SDL_Renderer* r, GlyphCache& g, SDL_Surface* output)
+      : renderer(r), glyphs(g), stretched(r), blender(r, output) {}
   ~Impl() {
     for (auto& [key, entry] : panels) SDL_DestroyTexture(entry.texture);
   }
@@ -146,20 +150,23 @@ struct CanvasRenderer::Impl {
 
   // A rounded rectangle of the colour with soft edges, a little lighter at the top: the
   // gradient keeps flat boxes from looking printed.
-  SDL_Texture* Panel(int w, int h, int radius, SDL_Color color) {
+  const PanelEntry* Panel(int w, int h, int radius, SDL_Color color) {
     const uint32_t rgba = static_cast<uint32_t>(color.a) << 24 |
                           static_cast<uint32_t>(color.r) << 16 |
                           static_cast<uint32_t>(color.g) << 8 | color.b;
     auto [it, inserted] = panels.try_emplace({w, h, radius, rgba});
     it->second.lastUsed = frame;
-    if (!inserted) return it->second.texture;
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (s == nullptr) return nullptr;
+    if (!inserted) return &it->second;
+    std::vector<uint32_t>& pixels = it->second.pixels;
+    pixels.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), w, h, 32, w * 4,
+                                                        SDL_PIXELFORMAT_ARGB8888);
+    if (s == nullptr) return &it->second;
     const float r = static_cast<float>(radius);
     const float halfW = w * 0.5f;
     const float halfH = h * 0.5f;
     for (int y = 0; y < h; ++y) {
-      auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch);
+      uint32_t* row = pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
       const float shade = 1.0f - 0.12f * static_cast<float>(y) / static_cast<float>(h);
       const float dy = std::max(std::fabs(y + 0.5f - halfH) - (halfH - r), 0.0f);
       for (int x = 0; x < w; ++x) {
@@ -184,7 +191,7 @@ struct CanvasRenderer::Impl {
       SDL_SetTextureBlendMode(it->second.texture, SDL_BLENDMODE_BLEND);
       SDL_SetTextureScaleMode(it->second.texture, SDL_ScaleModeLinear);
     }
-    return it->second.texture;
+    return &it->second;
   }
 
   // ---- drawing a possibly filled quad ------------------------------------------------
@@ -221,6 +228,7 @@ struct CanvasRenderer::Impl {
     const SDL_FRect part{dst.x + u0 * dst.w, dst.y + v0 * dst.h, (u1 - u0) * dst.w,
                          (v1 - v0) * dst.h};
     if (texture == nullptr) {
+      if (c.a < 255 && blender.Fill(part, c)) return;
       SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, c.a);
       // An opaque fill needs no blending; on the software renderer that is several times
       // cheaper, and backdrops are the largest things drawn.
@@ -338,14 +346,21 @@ struct CanvasRenderer::Impl {
     last.alpha = c.a;
     last.frame = frame;
     const bool fading = last.changedAt != 0 && frame - last.changedAt < kSteadyFrames;
-    SDL_Texture* texture = Panel(w, h, radius, {c.r, c.g, c.b, fading ? uint8_t{255} : c.a});
-    if (texture == nullptr) return;
+    const PanelEntry* panel = Panel(w, h, radius, {c.r, c.g, c.b, fading ? uint8_t{255} : c.a});
+    if (panel->texture == nullptr) return;
+    SDL_Texture* texture = panel->texture;
     const Color alphaOnly(1.0f, 1.0f, 1.0f, fading ? color.a : 1.0f);
     const bool whole =
         fill == nullptr || fill->type() != ImageType::Filled || fill->fillAmount() >= 1.0f;
     const bool unscaled = std::fabs(dst.w - static_cast<float>(w)) < 0.5f &&
                           std::fabs(dst.h - static_cast<float>(h)) < 0.5f;
     if (c.a < 255 || !whole || !unscaled || h <= 2 * radius) {
+      // Whole, steady and landing on its own size, it is blended straight from its pixels.
+      if (!fading && whole && static_cast<int>(dst.w) == w && static_cast<int>(dst.h) == h &&
+          blender.Copy(panel->pixels.data(), w, {0, 0, w, h}, static_cast<int>(dst.x),
+                       static_cast<int>(dst.y))) {
+        return;
+      }
       identity.assign("panel:");
       for (int v : {w, h, radius, static_cast<int>(c.r), static_cast<int>(c.g),
                     static_cast<int>(c.b), fading ? 255 : static_cast<int>(c.a)}) {
@@ -811,8 +826,8 @@ struct CanvasRenderer::Impl {
   }
 };
 
-CanvasRenderer::CanvasRenderer(SDL_Renderer* renderer, GlyphCache& glyphs)
-    : impl_(std::make_unique<Impl>(renderer, glyphs)) {}
+CanvasRenderer::CanvasRenderer(SDL_Renderer* renderer, GlyphCache& glyphs, SDL_Surface* output)
+    : impl_(std::make_unique<Impl>(renderer, glyphs, output)) {}
 
 CanvasRenderer::~CanvasRenderer() = default;
 

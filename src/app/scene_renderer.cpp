@@ -13,11 +13,11 @@
 
 namespace vanguard {
 
-SceneRenderer::SceneRenderer(SDL_Renderer* renderer, GlyphCache& glyphs)
+SceneRenderer::SceneRenderer(SDL_Renderer* renderer, GlyphCache& glyphs, SDL_Surface* output)
     : renderer_(renderer),
       glyphs_(glyphs),
       world_(std::make_unique<WorldRenderer>(renderer, glyphs)),
-      canvases_(std::make_unique<CanvasRenderer>(renderer, glyphs)) {}
+      canvases_(std::make_unique<CanvasRenderer>(renderer, glyphs, output)) {}
 
 SceneRenderer::~SceneRenderer() = default;
 

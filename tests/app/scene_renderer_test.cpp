@@ -32,7 +32,7 @@ class SceneRendererTest : public ::testing::Test {
     auto fonts = GlyphCache::FindFonts(&problem);
     ASSERT_TRUE(fonts.has_value()) << problem;
     glyphs_ = std::make_unique<GlyphCache>(target_.renderer(), *fonts);
-    scene_ = std::make_unique<SceneRenderer>(target_.renderer(), *glyphs_);
+    scene_ = std::make_unique<SceneRenderer>(target_.renderer(), *glyphs_, target_.surface());
   }
 
   // A frame drawn over a stale one.

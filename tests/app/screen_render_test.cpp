@@ -61,7 +61,7 @@ Frame Render(std::string_view screen, const std::string& language, int width = k
   if (!fonts) return frame;
   OffscreenTarget target(width, height);
   GlyphCache glyphs(target.renderer(), *fonts);
-  SceneRenderer scene(target.renderer(), glyphs);
+  SceneRenderer scene(target.renderer(), glyphs, target.surface());
   scene.Draw(width, height);
   frame.pixels = target.ReadPixels();
   frame.texts = scene.DrawnTexts();
