@@ -198,8 +198,11 @@ struct CanvasRenderer::Impl {
 
   // The texture (or the plain colour when there is none) in `dst`, cut to the image's
   // fill when the image is a filled one. `identity` says what the texture shows.
-  void Quad(SDL_Texture* texture, int texW, int texH, const SDL_FRect& dst, Color color,
+  void Quad(const GlyphCache::Rendered& picture, const SDL_FRect& dst, Color color,
             const Image* fill) {
+    SDL_Texture* texture = picture.texture;
+    const int texW = picture.width;
+    const int texH = picture.height;
     const SDL_Color c = ToSdl(color);
     if (c.a == 0 || dst.w <= 0.0f || dst.h <= 0.0f) return;
     float amount = 1.0f;
@@ -243,7 +246,18 @@ struct CanvasRenderer::Impl {
                        static_cast<int>(std::lround(v0 * texH)),
                        std::max(1, static_cast<int>(std::lround((u1 - u0) * texW))),
                        std::max(1, static_cast<int>(std::lround((v1 - v0) * texH)))};
-    stretched.Copy(texture, src, part, identity);
+    if (!Blend(picture, src, part, c)) stretched.Copy(texture, src, part, identity);
+  }
+
+  // `src` of the picture drawn one to one at `at`, blended straight from its pixels into
+  // the output, when it lands on its own size there and both are at hand. The renderer
+  // puts a copy on whole pixels, dropping the fractions of its place and size.
+  bool Blend(const GlyphCache::Rendered& picture, const SDL_Rect& src, const SDL_FRect& at,
+             SDL_Color mod) {
+    return picture.pixels != nullptr && static_cast<int>(at.w) == src.w &&
+           static_cast<int>(at.h) == src.h &&
+           blender.Copy(picture.pixels, picture.pitch, src, static_cast<int>(at.x),
+                        static_cast<int>(at.y), mod);
   }
 
   // A radial fill as a fan around its pivot. Points on one edge of the box join in a
@@ -335,7 +349,7 @@ struct CanvasRenderer::Impl {
                               : std::min(static_cast<int>(std::lround(kPanelRadius * view.scale)),
                                          std::min(w, h) / 2);
     if (radius < 2 || w > 2048 || h > 2048) {
-      Quad(nullptr, 0, 0, dst, color, fill);
+      Quad({}, dst, color, fill);
       return;
     }
     const SDL_Color c = ToSdl(color);
@@ -355,19 +369,13 @@ struct CanvasRenderer::Impl {
     const bool unscaled = std::fabs(dst.w - static_cast<float>(w)) < 0.5f &&
                           std::fabs(dst.h - static_cast<float>(h)) < 0.5f;
     if (c.a < 255 || !whole || !unscaled || h <= 2 * radius) {
-      // Whole, steady and landing on its own size, it is blended straight from its pixels.
-      if (!fading && whole && static_cast<int>(dst.w) == w && static_cast<int>(dst.h) == h &&
-          blender.Copy(panel->pixels.data(), w, {0, 0, w, h}, static_cast<int>(dst.x),
-                       static_cast<int>(dst.y))) {
-        return;
-      }
       identity.assign("panel:");
       for (int v : {w, h, radius, static_cast<int>(c.r), static_cast<int>(c.g),
                     static_cast<int>(c.b), fading ? 255 : static_cast<int>(c.a)}) {
         identity += std::to_string(v);
         identity += ',';
       }
-      Quad(texture, w, h, dst, alphaOnly, fill);
+      Quad({texture, w, h, panel->pixels.data(), w}, dst, alphaOnly, fill);
       return;
     }
     // Opaque and at its own size: only the rounded corners need blending; the rest is
@@ -439,7 +447,7 @@ struct CanvasRenderer::Impl {
     identity += look.glyph;
     identity += ':';
     identity += std::to_string(sizedHeight);
-    Quad(shown.texture, shown.width, shown.height, fit, color, &image);
+    Quad(shown, fit, color, &image);
     return false;
   }
 
@@ -601,12 +609,19 @@ struct CanvasRenderer::Impl {
         const float off = std::max(1.0f, std::round(p.px / 16.0f));
         const SDL_FRect shadow{at.x + off, at.y + off, at.w, at.h};
         const Color edge = kTheme.surface.shade;
-        SDL_SetTextureColorMod(t.texture, Channel(edge.r), Channel(edge.g), Channel(edge.b));
-        SDL_SetTextureAlphaMod(t.texture, static_cast<uint8_t>(c.a * edge.a));
-        SDL_RenderCopyF(renderer, t.texture, nullptr, &shadow);
+        Glyphs(t, shadow,
+               {Channel(edge.r), Channel(edge.g), Channel(edge.b),
+                static_cast<uint8_t>(c.a * edge.a)});
       }
-      SDL_SetTextureColorMod(t.texture, c.r, c.g, c.b);
-      SDL_SetTextureAlphaMod(t.texture, c.a);
+      Glyphs(t, at, c);
+    }
+  }
+
+  // A rendered line in the colour, at `at`.
+  void Glyphs(const GlyphCache::Rendered& t, const SDL_FRect& at, SDL_Color color) {
+    SDL_SetTextureColorMod(t.texture, color.r, color.g, color.b);
+    SDL_SetTextureAlphaMod(t.texture, color.a);
+    if (!Blend(t, {0, 0, t.width, t.height}, at, color)) {
       SDL_RenderCopyF(renderer, t.texture, nullptr, &at);
     }
   }

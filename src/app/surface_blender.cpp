@@ -69,6 +69,56 @@ void BlendRow(const uint32_t* source, uint32_t* dst, int count) {
   for (; i < count; ++i) dst[i] = BlendPixel(source[i], dst[i]);
 }
 
+// The renderer's blend of a tinted or faded pixel: the source's channels scaled by the
+// tint, its colour by its alpha, then the destination by the rest, each product divided
+// by 255 on its own.
+uint32_t ModulatedPixel(uint32_t s, uint32_t d, uint32_t mod) {
+  const uint32_t a = MulDiv255(s >> 24, mod >> 24);
+  uint32_t out = 0;
+  for (int shift = 0; shift < 32; shift += 8) {
+    uint32_t v = MulDiv255((s >> shift) & 0xFFu, (mod >> shift) & 0xFFu);
+    if (shift < 24) v = MulDiv255(v, a);
+    out |= (v + MulDiv255(255 - a, (d >> shift) & 0xFFu)) << shift;
+  }
+  return out;
+}
+
+#if defined(__SSE2__)
+// x * y / 255 in each 16-bit lane, for bytes, exactly.
+__m128i MulDiv255x8(__m128i x, __m128i y) {
+  const __m128i v = _mm_mullo_epi16(x, y);
+  return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(v, _mm_set1_epi16(1)), _mm_srli_epi16(v, 8)),
+                        8);
+}
+#endif
+
+void ModulatedRow(const uint32_t* source, uint32_t* dst, int count, uint32_t mod) {
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i full = _mm_set1_epi16(255);
+  const __m128i tint = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(mod)), zero);
+  // The alpha lanes keep their alpha: multiplied by 255 and divided by 255.
+  const __m128i alphaLanes = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
+  const auto blend = [&](__m128i sv, __m128i dv) {
+    const __m128i tinted = MulDiv255x8(sv, tint);
+    // Each pixel's alpha in its four lanes.
+    const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(tinted, 0xFF), 0xFF);
+    const __m128i colour = MulDiv255x8(tinted, _mm_or_si128(alpha, alphaLanes));
+    return _mm_add_epi16(colour, MulDiv255x8(_mm_sub_epi16(full, alpha), dv));
+  };
+  for (; i + 4 <= count; i += 4) {
+    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i));
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+    const __m128i out =
+        _mm_packus_epi16(blend(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero)),
+                         blend(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), out);
+  }
+#endif
+  for (; i < count; ++i) dst[i] = ModulatedPixel(source[i], dst[i], mod);
+}
+
 // The renderer's blend of a constant colour: the colour weighed by its alpha and the
 // destination by the rest, each product divided by 255 on its own.
 void FillRow(uint32_t* dst, int count, uint32_t premultiplied, uint32_t rest) {
@@ -146,15 +196,25 @@ bool SurfaceBlender::Fill(const SDL_FRect& rect, SDL_Color color) {
   return true;
 }
 
-bool SurfaceBlender::Copy(const uint32_t* pixels, int pitch, const SDL_Rect& source, int x, int y) {
+bool SurfaceBlender::Copy(const uint32_t* pixels, int pitch, const SDL_Rect& source, int x, int y,
+                          SDL_Color mod) {
   SDL_Rect at{x, y, source.w, source.h};
   if (!Writable(at)) return false;
   const uint32_t* from =
       pixels + static_cast<ptrdiff_t>(source.y + at.y - y) * pitch + (source.x + at.x - x);
   auto* row =
       static_cast<uint8_t*>(output_->pixels) + static_cast<ptrdiff_t>(at.y) * output_->pitch;
+  // Without a tint the renderer blends by its own shortcut, with one by the exact sums.
+  const bool plain = mod.r == 255 && mod.g == 255 && mod.b == 255 && mod.a == 255;
+  const uint32_t packed = static_cast<uint32_t>(mod.a) << 24 | static_cast<uint32_t>(mod.r) << 16 |
+                          static_cast<uint32_t>(mod.g) << 8 | mod.b;
   for (int i = 0; i < at.h; ++i, row += output_->pitch, from += pitch) {
-    BlendRow(from, reinterpret_cast<uint32_t*>(row) + at.x, at.w);
+    auto* out = reinterpret_cast<uint32_t*>(row) + at.x;
+    if (plain) {
+      BlendRow(from, out, at.w);
+    } else {
+      ModulatedRow(from, out, at.w, packed);
+    }
   }
   return true;
 }

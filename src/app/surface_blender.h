@@ -29,9 +29,9 @@ class SurfaceBlender final {
   bool Fill(const SDL_FRect& rect, SDL_Color color);
 
   // `source` of a straight-alpha ARGB picture (`pitch` pixels a row) blended one to one at
-  // (x, y), as SDL_RenderCopy draws a BLEND texture with no colour or alpha modulation,
-  // inside the renderer's clip.
-  bool Copy(const uint32_t* pixels, int pitch, const SDL_Rect& source, int x, int y);
+  // (x, y), as SDL_RenderCopy draws a BLEND texture of it with `mod` as its colour and
+  // alpha modulation, inside the renderer's clip.
+  bool Copy(const uint32_t* pixels, int pitch, const SDL_Rect& source, int x, int y, SDL_Color mod);
 
  private:
   // Where a draw at `rect` may write: the rect within the clip and the output; false when

@@ -17,6 +17,7 @@ constexpr int kWidth = 160;
 constexpr int kHeight = 120;
 constexpr int kPictureWidth = 53;
 constexpr int kPictureHeight = 41;
+constexpr SDL_Color kPlain{255, 255, 255, 255};
 
 // Each draw is made twice over the same noisy background, by the renderer and by the
 // blender, and the two frames must match to the bit.
@@ -85,30 +86,41 @@ TEST_F(SurfaceBlenderTest, FillsBlendAsTheRendererDoes) {
   }
 }
 
+// Plain, and tinted or faded as labels, their shadows and fading panels are: the renderer
+// blends those two ways, and each is matched.
 TEST_F(SurfaceBlenderTest, CopiesBlendAsTheRendererDoes) {
   struct Case {
     SDL_Rect source;
     int x, y;
     SDL_Rect clip;
+    SDL_Color mod;
   };
   const SDL_Rect whole{0, 0, kPictureWidth, kPictureHeight};
   const Case cases[] = {
-      {whole, 7, 9, {}},
-      {whole, -20, -15, {}},
-      {whole, 130, 100, {}},
-      {{5, 3, 30, 21}, 40, 50, {}},
-      {whole, 10, 10, {25, 20, 30, 15}},
+      {whole, 7, 9, {}, kPlain},
+      {whole, -20, -15, {}, kPlain},
+      {whole, 130, 100, {}, kPlain},
+      {{5, 3, 30, 21}, 40, 50, {}, kPlain},
+      {whole, 10, 10, {25, 20, 30, 15}, kPlain},
+      {whole, 7, 9, {}, {200, 120, 40, 255}},
+      {whole, 11, 3, {}, {255, 255, 255, 90}},
+      {whole, 60, 61, {}, {0, 0, 0, 140}},
+      {{2, 2, 45, 30}, 100, 80, {}, {17, 250, 128, 201}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+    SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " tint " << int(c.mod.r) << ","
+                                    << int(c.mod.g) << "," << int(c.mod.b) << "," << int(c.mod.a));
     const SDL_Rect* clip = c.clip.w > 0 ? &c.clip : nullptr;
     const std::vector<uint32_t> expected = Over(clip, [&] {
       const SDL_Rect at{c.x, c.y, c.source.w, c.source.h};
+      SDL_SetTextureColorMod(texture_, c.mod.r, c.mod.g, c.mod.b);
+      SDL_SetTextureAlphaMod(texture_, c.mod.a);
       SDL_RenderCopy(target_.renderer(), texture_, &c.source, &at);
     });
     EXPECT_EQ(Over(clip,
                    [&] {
-                     ASSERT_TRUE(blender_.Copy(picture_.data(), kPictureWidth, c.source, c.x, c.y));
+                     ASSERT_TRUE(
+                         blender_.Copy(picture_.data(), kPictureWidth, c.source, c.x, c.y, c.mod));
                    }),
               expected);
   }
@@ -120,7 +132,7 @@ TEST_F(SurfaceBlenderTest, DeclinesWhatOnlyTheRendererCanDraw) {
   const SDL_Rect whole{0, 0, kPictureWidth, kPictureHeight};
   SurfaceBlender without(target_.renderer(), nullptr);
   EXPECT_FALSE(without.Fill(rect, {1, 2, 3, 100}));
-  EXPECT_FALSE(without.Copy(picture_.data(), kPictureWidth, whole, 0, 0));
+  EXPECT_FALSE(without.Copy(picture_.data(), kPictureWidth, whole, 0, 0, kPlain));
 
   SDL_SetRenderDrawBlendMode(target_.renderer(), SDL_BLENDMODE_NONE);
   EXPECT_FALSE(blender_.Fill(rect, {1, 2, 3, 100}));
@@ -130,7 +142,7 @@ TEST_F(SurfaceBlenderTest, DeclinesWhatOnlyTheRendererCanDraw) {
                                          SDL_TEXTUREACCESS_TARGET, 8, 8);
   SDL_SetRenderTarget(target_.renderer(), other);
   EXPECT_FALSE(blender_.Fill(rect, {1, 2, 3, 100}));
-  EXPECT_FALSE(blender_.Copy(picture_.data(), kPictureWidth, whole, 0, 0));
+  EXPECT_FALSE(blender_.Copy(picture_.data(), kPictureWidth, whole, 0, 0, kPlain));
   SDL_SetRenderTarget(target_.renderer(), nullptr);
   SDL_DestroyTexture(other);
 }
