@@ -16,7 +16,7 @@ namespace vanguard {
 SceneRenderer::SceneRenderer(SDL_Renderer* renderer, GlyphCache& glyphs, SDL_Surface* output)
     : renderer_(renderer),
       glyphs_(glyphs),
-      world_(std::make_unique<WorldRenderer>(renderer, glyphs)),
+      world_(std::make_unique<WorldRenderer>(renderer, glyphs, output)),
       canvases_(std::make_unique<CanvasRenderer>(renderer, glyphs, output)) {}
 
 SceneRenderer::~SceneRenderer() = default;

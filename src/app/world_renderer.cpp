@@ -18,6 +18,7 @@
 #include "app/figure_motion.h"
 #include "app/glyph_cache.h"
 #include "app/sdl_color.h"
+#include "app/surface_blender.h"
 #include "app/viewport.h"
 #include "battle/monster.h"
 #include "engine/animation_state_player.h"
@@ -285,6 +286,7 @@ void PaintNear(Painting& p, const BackdropPalette& c) {
 // part below it, both one period wide.
 struct BakedLayer {
   SDL_Texture* edge = nullptr;
+  std::vector<uint32_t> edgePixels;  // what `edge` holds, to blend straight from
   SDL_Texture* solid = nullptr;
   int width = 0;  // pixels of one period
   int height = 0;
@@ -322,6 +324,7 @@ struct Blit {
   // The texture's own size: a copy of exactly that size is one-to-one, and may be cut.
   int width = 0;
   int height = 0;
+  const uint32_t* pixels = nullptr;  // what the texture holds, `width` a row, when kept
 };
 
 struct Item {
@@ -362,7 +365,8 @@ Vector2 Rotate(Vector2 v, float degrees) {
 }  // namespace
 
 struct WorldRenderer::Impl {
-  Impl(SDL_Renderer* r, GlyphCache& g) : renderer(r), glyphs(g) {}
+  Impl(SDL_Renderer* r, GlyphCache& g, SDL_Surface* output)
+      : renderer(r), glyphs(g), blender(r, output), keepPixels(output != nullptr) {}
 
   ~Impl() {
     for (auto& [key, entry] : scaled) SDL_DestroyTexture(entry.texture);
@@ -375,10 +379,13 @@ struct WorldRenderer::Impl {
     int width = 0;
     int height = 0;
     uint64_t lastUsed = 0;
+    std::vector<uint32_t> pixels;  // what the texture holds, when blending goes around SDL
   };
 
   SDL_Renderer* renderer;
   GlyphCache& glyphs;
+  SurfaceBlender blender;
+  bool keepPixels;  // copies keep their pixels, for the blender
   uint64_t frame = 0;
   std::unordered_map<std::string, Scaled> scaled;
   std::unordered_map<std::string, float> aspects;  // width over height; 0: no such glyph
@@ -497,6 +504,14 @@ struct WorldRenderer::Impl {
       SDL_RenderCopyEx(renderer, source, nullptr, &dst, degrees, nullptr,
                        static_cast<SDL_RendererFlip>(flip));
     }
+    std::vector<uint32_t> pixels;
+    if (keepPixels) {
+      pixels.resize(static_cast<size_t>(outW) * static_cast<size_t>(outH));
+      if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(),
+                               outW * 4) != 0) {
+        pixels.clear();
+      }
+    }
     SDL_SetRenderTarget(renderer, previous);
 
     SDL_SetTextureColorMod(source, r, g, b);
@@ -504,7 +519,7 @@ struct WorldRenderer::Impl {
     SDL_SetTextureBlendMode(source, blend);
     SDL_SetTextureScaleMode(source, scaleMode);
 
-    return &(scaled[key] = Scaled{texture, outW, outH, frame});
+    return &(scaled[key] = Scaled{texture, outW, outH, frame, std::move(pixels)});
   }
 
   // Queues a copy whose unturned box of w x h has its centre at `centre`.
@@ -530,7 +545,8 @@ struct WorldRenderer::Impl {
           copy->width, copy->height},
          tint,
          copy->width,
-         copy->height});
+         copy->height,
+         copy->pixels.empty() ? nullptr : copy->pixels.data()});
     ++item.count;
   }
 
@@ -594,8 +610,12 @@ struct WorldRenderer::Impl {
       return t;
     };
     layer.edge = upload(layer.firstRow, layer.solidRow, SDL_BLENDMODE_BLEND);
+    if (layer.edge != nullptr && keepPixels) {
+      layer.edgePixels.assign(painting.data() + static_cast<size_t>(layer.firstRow) * width,
+                              painting.data() + static_cast<size_t>(layer.solidRow) * width);
+    }
     layer.solid = upload(layer.solidRow, height, SDL_BLENDMODE_NONE);
-    return &(layers[key] = layer);
+    return &(layers[key] = std::move(layer));
   }
 
   void AddBackdrop(const GameObject& object, const SpriteRenderer& sprite, BackdropKind kind) {
@@ -645,15 +665,18 @@ struct WorldRenderer::Impl {
       if (x >= end) break;
       const int x0 = static_cast<int>(std::lround(x));
       const int x1 = static_cast<int>(std::lround(x + periodPixels));
-      for (const auto& [texture, from, to] :
-           {std::tuple{baked->edge, baked->firstRow, baked->solidRow},
-            std::tuple{baked->solid, baked->solidRow, baked->height}}) {
+      const uint32_t* edgePixels = baked->edgePixels.empty() ? nullptr : baked->edgePixels.data();
+      for (const auto& [texture, from, to, pixels] :
+           {std::tuple{baked->edge, baked->firstRow, baked->solidRow, edgePixels},
+            std::tuple{baked->solid, baked->solidRow, baked->height,
+                       static_cast<const uint32_t*>(nullptr)}}) {
         if (texture == nullptr) continue;
         blits.push_back({texture,
                          {x0, rowY(from), x1 - x0, rowY(to) - rowY(from)},
                          tint,
                          baked->width,
-                         to - from});
+                         to - from,
+                         pixels});
         ++item.count;
       }
     }
@@ -847,6 +870,12 @@ struct WorldRenderer::Impl {
     }
     SDL_SetTextureColorMod(blit.texture, blit.tint.r, blit.tint.g, blit.tint.b);
     SDL_SetTextureAlphaMod(blit.texture, blit.tint.a);
+    // A one-to-one copy whose pixels are kept is blended straight into the output.
+    if (blit.pixels != nullptr && blit.dst.w == blit.width && blit.dst.h == blit.height &&
+        blender.Copy(blit.pixels, blit.width, {0, from - blit.dst.y, blit.width, dst.h}, dst.x,
+                     dst.y, blit.tint)) {
+      return;
+    }
     if (dst.h == blit.dst.h) {
       SDL_RenderCopy(renderer, blit.texture, nullptr, &dst);
       return;
@@ -949,8 +978,8 @@ struct WorldRenderer::Impl {
   }
 };
 
-WorldRenderer::WorldRenderer(SDL_Renderer* renderer, GlyphCache& glyphs)
-    : impl_(std::make_unique<Impl>(renderer, glyphs)) {}
+WorldRenderer::WorldRenderer(SDL_Renderer* renderer, GlyphCache& glyphs, SDL_Surface* output)
+    : impl_(std::make_unique<Impl>(renderer, glyphs, output)) {}
 
 WorldRenderer::~WorldRenderer() = default;
 

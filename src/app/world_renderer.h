@@ -3,6 +3,7 @@
 #include <memory>
 
 struct SDL_Renderer;
+struct SDL_Surface;
 
 namespace vanguard {
 
@@ -27,7 +28,9 @@ class WorldRenderer final {
     int texturesMade = 0;  // scaled copies made this frame: a steady scene makes none
   };
 
-  WorldRenderer(SDL_Renderer* renderer, GlyphCache& glyphs);
+  // `output`, when given, is the surface a software renderer draws into: figures and the
+  // landscape's edges are then blended into it directly (see SurfaceBlender).
+  WorldRenderer(SDL_Renderer* renderer, GlyphCache& glyphs, SDL_Surface* output = nullptr);
   ~WorldRenderer();
   WorldRenderer(const WorldRenderer&) = delete;
   WorldRenderer& operator=(const WorldRenderer&) = delete;

@@ -50,7 +50,7 @@ class WorldRendererTest : public ::testing::Test {
     auto fonts = GlyphCache::FindFonts(&problem);
     ASSERT_TRUE(fonts.has_value()) << problem;
     glyphs_ = std::make_unique<GlyphCache>(target_.renderer(), *fonts);
-    renderer_ = std::make_unique<WorldRenderer>(target_.renderer(), *glyphs_);
+    renderer_ = std::make_unique<WorldRenderer>(target_.renderer(), *glyphs_, target_.surface());
   }
 
   // The battle camera's framing: looking at the origin, 14 world units high.
