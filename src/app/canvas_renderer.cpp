@@ -105,8 +105,8 @@ struct CanvasRenderer::Impl {
   SDL_Renderer* renderer;
   GlyphCache& glyphs;
   SpriteArt art;
-  StretchedCopies stretched;
   SurfaceBlender blender;
+  StretchedCopies stretched;
   // What the texture being drawn shows, for its stretched copies.
   std::string identity;
   std::vector<Canvas*> canvases;
@@ -135,7 +135,7 @@ struct CanvasRenderer::Impl {
   uint64_t frame = 0;
 
   Impl(SDL_Renderer* r, GlyphCache& g, SDL_Surface* output)
-      : renderer(r), glyphs(g), stretched(r), blender(r, output) {}
+      : renderer(r), glyphs(g), blender(r, output), stretched(r, output ? &blender : nullptr) {}
   ~Impl() {
     for (auto& [key, entry] : panels) SDL_DestroyTexture(entry.texture);
   }
@@ -386,25 +386,29 @@ struct CanvasRenderer::Impl {
     const int x = static_cast<int>(std::round(dst.x));
     const int y = static_cast<int>(std::round(dst.y));
     const int strip = w - 2 * radius;  // between the corners
-    const auto copy = [&](int sx, int sy, int sw, int sh) {
+    const auto copy = [&](int sx, int sy, int sw, int sh, bool blended) {
       if (sw <= 0 || sh <= 0) return;
       const SDL_Rect from{sx, sy, sw, sh};
+      if (blended &&
+          blender.Copy(panel->pixels.data(), w, from, x + sx, y + sy, {255, 255, 255, 255})) {
+        return;
+      }
       const SDL_Rect to{x + sx, y + sy, sw, sh};
       SDL_RenderCopy(renderer, texture, &from, &to);
     };
     for (const int row : {0, h - radius}) {
       if (strip > 0) {
-        copy(0, row, radius, radius);
-        copy(w - radius, row, radius, radius);
+        copy(0, row, radius, radius, true);
+        copy(w - radius, row, radius, radius, true);
       } else {
-        copy(0, row, w, radius);
+        copy(0, row, w, radius, true);
       }
     }
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
-    copy(0, radius, w, h - 2 * radius);
+    copy(0, radius, w, h - 2 * radius, false);
     if (strip > 0) {
-      copy(radius, 0, strip, radius);
-      copy(radius, h - radius, strip, radius);
+      copy(radius, 0, strip, radius, false);
+      copy(radius, h - radius, strip, radius, false);
     }
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
   }

@@ -1,5 +1,7 @@
 #include "app/stretched_copies.h"
 
+#include "app/surface_blender.h"
+
 #include <SDL.h>
 
 #include <string>
@@ -18,7 +20,8 @@ bool Inside(const SDL_Rect& inner, const SDL_Rect& outer) {
 
 }  // namespace
 
-StretchedCopies::StretchedCopies(SDL_Renderer* renderer) : renderer_(renderer) {
+StretchedCopies::StretchedCopies(SDL_Renderer* renderer, SurfaceBlender* blender)
+    : renderer_(renderer), blender_(blender) {
   SDL_RendererInfo info;
   software_ = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
 }
@@ -55,15 +58,16 @@ void StretchedCopies::Copy(SDL_Texture* texture, const SDL_Rect& source, const S
   }
   auto found = copies_.find(key_);
   if (found == copies_.end()) {
-    SDL_Texture* copy = Stretch(texture, source, at.w, at.h);
-    if (copy == nullptr) {
+    Entry made = Stretch(texture, source, at.w, at.h);
+    if (made.texture == nullptr) {
       SDL_RenderCopyF(renderer_, texture, &source, &dst);
       return;
     }
-    found = copies_.emplace(key_, Entry{copy, frame_}).first;
+    found = copies_.emplace(key_, std::move(made)).first;
   }
-  found->second.lastUsed = frame_;
-  SDL_Texture* copy = found->second.texture;
+  Entry& entry = found->second;
+  entry.lastUsed = frame_;
+  SDL_Texture* copy = entry.texture;
   Uint8 r = 255, g = 255, b = 255, a = 255;
   SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
   SDL_GetTextureColorMod(texture, &r, &g, &b);
@@ -72,14 +76,18 @@ void StretchedCopies::Copy(SDL_Texture* texture, const SDL_Rect& source, const S
   SDL_SetTextureColorMod(copy, r, g, b);
   SDL_SetTextureAlphaMod(copy, a);
   SDL_SetTextureBlendMode(copy, blend);
+  if (blend == SDL_BLENDMODE_BLEND && !entry.pixels.empty() &&
+      blender_->Copy(entry.pixels.data(), at.w, {0, 0, at.w, at.h}, at.x, at.y, {r, g, b, a})) {
+    return;
+  }
   SDL_RenderCopy(renderer_, copy, nullptr, &at);
 }
 
-SDL_Texture* StretchedCopies::Stretch(SDL_Texture* texture, const SDL_Rect& source, int width,
-                                      int height) {
+StretchedCopies::Entry StretchedCopies::Stretch(SDL_Texture* texture, const SDL_Rect& source,
+                                                int width, int height) {
   SDL_Texture* copy = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
                                         SDL_TEXTUREACCESS_TARGET, width, height);
-  if (copy == nullptr) return nullptr;
+  if (copy == nullptr) return {};
   ++made_;
   SDL_SetTextureScaleMode(copy, SDL_ScaleModeLinear);
   // The source is shared: its settings go back as they were.
@@ -94,11 +102,19 @@ SDL_Texture* StretchedCopies::Stretch(SDL_Texture* texture, const SDL_Rect& sour
   SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
   SDL_SetRenderTarget(renderer_, copy);
   SDL_RenderCopy(renderer_, texture, &source, nullptr);
+  Entry entry{copy, frame_, {}};
+  if (blender_ != nullptr) {
+    entry.pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, entry.pixels.data(),
+                             width * 4) != 0) {
+      entry.pixels.clear();
+    }
+  }
   SDL_SetRenderTarget(renderer_, previous);
   SDL_SetTextureColorMod(texture, r, g, b);
   SDL_SetTextureAlphaMod(texture, a);
   SDL_SetTextureBlendMode(texture, blend);
-  return copy;
+  return entry;
 }
 
 void StretchedCopies::EndFrame() {

@@ -10,7 +10,11 @@ struct SDL_Texture;
 struct SDL_Rect;
 struct SDL_FRect;
 
+#include <vector>
+
 namespace vanguard {
+
+class SurfaceBlender;
 
 // Textures drawn at a size of their own, stretched once instead of every frame. The software
 // renderer puts a copy on whole pixels (it drops the fractions of its place and size) and
@@ -20,7 +24,8 @@ namespace vanguard {
 // frame at a fraction of the cost. Other renderers draw the texture as asked.
 class StretchedCopies final {
  public:
-  explicit StretchedCopies(SDL_Renderer* renderer);
+  // With a blender, the copies keep their pixels and are blended through it.
+  explicit StretchedCopies(SDL_Renderer* renderer, SurfaceBlender* blender = nullptr);
   ~StretchedCopies();
   StretchedCopies(const StretchedCopies&) = delete;
   StretchedCopies& operator=(const StretchedCopies&) = delete;
@@ -41,11 +46,13 @@ class StretchedCopies final {
   struct Entry {
     SDL_Texture* texture = nullptr;
     uint64_t lastUsed = 0;
+    std::vector<uint32_t> pixels;  // what the texture holds, when kept for the blender
   };
 
-  SDL_Texture* Stretch(SDL_Texture* texture, const SDL_Rect& source, int width, int height);
+  Entry Stretch(SDL_Texture* texture, const SDL_Rect& source, int width, int height);
 
   SDL_Renderer* renderer_;
+  SurfaceBlender* blender_;
   bool software_ = false;
   std::unordered_map<std::string, Entry> copies_;
   std::string key_;

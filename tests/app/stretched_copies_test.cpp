@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/offscreen_target.h"
+#include "app/surface_blender.h"
 
 namespace vanguard {
 namespace {
@@ -62,7 +63,7 @@ class StretchedCopiesTest : public ::testing::Test {
 
 // Through the kept copies a texture lands pixel for pixel as the renderer draws it by
 // itself: any place and size, part of the texture, colour and alpha, inside a clip or cut
-// by it.
+// by it, copied by the renderer or blended straight into its output.
 TEST_F(StretchedCopiesTest, DrawExactlyWhatTheRendererDraws) {
   struct Case {
     const char* what;
@@ -94,20 +95,25 @@ TEST_F(StretchedCopiesTest, DrawExactlyWhatTheRendererDraws) {
       {"past the edge", {150.5f, 100.5f, 90.5f, 70.5f}, whole, {255, 255, 255, 255}, {}, false},
       {"at its own size", {3.7f, 8.2f, 61.0f, 37.0f}, whole, {255, 255, 255, 255}, {}, false},
   };
-  StretchedCopies copies(target_.renderer());
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    clip_ = c.clip;
-    SDL_SetTextureColorMod(texture_, c.mod.r, c.mod.g, c.mod.b);
-    SDL_SetTextureAlphaMod(texture_, c.mod.a);
-    const std::vector<uint32_t> expected =
-        Over([&] { SDL_RenderCopyF(target_.renderer(), texture_, &c.source, &c.dst); });
-    const int madeBefore = copies.made();
-    for (int frame = 0; frame < 2; ++frame) {
-      EXPECT_EQ(Over([&] { copies.Copy(texture_, c.source, c.dst, "noise"); }), expected);
-      copies.EndFrame();
+  SurfaceBlender blender(target_.renderer(), target_.surface());
+  StretchedCopies byRenderer(target_.renderer());
+  StretchedCopies byBlender(target_.renderer(), &blender);
+  for (const auto& [copies, how] :
+       {std::pair{&byRenderer, "by the renderer"}, std::pair{&byBlender, "by the blender"}}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.what << ", " << how);
+      clip_ = c.clip;
+      SDL_SetTextureColorMod(texture_, c.mod.r, c.mod.g, c.mod.b);
+      SDL_SetTextureAlphaMod(texture_, c.mod.a);
+      const std::vector<uint32_t> expected =
+          Over([&] { SDL_RenderCopyF(target_.renderer(), texture_, &c.source, &c.dst); });
+      const int madeBefore = copies->made();
+      for (int frame = 0; frame < 2; ++frame) {
+        EXPECT_EQ(Over([&] { copies->Copy(texture_, c.source, c.dst, "noise"); }), expected);
+        copies->EndFrame();
+      }
+      EXPECT_EQ(copies->made() - madeBefore, c.stretched ? 1 : 0) << "made once, then kept";
     }
-    EXPECT_EQ(copies.made() - madeBefore, c.stretched ? 1 : 0) << "made once, then kept";
   }
   SDL_SetTextureColorMod(texture_, 255, 255, 255);
   SDL_SetTextureAlphaMod(texture_, 255);
