@@ -44,8 +44,10 @@ void BlendRow(const uint32_t* source, uint32_t* dst, int count) {
   const __m128i opaque = _mm_set1_epi32(255);
   for (; i + 4 <= count; i += 4) {
     const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i));
-    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
     const __m128i alpha = _mm_srli_epi32(s, 24);
+    // Four clear pixels (a glyph's margin) leave the output as it is.
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero)) == 0xFFFF) continue;
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
     // Each pixel's alpha in all four of its 16-bit lanes.
     const __m128i pairs =
         _mm_unpacklo_epi16(_mm_packs_epi32(alpha, alpha), _mm_packs_epi32(alpha, alpha));
@@ -109,6 +111,8 @@ void ModulatedRow(const uint32_t* source, uint32_t* dst, int count, uint32_t mod
   };
   for (; i + 4 <= count; i += 4) {
     const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i));
+    // Clear pixels stay clear however they are tinted, and leave the output as it is.
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(s, 24), zero)) == 0xFFFF) continue;
     const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
     const __m128i out =
         _mm_packus_epi16(blend(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero)),

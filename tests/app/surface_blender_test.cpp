@@ -29,9 +29,11 @@ class SurfaceBlenderTest : public ::testing::Test {
     for (uint32_t& p : background_) p = random();
     picture_.resize(kPictureWidth * kPictureHeight);
     for (size_t i = 0; i < picture_.size(); ++i) {
-      // Clear, opaque and everything between, as a panel's rim and a glyph's edge have.
+      // Clear, opaque and everything between, as a panel's rim and a glyph's edge have,
+      // and a clear margin as glyphs have above and beside their strokes.
       const uint32_t p = random();
-      picture_[i] = i % 5 == 0 ? p & 0x00FFFFFFu : i % 7 == 0 ? p | 0xFF000000u : p;
+      const bool margin = i / kPictureWidth < 4 || i % kPictureWidth < 9;
+      picture_[i] = margin || i % 5 == 0 ? p & 0x00FFFFFFu : i % 7 == 0 ? p | 0xFF000000u : p;
     }
     texture_ = SDL_CreateTexture(target_.renderer(), SDL_PIXELFORMAT_ARGB8888,
                                  SDL_TEXTUREACCESS_STATIC, kPictureWidth, kPictureHeight);
