@@ -22,7 +22,7 @@ constexpr int kHeight = 960;
 struct Drawing {
   OffscreenTarget target{kWidth, kHeight};
   GlyphCache glyphs{target.renderer(), *GlyphCache::FindFonts(nullptr)};
-  CanvasRenderer canvases{target.renderer(), glyphs};
+  CanvasRenderer canvases{target.renderer(), glyphs, target.surface()};
   Viewport viewport = Viewport::Fit(kWidth, kHeight, Canvas::designResolution);
 
   void Frame() {

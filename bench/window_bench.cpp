@@ -43,7 +43,7 @@ void BM_MainScreenFrame(benchmark::State& state) {
   game.Frames(60 * 60);
   OffscreenTarget target(kWidth, kHeight);
   GlyphCache glyphs(target.renderer(), Fonts());
-  SceneRenderer scene(target.renderer(), glyphs);
+  SceneRenderer scene(target.renderer(), glyphs, target.surface());
   for (auto _ : state) {
     game.Frame();
     scene.Draw(kWidth, kHeight);
@@ -59,7 +59,7 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
     bench::BattleGame game;
     OffscreenTarget target(kWidth, kHeight);
     GlyphCache glyphs(target.renderer(), Fonts());
-    SceneRenderer scene(target.renderer(), glyphs);
+    SceneRenderer scene(target.renderer(), glyphs, target.surface());
     game.Frame();
     scene.Draw(kWidth, kHeight);
     SDL_RenderPresent(target.renderer());

@@ -22,7 +22,7 @@ void BM_BattleWorldFrame(benchmark::State& state) {
   game.Frames(120);
   OffscreenTarget target{kWidth, kHeight};
   GlyphCache glyphs{target.renderer(), *GlyphCache::FindFonts(nullptr)};
-  WorldRenderer world{target.renderer(), glyphs};
+  WorldRenderer world{target.renderer(), glyphs, target.surface()};
   const Viewport viewport = Viewport::Fit(kWidth, kHeight, Canvas::designResolution);
   // A few seconds of play first: the figures' poses have been met once and their copies
   // made, as in any session past its first moments.

@@ -7,12 +7,15 @@
 #include <cmath>
 #include <map>
 #include <numbers>
+#include <string>
 #include <tuple>
 #include <unordered_map>
 
 #include "app/glyph_cache.h"
 #include "app/sdl_color.h"
 #include "app/sprite_art.h"
+#include "app/stretched_copies.h"
+#include "app/surface_blender.h"
 #include "engine/game_object.h"
 #include "engine/rect_transform.h"
 #include "engine/ui/canvas.h"
@@ -101,6 +104,7 @@ struct Layout {
 
 struct PanelEntry {
   SDL_Texture* texture = nullptr;
+  std::vector<uint32_t> pixels;  // what the texture holds, to blend straight from
   uint64_t lastUsed = 0;
 };
 
@@ -110,6 +114,10 @@ struct CanvasRenderer::Impl {
   SDL_Renderer* renderer;
   GlyphCache& glyphs;
   SpriteArt art;
+  SurfaceBlender blender;
+  StretchedCopies stretched;
+  // What the texture being drawn shows, for its stretched copies.
+  std::string identity;
   std::vector<Canvas*> canvases;
   std::vector<std::string> drawnTexts;
   std::vector<std::string> missing;
@@ -138,7 +146,8 @@ struct CanvasRenderer::Impl {
   Viewport view;
   uint64_t frame = 0;
 
-  Impl(SDL_Renderer* r, GlyphCache& g) : renderer(r), glyphs(g) {}
+  Impl(SDL_Renderer* r, GlyphCache& g, SDL_Surface* output)
+      : renderer(r), glyphs(g), blender(r, output), stretched(r, output ? &blender : nullptr) {}
   ~Impl() {
     for (auto& [key, entry] : panels) SDL_DestroyTexture(entry.texture);
   }
@@ -153,20 +162,23 @@ struct CanvasRenderer::Impl {
 
   // A rounded rectangle of the colour with soft edges, a little lighter at the top: the
   // gradient keeps flat boxes from looking printed.
-  SDL_Texture* Panel(int w, int h, int radius, SDL_Color color) {
+  const PanelEntry* Panel(int w, int h, int radius, SDL_Color color) {
     const uint32_t rgba = static_cast<uint32_t>(color.a) << 24 |
                           static_cast<uint32_t>(color.r) << 16 |
                           static_cast<uint32_t>(color.g) << 8 | color.b;
     auto [it, inserted] = panels.try_emplace({w, h, radius, rgba});
     it->second.lastUsed = frame;
-    if (!inserted) return it->second.texture;
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (s == nullptr) return nullptr;
+    if (!inserted) return &it->second;
+    std::vector<uint32_t>& pixels = it->second.pixels;
+    pixels.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), w, h, 32, w * 4,
+                                                        SDL_PIXELFORMAT_ARGB8888);
+    if (s == nullptr) return &it->second;
     const float r = static_cast<float>(radius);
     const float halfW = w * 0.5f;
     const float halfH = h * 0.5f;
     for (int y = 0; y < h; ++y) {
-      auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch);
+      uint32_t* row = pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
       const float shade = 1.0f - 0.12f * static_cast<float>(y) / static_cast<float>(h);
       const float dy = std::max(std::fabs(y + 0.5f - halfH) - (halfH - r), 0.0f);
       for (int x = 0; x < w; ++x) {
@@ -191,15 +203,18 @@ struct CanvasRenderer::Impl {
       SDL_SetTextureBlendMode(it->second.texture, SDL_BLENDMODE_BLEND);
       SDL_SetTextureScaleMode(it->second.texture, SDL_ScaleModeLinear);
     }
-    return it->second.texture;
+    return &it->second;
   }
 
   // ---- drawing a possibly filled quad ------------------------------------------------
 
   // The texture (or the plain colour when there is none) in `dst`, cut to the image's
-  // fill when the image is a filled one.
-  void Quad(SDL_Texture* texture, int texW, int texH, const SDL_FRect& dst, Color color,
+  // fill when the image is a filled one. `identity` says what the texture shows.
+  void Quad(const GlyphCache::Rendered& picture, const SDL_FRect& dst, Color color,
             const Image* fill) {
+    SDL_Texture* texture = picture.texture;
+    const int texW = picture.width;
+    const int texH = picture.height;
     const SDL_Color c = ToSdl(color);
     if (c.a == 0 || dst.w <= 0.0f || dst.h <= 0.0f) return;
     float amount = 1.0f;
@@ -228,6 +243,7 @@ struct CanvasRenderer::Impl {
     const SDL_FRect part{dst.x + u0 * dst.w, dst.y + v0 * dst.h, (u1 - u0) * dst.w,
                          (v1 - v0) * dst.h};
     if (texture == nullptr) {
+      if (c.a < 255 && blender.Fill(part, c)) return;
       SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, c.a);
       // An opaque fill needs no blending; on the software renderer that is several times
       // cheaper, and backdrops are the largest things drawn.
@@ -242,7 +258,18 @@ struct CanvasRenderer::Impl {
                        static_cast<int>(std::lround(v0 * texH)),
                        std::max(1, static_cast<int>(std::lround((u1 - u0) * texW))),
                        std::max(1, static_cast<int>(std::lround((v1 - v0) * texH)))};
-    SDL_RenderCopyF(renderer, texture, &src, &part);
+    if (!Blend(picture, src, part, c)) stretched.Copy(texture, src, part, identity);
+  }
+
+  // `src` of the picture drawn one to one at `at`, blended straight from its pixels into
+  // the output, when it lands on its own size there and both are at hand. The renderer
+  // puts a copy on whole pixels, dropping the fractions of its place and size.
+  bool Blend(const GlyphCache::Rendered& picture, const SDL_Rect& src, const SDL_FRect& at,
+             SDL_Color mod) {
+    return picture.pixels != nullptr && static_cast<int>(at.w) == src.w &&
+           static_cast<int>(at.h) == src.h &&
+           blender.Copy(picture.pixels, picture.pitch, src, static_cast<int>(at.x),
+                        static_cast<int>(at.y), mod);
   }
 
   // A radial fill as a fan around its pivot. Points on one edge of the box join in a
@@ -334,7 +361,7 @@ struct CanvasRenderer::Impl {
                               : std::min(static_cast<int>(std::lround(kPanelRadius * view.scale)),
                                          std::min(w, h) / 2);
     if (radius < 2 || w > 2048 || h > 2048) {
-      Quad(nullptr, 0, 0, dst, color, fill);
+      Quad({}, dst, color, fill);
       return;
     }
     const SDL_Color c = ToSdl(color);
@@ -345,35 +372,56 @@ struct CanvasRenderer::Impl {
     last.alpha = c.a;
     last.frame = frame;
     const bool fading = last.changedAt != 0 && frame - last.changedAt < kSteadyFrames;
-    SDL_Texture* texture = Panel(w, h, radius, {c.r, c.g, c.b, fading ? uint8_t{255} : c.a});
-    if (texture == nullptr) return;
+    const PanelEntry* panel = Panel(w, h, radius, {c.r, c.g, c.b, fading ? uint8_t{255} : c.a});
+    if (panel->texture == nullptr) return;
+    SDL_Texture* texture = panel->texture;
     const Color alphaOnly(1.0f, 1.0f, 1.0f, fading ? color.a : 1.0f);
     const bool whole =
         fill == nullptr || fill->type() != ImageType::Filled || fill->fillAmount() >= 1.0f;
     const bool unscaled = std::fabs(dst.w - static_cast<float>(w)) < 0.5f &&
                           std::fabs(dst.h - static_cast<float>(h)) < 0.5f;
     if (c.a < 255 || !whole || !unscaled || h <= 2 * radius) {
-      Quad(texture, w, h, dst, alphaOnly, fill);
+      identity.assign("panel:");
+      for (int v : {w, h, radius, static_cast<int>(c.r), static_cast<int>(c.g),
+                    static_cast<int>(c.b), fading ? 255 : static_cast<int>(c.a)}) {
+        identity += std::to_string(v);
+        identity += ',';
+      }
+      Quad({texture, w, h, panel->pixels.data(), w}, dst, alphaOnly, fill);
       return;
     }
-    // Opaque and at its own size: only the rounded top and bottom need blending; the rows
-    // between are solid and go as a plain copy, several times cheaper on the software
-    // renderer, where panels are most of what a screen costs.
+    // Opaque and at its own size: only the rounded corners need blending; the rest is
+    // solid and goes as a plain copy, several times cheaper on the software renderer,
+    // where panels are most of what a screen costs.
     SDL_SetTextureColorMod(texture, 255, 255, 255);
     SDL_SetTextureAlphaMod(texture, 255);
-    const float x = std::round(dst.x);
-    const float y = std::round(dst.y);
-    const float r = static_cast<float>(radius);
-    const SDL_Rect top{0, 0, w, radius};
-    const SDL_Rect middle{0, radius, w, h - 2 * radius};
-    const SDL_Rect bottom{0, h - radius, w, radius};
-    const SDL_FRect topAt{x, y, static_cast<float>(w), r};
-    const SDL_FRect middleAt{x, y + r, static_cast<float>(w), static_cast<float>(h - 2 * radius)};
-    const SDL_FRect bottomAt{x, y + static_cast<float>(h) - r, static_cast<float>(w), r};
-    SDL_RenderCopyF(renderer, texture, &top, &topAt);
-    SDL_RenderCopyF(renderer, texture, &bottom, &bottomAt);
+    const int x = static_cast<int>(std::round(dst.x));
+    const int y = static_cast<int>(std::round(dst.y));
+    const int strip = w - 2 * radius;  // between the corners
+    const auto copy = [&](int sx, int sy, int sw, int sh, bool blended) {
+      if (sw <= 0 || sh <= 0) return;
+      const SDL_Rect from{sx, sy, sw, sh};
+      if (blended &&
+          blender.Copy(panel->pixels.data(), w, from, x + sx, y + sy, {255, 255, 255, 255})) {
+        return;
+      }
+      const SDL_Rect to{x + sx, y + sy, sw, sh};
+      SDL_RenderCopy(renderer, texture, &from, &to);
+    };
+    for (const int row : {0, h - radius}) {
+      if (strip > 0) {
+        copy(0, row, radius, radius, true);
+        copy(w - radius, row, radius, radius, true);
+      } else {
+        copy(0, row, w, radius, true);
+      }
+    }
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
-    SDL_RenderCopyF(renderer, texture, &middle, &middleAt);
+    copy(0, radius, w, h - 2 * radius, false);
+    if (strip > 0) {
+      copy(radius, 0, strip, radius, false);
+      copy(radius, h - radius, strip, radius, false);
+    }
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
   }
 
@@ -402,12 +450,20 @@ struct CanvasRenderer::Impl {
     const SDL_FRect fit{dst.x + (dst.w - fitH * aspect) * 0.5f, dst.y + (dst.h - fitH) * 0.5f,
                         fitH * aspect, fitH};
     GlyphCache::Rendered shown = strike;
+    int sizedHeight = 0;
     if (NearOne(r.scale.y) && fitH >= 1.0f) {
       const GlyphCache::Rendered sized =
           glyphs.Emoji(look.glyph, static_cast<int>(std::lround(fitH)));
-      if (sized.texture != nullptr) shown = sized;
+      if (sized.texture != nullptr) {
+        shown = sized;
+        sizedHeight = static_cast<int>(std::lround(fitH));
+      }
     }
-    Quad(shown.texture, shown.width, shown.height, fit, color, &image);
+    identity.assign("emoji:");
+    identity += look.glyph;
+    identity += ':';
+    identity += std::to_string(sizedHeight);
+    Quad(shown, fit, color, &image);
     return false;
   }
 
@@ -592,12 +648,19 @@ struct CanvasRenderer::Impl {
         const float off = std::max(1.0f, std::round(p.px / 16.0f));
         const SDL_FRect shadow{at.x + off, at.y + off, at.w, at.h};
         const Color edge = kTheme.surface.shade;
-        SDL_SetTextureColorMod(t.texture, Channel(edge.r), Channel(edge.g), Channel(edge.b));
-        SDL_SetTextureAlphaMod(t.texture, static_cast<uint8_t>(c.a * edge.a));
-        SDL_RenderCopyF(renderer, t.texture, nullptr, &shadow);
+        Glyphs(t, shadow,
+               {Channel(edge.r), Channel(edge.g), Channel(edge.b),
+                static_cast<uint8_t>(c.a * edge.a)});
       }
-      SDL_SetTextureColorMod(t.texture, c.r, c.g, c.b);
-      SDL_SetTextureAlphaMod(t.texture, c.a);
+      Glyphs(t, at, c);
+    }
+  }
+
+  // A rendered line in the colour, at `at`.
+  void Glyphs(const GlyphCache::Rendered& t, const SDL_FRect& at, SDL_Color color) {
+    SDL_SetTextureColorMod(t.texture, color.r, color.g, color.b);
+    SDL_SetTextureAlphaMod(t.texture, color.a);
+    if (!Blend(t, {0, 0, t.width, t.height}, at, color)) {
       SDL_RenderCopyF(renderer, t.texture, nullptr, &at);
     }
   }
@@ -816,11 +879,12 @@ struct CanvasRenderer::Impl {
         ++it;
       }
     }
+    stretched.EndFrame();
   }
 };
 
-CanvasRenderer::CanvasRenderer(SDL_Renderer* renderer, GlyphCache& glyphs)
-    : impl_(std::make_unique<Impl>(renderer, glyphs)) {}
+CanvasRenderer::CanvasRenderer(SDL_Renderer* renderer, GlyphCache& glyphs, SDL_Surface* output)
+    : impl_(std::make_unique<Impl>(renderer, glyphs, output)) {}
 
 CanvasRenderer::~CanvasRenderer() = default;
 

@@ -7,6 +7,7 @@
 #include "app/viewport.h"
 
 struct SDL_Renderer;
+struct SDL_Surface;
 
 namespace vanguard {
 
@@ -19,7 +20,9 @@ class GlyphCache;
 // takes the tap.
 class CanvasRenderer final {
  public:
-  CanvasRenderer(SDL_Renderer* renderer, GlyphCache& glyphs);
+  // `output`, when given, is the surface a software renderer draws into: translucent
+  // panels and fades are then blended into it directly (see SurfaceBlender).
+  CanvasRenderer(SDL_Renderer* renderer, GlyphCache& glyphs, SDL_Surface* output = nullptr);
   ~CanvasRenderer();
   CanvasRenderer(const CanvasRenderer&) = delete;
   CanvasRenderer& operator=(const CanvasRenderer&) = delete;

@@ -70,17 +70,18 @@ bool IsRegionalIndicator(char32_t c) {
   return c >= 0x1F1E6 && c <= 0x1F1FF;
 }
 
+struct SurfaceDeleter {
+  void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+};
+using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
+
 struct Entry {
   SDL_Texture* texture = nullptr;
   int width = 0;
   int height = 0;
   uint64_t lastUsed = 0;
+  SurfacePtr pixels;  // what the texture holds, when it holds it as it is
 };
-
-struct SurfaceDeleter {
-  void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
-};
-using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 
 SurfacePtr ToArgb(SDL_Surface* s) {
   if (s == nullptr) return nullptr;
@@ -308,12 +309,21 @@ struct GlyphCache::Impl {
           SDL_SetTextureScaleMode(entry.texture, SDL_ScaleModeLinear);
           entry.width = surface->w;
           entry.height = surface->h;
+          Uint32 format = 0;
+          SDL_QueryTexture(entry.texture, &format, nullptr, nullptr, nullptr);
+          if (format == SDL_PIXELFORMAT_ARGB8888 &&
+              surface->format->format == SDL_PIXELFORMAT_ARGB8888 && !SDL_MUSTLOCK(surface)) {
+            entry.pixels = std::move(surface);
+          }
         }
       }
-      it = textures.emplace(k, entry).first;
+      it = textures.emplace(k, std::move(entry)).first;
     }
-    it->second.lastUsed = frame;
-    return {it->second.texture, it->second.width, it->second.height};
+    Entry& entry = it->second;
+    entry.lastUsed = frame;
+    if (entry.pixels == nullptr) return {entry.texture, entry.width, entry.height};
+    return {entry.texture, entry.width, entry.height,
+            static_cast<const uint32_t*>(entry.pixels->pixels), entry.pixels->pitch / 4};
   }
 };
 

@@ -37,6 +37,10 @@ class GlyphCache final {
     SDL_Texture* texture = nullptr;  // owned by the cache; white text, colour by colour mod
     int width = 0;
     int height = 0;
+    // The texture's pixels (straight-alpha ARGB, `pitch` pixels a row), kept beside it for
+    // blending straight into a software renderer's output; null when not kept.
+    const uint32_t* pixels = nullptr;
+    int pitch = 0;
   };
   // One line of UTF-8 text at a pixel size; emoji inside it come from the emoji font.
   Rendered Text(std::string_view utf8, int pixelSize, bool bold = false);

@@ -22,6 +22,8 @@ class OffscreenTarget final {
   OffscreenTarget& operator=(const OffscreenTarget&) = delete;
 
   SDL_Renderer* renderer() const { return renderer_; }
+  // The pixels the renderer draws into, for drawing that goes around it (SurfaceBlender).
+  SDL_Surface* surface() const { return surface_; }
   int width() const { return width_; }
   int height() const { return height_; }
 

@@ -13,27 +13,44 @@
 
 namespace vanguard {
 
-SceneRenderer::SceneRenderer(SDL_Renderer* renderer, GlyphCache& glyphs)
+SceneRenderer::SceneRenderer(SDL_Renderer* renderer, GlyphCache& glyphs, SDL_Surface* output)
     : renderer_(renderer),
       glyphs_(glyphs),
-      world_(std::make_unique<WorldRenderer>(renderer, glyphs)),
-      canvases_(std::make_unique<CanvasRenderer>(renderer, glyphs)) {}
+      world_(std::make_unique<WorldRenderer>(renderer, glyphs, output)),
+      canvases_(std::make_unique<CanvasRenderer>(renderer, glyphs, output)) {}
 
 SceneRenderer::~SceneRenderer() = default;
 
 void SceneRenderer::Draw(int outputWidth, int outputHeight) {
   viewport_ = Viewport::Fit(outputWidth, outputHeight, Canvas::designResolution);
-  SDL_RenderSetClipRect(renderer_, nullptr);
-  const SDL_Color letterbox = ToSdl(kTheme.world.letterbox);
-  SDL_SetRenderDrawColor(renderer_, letterbox.r, letterbox.g, letterbox.b, letterbox.a);
-  SDL_RenderClear(renderer_);
   // The battle stays inside the design frame; the bars beside a wide window stay dark.
   const SDL_Rect frame{static_cast<int>(std::lround(viewport_.left)),
                        static_cast<int>(std::lround(viewport_.top)),
                        static_cast<int>(std::lround(viewport_.WidthPixels())),
                        static_cast<int>(std::lround(viewport_.HeightPixels()))};
+  const SDL_Color letterbox = ToSdl(kTheme.world.letterbox);
+  SDL_SetRenderDrawColor(renderer_, letterbox.r, letterbox.g, letterbox.b, letterbox.a);
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  // Only the bars are cleared: the battle covers the frame, and a clear under it would
+  // cost the software renderer a whole output's worth of writes for nothing.
+  SDL_BlendMode blend;
+  SDL_GetRenderDrawBlendMode(renderer_, &blend);
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  const int frameBottom = frame.y + frame.h;
+  const int frameRight = frame.x + frame.w;
+  const SDL_Rect bars[] = {{0, 0, outputWidth, frame.y},
+                           {0, frameBottom, outputWidth, outputHeight - frameBottom},
+                           {0, frame.y, frame.x, frame.h},
+                           {frameRight, frame.y, outputWidth - frameRight, frame.h}};
+  for (const SDL_Rect& bar : bars) {
+    if (bar.w > 0 && bar.h > 0) SDL_RenderFillRect(renderer_, &bar);
+  }
   SDL_RenderSetClipRect(renderer_, &frame);
-  world_->Draw(viewport_);
+  if (!world_->Draw(viewport_)) {
+    SDL_SetRenderDrawColor(renderer_, letterbox.r, letterbox.g, letterbox.b, letterbox.a);
+    SDL_RenderFillRect(renderer_, &frame);
+  }
+  SDL_SetRenderDrawBlendMode(renderer_, blend);
   SDL_RenderSetClipRect(renderer_, &frame);
   canvases_->Draw(viewport_);
   SDL_RenderSetClipRect(renderer_, nullptr);

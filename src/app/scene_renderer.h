@@ -7,6 +7,7 @@
 #include "app/viewport.h"
 
 struct SDL_Renderer;
+struct SDL_Surface;
 
 namespace vanguard {
 
@@ -18,7 +19,8 @@ class WorldRenderer;
 // the battle camera inside it, then every interface canvas on top.
 class SceneRenderer final {
  public:
-  SceneRenderer(SDL_Renderer* renderer, GlyphCache& glyphs);
+  // `output`: the surface a software renderer draws into, if it is known (CanvasRenderer).
+  SceneRenderer(SDL_Renderer* renderer, GlyphCache& glyphs, SDL_Surface* output = nullptr);
   ~SceneRenderer();
   SceneRenderer(const SceneRenderer&) = delete;
   SceneRenderer& operator=(const SceneRenderer&) = delete;

@@ -240,7 +240,7 @@ int WindowFrontEnd::RunScreenshot() {
     World world;
     OffscreenTarget target(options_.width, options_.height);
     GlyphCache glyphs(target.renderer(), *fonts);
-    SceneRenderer scene(target.renderer(), glyphs);
+    SceneRenderer scene(target.renderer(), glyphs, target.surface());
     ApplyScreenFacts(target.width(), target.height(), options_.safeArea);
     GameStartup::Begin(world, options_.adverts, ScreenShowcase::OnTitle(options_.screen));
     const int frames = std::max(options_.frames, kScreenshotWarmFrames + 1);

@@ -18,6 +18,7 @@
 #include "app/figure_motion.h"
 #include "app/glyph_cache.h"
 #include "app/sdl_color.h"
+#include "app/surface_blender.h"
 #include "app/viewport.h"
 #include "battle/monster.h"
 #include "engine/animation_state_player.h"
@@ -36,9 +37,12 @@ namespace vanguard {
 namespace {
 
 constexpr float kTau = 2.0f * std::numbers::pi_v<float>;
-// Scaled copies not drawn for this many frames are freed (a dead monster's fall leaves a
-// trail of rotations behind it).
-constexpr uint64_t kIdleFrames = 90;
+// Scaled copies not drawn for this many frames are freed. Ten seconds outlast the gap
+// between two kills: a dying monster falls through the same rotations as the one before
+// it, and turning a copy costs more than the rest of a frame's figures together.
+constexpr uint64_t kIdleCopyFrames = 600;
+// Painted layers are large and come back only when the band does.
+constexpr uint64_t kIdleLayerFrames = 90;
 constexpr int kMaxTextureSide = 4096;
 // Monsters are authored at scales near 1 against heroes fielded at 2.5; drawn that small
 // they would be specks beside the party, so a monster's glyph counts double.
@@ -283,6 +287,7 @@ void PaintNear(Painting& p, const BackdropPalette& c) {
 // part below it, both one period wide.
 struct BakedLayer {
   SDL_Texture* edge = nullptr;
+  std::vector<uint32_t> edgePixels;  // what `edge` holds, to blend straight from
   SDL_Texture* solid = nullptr;
   int width = 0;  // pixels of one period
   int height = 0;
@@ -295,10 +300,32 @@ struct BakedLayer {
 
 // ---- what one frame draws -------------------------------------------------------------
 
+// Output rows [top, bottom) painted opaquely across the whole view.
+struct Band {
+  int top = 0;
+  int bottom = 0;  // at or above top: no rows
+
+  bool Empty() const { return bottom <= top; }
+  // Both, when they meet; otherwise the taller, which hides less than both but never
+  // more than is hidden.
+  Band With(Band other) const {
+    if (Empty()) return other;
+    if (other.Empty()) return *this;
+    if (other.top <= bottom && top <= other.bottom) {
+      return {std::min(top, other.top), std::max(bottom, other.bottom)};
+    }
+    return other.bottom - other.top > bottom - top ? other : *this;
+  }
+};
+
 struct Blit {
   SDL_Texture* texture = nullptr;  // null: a filled rectangle
   SDL_Rect dst{};
   SDL_Color tint{255, 255, 255, 255};
+  // The texture's own size: a copy of exactly that size is one-to-one, and may be cut.
+  int width = 0;
+  int height = 0;
+  const uint32_t* pixels = nullptr;  // what the texture holds, `width` a row, when kept
 };
 
 struct Item {
@@ -308,6 +335,10 @@ struct Item {
   size_t sequence = 0;
   size_t first = 0;  // into the frame's blits
   size_t count = 0;
+  // The rows the item paints opaquely across the view, so that what is drawn before it
+  // there never shows, and the rows the items after it paint so.
+  Band covers;
+  Band hidden;
 };
 
 struct Figure {
@@ -335,7 +366,8 @@ Vector2 Rotate(Vector2 v, float degrees) {
 }  // namespace
 
 struct WorldRenderer::Impl {
-  Impl(SDL_Renderer* r, GlyphCache& g) : renderer(r), glyphs(g) {}
+  Impl(SDL_Renderer* r, GlyphCache& g, SDL_Surface* output)
+      : renderer(r), glyphs(g), blender(r, output), keepPixels(output != nullptr) {}
 
   ~Impl() {
     for (auto& [key, entry] : scaled) SDL_DestroyTexture(entry.texture);
@@ -348,10 +380,13 @@ struct WorldRenderer::Impl {
     int width = 0;
     int height = 0;
     uint64_t lastUsed = 0;
+    std::vector<uint32_t> pixels;  // what the texture holds, when blending goes around SDL
   };
 
   SDL_Renderer* renderer;
   GlyphCache& glyphs;
+  SurfaceBlender blender;
+  bool keepPixels;  // copies keep their pixels, for the blender
   uint64_t frame = 0;
   std::unordered_map<std::string, Scaled> scaled;
   std::unordered_map<std::string, float> aspects;  // width over height; 0: no such glyph
@@ -368,7 +403,6 @@ struct WorldRenderer::Impl {
   std::unordered_map<const ParticleEffect*, Vector2> trails;  // last frame's positions
   std::unordered_map<const ParticleEffect*, Vector2> nextTrails;
   Stats* stats = nullptr;
-  bool skyCovers = false;  // an opaque far layer fills the whole view this frame
 
   Vector2 ToPixels(Vector3 world) const {
     const Vector3 v = camera->WorldToViewportPoint(world);
@@ -471,6 +505,14 @@ struct WorldRenderer::Impl {
       SDL_RenderCopyEx(renderer, source, nullptr, &dst, degrees, nullptr,
                        static_cast<SDL_RendererFlip>(flip));
     }
+    std::vector<uint32_t> pixels;
+    if (keepPixels) {
+      pixels.resize(static_cast<size_t>(outW) * static_cast<size_t>(outH));
+      if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(),
+                               outW * 4) != 0) {
+        pixels.clear();
+      }
+    }
     SDL_SetRenderTarget(renderer, previous);
 
     SDL_SetTextureColorMod(source, r, g, b);
@@ -478,7 +520,7 @@ struct WorldRenderer::Impl {
     SDL_SetTextureBlendMode(source, blend);
     SDL_SetTextureScaleMode(source, scaleMode);
 
-    return &(scaled[key] = Scaled{texture, outW, outH, frame});
+    return &(scaled[key] = Scaled{texture, outW, outH, frame, std::move(pixels)});
   }
 
   // Queues a copy whose unturned box of w x h has its centre at `centre`.
@@ -502,12 +544,15 @@ struct WorldRenderer::Impl {
          {static_cast<int>(std::lround(centre.x - static_cast<float>(copy->width) / 2)),
           static_cast<int>(std::lround(centre.y - static_cast<float>(copy->height) / 2)),
           copy->width, copy->height},
-         tint});
+         tint,
+         copy->width,
+         copy->height,
+         copy->pixels.empty() ? nullptr : copy->pixels.data()});
     ++item.count;
   }
 
   Item& NewItem(const GameObject& object, int order, float z) {
-    items.push_back({object.layer(), order, z, items.size(), blits.size(), 0});
+    items.push_back({object.layer(), order, z, items.size(), blits.size(), 0, {}, {}});
     return items.back();
   }
 
@@ -566,8 +611,12 @@ struct WorldRenderer::Impl {
       return t;
     };
     layer.edge = upload(layer.firstRow, layer.solidRow, SDL_BLENDMODE_BLEND);
+    if (layer.edge != nullptr && keepPixels) {
+      layer.edgePixels.assign(painting.data() + static_cast<size_t>(layer.firstRow) * width,
+                              painting.data() + static_cast<size_t>(layer.solidRow) * width);
+    }
     layer.solid = upload(layer.solidRow, height, SDL_BLENDMODE_NONE);
-    return &(layers[key] = layer);
+    return &(layers[key] = std::move(layer));
   }
 
   void AddBackdrop(const GameObject& object, const SpriteRenderer& sprite, BackdropKind kind) {
@@ -597,35 +646,43 @@ struct WorldRenderer::Impl {
     const auto rowY = [&](int row) {
       return static_cast<int>(std::lround(topLeft.y + static_cast<float>(row) * rowPixels));
     };
-    if (kind == BackdropKind::far && tint.a == 255 && left <= viewport.left &&
-        end >= viewport.left + viewport.WidthPixels() &&
-        topLeft.y + size.y * ppu >= viewport.top + viewport.HeightPixels()) {
-      skyCovers = true;
-    }
+    // Fills and solid rows are copied, not blended: across the whole view they hide
+    // whatever lies behind them.
+    const bool across = left <= viewport.left && end >= viewport.left + viewport.WidthPixels();
     if (kind == BackdropKind::far && topLeft.y > viewport.top) {
       // The sky goes on above the layer.
+      const int skyTop = static_cast<int>(std::lround(viewport.top));
       blits.push_back(
           {nullptr,
-           {static_cast<int>(std::lround(viewport.left)),
-            static_cast<int>(std::lround(viewport.top)),
-            static_cast<int>(std::lround(viewport.WidthPixels())),
-            rowY(0) - static_cast<int>(std::lround(viewport.top))},
+           {static_cast<int>(std::lround(viewport.left)), skyTop,
+            static_cast<int>(std::lround(viewport.WidthPixels())), rowY(0) - skyTop},
            {Channel(baked->skyTop.r * tint.r / 255.0f), Channel(baked->skyTop.g * tint.g / 255.0f),
             Channel(baked->skyTop.b * tint.b / 255.0f), 255}});
       ++item.count;
+      item.covers = {skyTop, rowY(0)};
     }
     for (int k = static_cast<int>(std::floor((left - start) / periodPixels));; ++k) {
       const float x = start + static_cast<float>(k) * periodPixels;
       if (x >= end) break;
       const int x0 = static_cast<int>(std::lround(x));
       const int x1 = static_cast<int>(std::lround(x + periodPixels));
-      for (const auto& [texture, from, to] :
-           {std::tuple{baked->edge, baked->firstRow, baked->solidRow},
-            std::tuple{baked->solid, baked->solidRow, baked->height}}) {
+      const uint32_t* edgePixels = baked->edgePixels.empty() ? nullptr : baked->edgePixels.data();
+      for (const auto& [texture, from, to, pixels] :
+           {std::tuple{baked->edge, baked->firstRow, baked->solidRow, edgePixels},
+            std::tuple{baked->solid, baked->solidRow, baked->height,
+                       static_cast<const uint32_t*>(nullptr)}}) {
         if (texture == nullptr) continue;
-        blits.push_back({texture, {x0, rowY(from), x1 - x0, rowY(to) - rowY(from)}, tint});
+        blits.push_back({texture,
+                         {x0, rowY(from), x1 - x0, rowY(to) - rowY(from)},
+                         tint,
+                         baked->width,
+                         to - from,
+                         pixels});
         ++item.count;
       }
+    }
+    if (across && baked->solid != nullptr) {
+      item.covers = item.covers.With({rowY(baked->solidRow), rowY(baked->height)});
     }
   }
 
@@ -746,7 +803,7 @@ struct WorldRenderer::Impl {
           Tint(effect.color(), std::clamp(alpha, 0.0f, 1.0f)));
     };
     // Over every sprite: effects flash in front of the fighters they hit.
-    items.push_back({INT_MAX, 0, position.z, items.size(), blits.size(), 0});
+    items.push_back({INT_MAX, 0, position.z, items.size(), blits.size(), 0, {}, {}});
     Item& item = items.back();
     ++stats->particles;
     if (effect.loop()) {
@@ -808,12 +865,57 @@ struct WorldRenderer::Impl {
     for (size_t i = 0; i < object.childCount(); ++i) Walk(*object.GetChild(i), context);
   }
 
+  // The blit's rows from `from` to `to`.
+  void DrawRows(const Blit& blit, int from, int to) {
+    SDL_Rect dst = blit.dst;
+    dst.y = from;
+    dst.h = to - from;
+    if (blit.texture == nullptr) {
+      SDL_SetRenderDrawColor(renderer, blit.tint.r, blit.tint.g, blit.tint.b, blit.tint.a);
+      SDL_RenderFillRect(renderer, &dst);
+      return;
+    }
+    SDL_SetTextureColorMod(blit.texture, blit.tint.r, blit.tint.g, blit.tint.b);
+    SDL_SetTextureAlphaMod(blit.texture, blit.tint.a);
+    // A one-to-one copy whose pixels are kept is blended straight into the output.
+    if (blit.pixels != nullptr && blit.dst.w == blit.width && blit.dst.h == blit.height &&
+        blender.Copy(blit.pixels, blit.width, {0, from - blit.dst.y, blit.width, dst.h}, dst.x,
+                     dst.y, blit.tint)) {
+      return;
+    }
+    if (dst.h == blit.dst.h) {
+      SDL_RenderCopy(renderer, blit.texture, nullptr, &dst);
+      return;
+    }
+    const SDL_Rect part{0, from - blit.dst.y, blit.width, dst.h};
+    SDL_RenderCopy(renderer, blit.texture, &part, &dst);
+  }
+
+  // The blit without the rows that `hidden` covers. Only a one-to-one copy (or a fill) is
+  // cut: a stretched one would sample its rows anew, so it is drawn whole or not at all.
+  void DrawVisible(const Blit& blit, Band hidden) {
+    const int top = blit.dst.y;
+    const int bottom = blit.dst.y + blit.dst.h;
+    if (hidden.Empty() || hidden.bottom <= top || hidden.top >= bottom) {
+      DrawRows(blit, top, bottom);
+      return;
+    }
+    if (hidden.top <= top && hidden.bottom >= bottom) return;
+    const bool exact =
+        blit.texture == nullptr || (blit.dst.w == blit.width && blit.dst.h == blit.height);
+    if (!exact) {
+      DrawRows(blit, top, bottom);
+      return;
+    }
+    if (hidden.top > top) DrawRows(blit, top, hidden.top);
+    if (hidden.bottom < bottom) DrawRows(blit, hidden.bottom, bottom);
+  }
+
   void Draw(const Viewport& view, const Camera& main, World& world) {
     camera = &main;
     viewport = view;
     ppu = view.canvas.y / (2.0f * main.orthographicSize()) * view.scale;
     backdrop = BackdropLook::meadow;
-    skyCovers = false;
     items.clear();
     blits.clear();
     nextTrails.clear();
@@ -841,23 +943,21 @@ struct WorldRenderer::Impl {
     SDL_BlendMode previousBlend;
     SDL_GetRenderDrawBlendMode(renderer, &previousBlend);
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
-    if (!skyCovers) {
-      const Color background = main.backgroundColor();
-      SDL_SetRenderDrawColor(renderer, Channel(background.r), Channel(background.g),
-                             Channel(background.b), 255);
-      SDL_RenderFillRect(renderer, &canvas);
+    // Each item is cut where nearer layers hide the view: the far layers lie mostly under
+    // the near ones, and copying them whole would write those rows two or three times.
+    Band hidden;
+    for (auto item = items.rbegin(); item != items.rend(); ++item) {
+      item->hidden = hidden;
+      hidden = hidden.With(item->covers);
     }
+    const Color background = main.backgroundColor();
+    DrawVisible({nullptr,
+                 canvas,
+                 {Channel(background.r), Channel(background.g), Channel(background.b), 255}},
+                hidden);
     for (const Item& item : items) {
       for (size_t i = item.first; i < item.first + item.count; ++i) {
-        const Blit& blit = blits[i];
-        if (blit.texture == nullptr) {
-          SDL_SetRenderDrawColor(renderer, blit.tint.r, blit.tint.g, blit.tint.b, blit.tint.a);
-          SDL_RenderFillRect(renderer, &blit.dst);
-          continue;
-        }
-        SDL_SetTextureColorMod(blit.texture, blit.tint.r, blit.tint.g, blit.tint.b);
-        SDL_SetTextureAlphaMod(blit.texture, blit.tint.a);
-        SDL_RenderCopy(renderer, blit.texture, nullptr, &blit.dst);
+        DrawVisible(blits[i], item.hidden);
       }
     }
     SDL_SetRenderDrawBlendMode(renderer, previousBlend);
@@ -866,7 +966,7 @@ struct WorldRenderer::Impl {
 
   void EndFrame() {
     for (auto it = scaled.begin(); it != scaled.end();) {
-      if (frame - it->second.lastUsed > kIdleFrames) {
+      if (frame - it->second.lastUsed > kIdleCopyFrames) {
         SDL_DestroyTexture(it->second.texture);
         it = scaled.erase(it);
       } else {
@@ -874,7 +974,7 @@ struct WorldRenderer::Impl {
       }
     }
     for (auto it = layers.begin(); it != layers.end();) {
-      if (frame - it->second.lastUsed > kIdleFrames) {
+      if (frame - it->second.lastUsed > kIdleLayerFrames) {
         DestroyLayer(it->second);
         it = layers.erase(it);
       } else {
@@ -885,19 +985,21 @@ struct WorldRenderer::Impl {
   }
 };
 
-WorldRenderer::WorldRenderer(SDL_Renderer* renderer, GlyphCache& glyphs)
-    : impl_(std::make_unique<Impl>(renderer, glyphs)) {}
+WorldRenderer::WorldRenderer(SDL_Renderer* renderer, GlyphCache& glyphs, SDL_Surface* output)
+    : impl_(std::make_unique<Impl>(renderer, glyphs, output)) {}
 
 WorldRenderer::~WorldRenderer() = default;
 
-void WorldRenderer::Draw(const Viewport& viewport) {
+bool WorldRenderer::Draw(const Viewport& viewport) {
   stats_ = {};
   impl_->stats = &stats_;
   World* world = World::Current();
   const Camera* camera = Camera::Main();
-  if (world != nullptr && camera != nullptr) impl_->Draw(viewport, *camera, *world);
+  const bool drawn = world != nullptr && camera != nullptr;
+  if (drawn) impl_->Draw(viewport, *camera, *world);
   impl_->EndFrame();
   stats_.cachedTextures = static_cast<int>(impl_->scaled.size());
+  return drawn;
 }
 
 }  // namespace vanguard

@@ -3,6 +3,7 @@
 #include <memory>
 
 struct SDL_Renderer;
+struct SDL_Surface;
 
 namespace vanguard {
 
@@ -27,12 +28,16 @@ class WorldRenderer final {
     int texturesMade = 0;  // scaled copies made this frame: a steady scene makes none
   };
 
-  WorldRenderer(SDL_Renderer* renderer, GlyphCache& glyphs);
+  // `output`, when given, is the surface a software renderer draws into: figures and the
+  // landscape's edges are then blended into it directly (see SurfaceBlender).
+  WorldRenderer(SDL_Renderer* renderer, GlyphCache& glyphs, SDL_Surface* output = nullptr);
   ~WorldRenderer();
   WorldRenderer(const WorldRenderer&) = delete;
   WorldRenderer& operator=(const WorldRenderer&) = delete;
 
-  void Draw(const Viewport& viewport);
+  // True when the frame covered the whole design canvas opaquely (a camera was there to
+  // look through), so nothing drawn before it there still shows.
+  bool Draw(const Viewport& viewport);
 
   // What the last Draw did.
   const Stats& stats() const { return stats_; }

@@ -43,7 +43,7 @@ class CanvasRendererTest : public ::testing::Test {
     auto fonts = GlyphCache::FindFonts(&problem);
     ASSERT_TRUE(fonts.has_value()) << problem;
     glyphs_ = std::make_unique<GlyphCache>(target_.renderer(), *fonts);
-    renderer_ = std::make_unique<CanvasRenderer>(target_.renderer(), *glyphs_);
+    renderer_ = std::make_unique<CanvasRenderer>(target_.renderer(), *glyphs_, target_.surface());
     // An opaque black backdrop under everything wipes the previous frame.
     GameObject& backdrop = MakeCanvas(-1000);
     ScreenLayout::AddPanel(ScreenLayout::CreateStretched("Black", backdrop), Color::black(), false);

@@ -68,7 +68,7 @@ std::vector<Frame> RenderAtTextSizes(std::string_view screen, const std::string&
   if (!fonts) return frames;
   OffscreenTarget target(width, height);
   GlyphCache glyphs(target.renderer(), *fonts);
-  SceneRenderer scene(target.renderer(), glyphs);
+  SceneRenderer scene(target.renderer(), glyphs, target.surface());
   for (size_t i = 0; i < sizes.size(); ++i) {
     AccessibilitySettings::SetTextSize(sizes[i]);
     scene.Draw(width, height);

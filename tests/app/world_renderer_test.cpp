@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/game_scene.h"
@@ -19,6 +20,7 @@
 #include "engine/game_object.h"
 #include "engine/particle_effect.h"
 #include "engine/sprite_renderer.h"
+#include "engine/subscription.h"
 #include "engine/ui/canvas.h"
 #include "presentation/theme.h"
 #include "progress/accessibility_settings.h"
@@ -49,7 +51,7 @@ class WorldRendererTest : public ::testing::Test {
     auto fonts = GlyphCache::FindFonts(&problem);
     ASSERT_TRUE(fonts.has_value()) << problem;
     glyphs_ = std::make_unique<GlyphCache>(target_.renderer(), *fonts);
-    renderer_ = std::make_unique<WorldRenderer>(target_.renderer(), *glyphs_);
+    renderer_ = std::make_unique<WorldRenderer>(target_.renderer(), *glyphs_, target_.surface());
   }
 
   // The battle camera's framing: looking at the origin, 14 world units high.
@@ -259,6 +261,52 @@ TEST_F(WorldRendererTest, BackdropScrollsWithItsTextureOffsetAndRepeatsSeamlessl
   EXPECT_EQ(Draw(), moved);
 }
 
+// The layers are drawn far to near and the ground of a nearer one hides the farther ones:
+// a figure between two layers shows in the open sky and not under the near ground, and
+// one in front of them shows anywhere.
+TEST_F(WorldRendererTest, NearerLayersHideWhatLiesBehindThemAndNothingInFrontOfThem) {
+  MakeCamera({0.0f, 2.5f, -10.0f});
+  const std::pair<const char*, int> layers[] = {
+      {"background_far", -30}, {"background_middle", -20}, {"background_near", -10}};
+  for (const auto& [name, order] : layers) {
+    GameObject& layer = GameObject::Create(name);
+    layer.transform().SetPosition({0.0f, 2.5f, 20.0f});
+    layer.transform().SetLocalScale({40.0f, 16.0f, 1.0f});
+    auto& sprite = layer.AddComponent<SpriteRenderer>();
+    sprite.SetSprite(name);
+    sprite.SetSortingOrder(order);
+  }
+  struct Case {
+    const char* what;
+    int order;
+    float y;
+    bool shows;
+  };
+  const Case cases[] = {
+      {"between the far and middle layers, in the sky", -25, 7.5f, true},
+      {"between the far and middle layers, under the ground", -25, -4.0f, false},
+      {"behind the near layer, under its ground", -15, -4.0f, false},
+      {"in front of every layer, on the ground", 0, -4.0f, true},
+  };
+  SpriteRenderer& figure = MakeGlyph("⬜", {});
+  figure.SetColor({1.0f, 0.0f, 0.0f, 1.0f});
+  for (const Case& c : cases) {
+    figure.SetSortingOrder(c.order);
+    figure.transform().SetPosition({0.0f, c.y, 0.0f});
+    figure.gameObject().SetActive(false);
+    const std::vector<uint32_t> without = Draw();
+    figure.gameObject().SetActive(true);
+    const std::vector<uint32_t> with = Draw();
+    size_t changed = 0;
+    for (size_t i = 0; i < with.size(); ++i) changed += with[i] != without[i] ? 1 : 0;
+    if (c.shows) {
+      EXPECT_GT(changed, 2000u) << c.what;
+    } else {
+      EXPECT_EQ(changed, 0u) << c.what;
+    }
+  }
+}
+
 TEST_F(WorldRendererTest, AttackLungesTowardTheFacingSideAndDeathFadesAway) {
   MakeCamera();
   SpriteRenderer& sprite = MakeGlyph("💂", {});
@@ -364,6 +412,33 @@ TEST_F(WorldRendererTest, GameSceneBattleFrame) {
   // The sky reaches the top of the view, above the far layer's own edge.
   EXPECT_NE(pixels[kWidth / 2] & 0xFFFFFFu, 0u);
   if (const char* file = std::getenv("VANGUARD_WORLD_PNG")) target_.SavePng(file);
+}
+
+// Copies are made the first time a pose is met and kept while the battle goes on: after a
+// few kills, the next ones (each monster falling through the same turns) make none.
+TEST_F(WorldRendererTest, SteadyBattleMakesNoNewCopies) {
+  GameScene::Register(world_.world().sceneManager());
+  world_.world().sceneManager().LoadScene(GameScene::sceneName);
+  world_.Step(1, 1.0f / 60.0f);
+  camera_ = Camera::Main();
+  ASSERT_NE(camera_, nullptr);
+  const auto play = [&](int frames) {
+    int made = 0;
+    for (int i = 0; i < frames; ++i) {
+      world_.Step(1, 1.0f / 60.0f);
+      renderer_->Draw(viewport_);
+      glyphs_->EndFrame();
+      made += renderer_->stats().texturesMade;
+    }
+    return made;
+  };
+  int kills = 0;
+  Subscription killed =
+      StageMaster::StageMonsterKillCountUpdated.Subscribe([&](int32_t) { ++kills; });
+  EXPECT_GT(play(60 * 15), 0);
+  kills = 0;
+  EXPECT_EQ(play(60 * 15), 0);
+  EXPECT_GE(kills, 3) << "kills to watch";
 }
 
 // The landscape is painted in the look of the band being played: its sky at the top of

@@ -49,7 +49,7 @@ std::vector<std::string> RenderedGame::DrawAndCheck(const std::string& pngFile) 
   }
   OffscreenTarget target(width, height);
   GlyphCache glyphs(target.renderer(), *fonts);
-  SceneRenderer scene(target.renderer(), glyphs);
+  SceneRenderer scene(target.renderer(), glyphs, target.surface());
   scene.Draw(width, height);
   const std::vector<uint32_t> pixels = target.ReadPixels();
   EXPECT_GT(std::set<uint32_t>(pixels.begin(), pixels.end()).size(), 50u) << "a blank picture";
