@@ -14,6 +14,7 @@ PlatformServices::PlatformServices(const std::filesystem::path& dataDir,
   lock_ = std::make_unique<SaveFolderLock>(dataDir);
   save_ = std::make_unique<SqlitePreferencesStore>(savePath_);
   SaveBackups(dataDir / SaveBackups::folderName).MakeDaily(*save_, clock_->UtcNow());
+  import_ = std::make_unique<SaveImport>(*save_, dataDir / SaveBackups::folderName);
   device_ = std::make_unique<DesktopDevice>(dataDir, VANGUARD_VERSION);
   analytics_ = std::make_unique<JsonLinesAnalyticsClient>(dataDir);
   secondAnalytics_ = std::make_unique<JsonLinesAnalyticsClient>(dataDir, secondAnalyticsFileName);
@@ -26,9 +27,11 @@ PlatformServices::PlatformServices(const std::filesystem::path& dataDir,
   Platform::SetSecondAnalytics(secondAnalytics_.get());
   notifications_.SetPresenter(&DesktopNotifier::Show);
   LocalNotifications::Register(&notifications_);
+  SaveImport::Register(import_.get());
 }
 
 PlatformServices::~PlatformServices() {
+  SaveImport::Register(nullptr);
   LocalNotifications::Register(nullptr);
   Platform::Reset();
 }

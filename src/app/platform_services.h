@@ -8,6 +8,7 @@
 #include "engine/device_clock.h"
 #include "engine/resources.h"
 #include "engine/save_folder_lock.h"
+#include "engine/save_import.h"
 #include "engine/sqlite_preferences_store.h"
 #include "online/json_lines_analytics_client.h"
 
@@ -44,6 +45,7 @@ class PlatformServices final {
   Resources content_;
   std::unique_ptr<DeviceClock> clock_;
   std::unique_ptr<SqlitePreferencesStore> save_;
+  std::unique_ptr<SaveImport> import_;
   std::unique_ptr<DesktopDevice> device_;
   std::unique_ptr<JsonLinesAnalyticsClient> analytics_;
   std::unique_ptr<JsonLinesAnalyticsClient> secondAnalytics_;

@@ -9,8 +9,9 @@
 #include "engine/save_backups.h"
 #include "engine/save_error.h"
 #include "engine/save_folder_lock.h"
+#include "engine/save_import.h"
 #include "engine/sqlite_preferences_store.h"
-#include "progress/save_keys.h"
+#include "progress/save_summary.h"
 
 namespace vanguard {
 namespace {
@@ -18,9 +19,9 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string Summary(const SqlitePreferencesStore& save) {
-  return "stage " + std::to_string(save.GetInt(SaveKeys::lastPlayingStage, 1)) + " (best " +
-         std::to_string(save.GetInt(SaveKeys::lastClearedStage, 1)) + "), gold " +
-         std::to_string(save.GetInt(SaveKeys::gold, 0));
+  const SaveSummary summary = SaveSummary::Of(save);
+  return "stage " + std::to_string(summary.stage) + " (best " + std::to_string(summary.best) +
+         "), " + std::to_string(summary.heroes) + " heroes, gold " + std::to_string(summary.gold);
 }
 
 // The file's copy, its write-ahead log and index beside it.
@@ -86,8 +87,7 @@ int SaveFileCommands::Import(const fs::path& dataDir, const fs::path& file, Date
   SqlitePreferencesStore save(dataDir / PlatformServices::saveFileName);
   const std::string before = Summary(save);
   const fs::path backup =
-      SaveBackups(dataDir / SaveBackups::folderName).MakeBeforeImport(save, now);
-  save.ReplaceWith(*incoming);
+      SaveImport(save, dataDir / SaveBackups::folderName).Replace(incoming->Rows(), now);
   out << "Imported " << file.string() << ": now " << Summary(save) << "; the save it replaced ("
       << before << ") is kept in " << backup.string() << '\n';
   return 0;

@@ -51,4 +51,17 @@ bool MemoryPreferencesStore::HasKey(std::string_view key) const {
   return values_.contains(key);
 }
 
+std::vector<PreferenceRow> MemoryPreferencesStore::Rows() const {
+  std::vector<PreferenceRow> rows;
+  rows.reserve(values_.size());
+  for (const auto& [key, value] : values_) rows.push_back({key, value});
+  return rows;
+}
+
+void MemoryPreferencesStore::ReplaceAll(const std::vector<PreferenceRow>& rows) {
+  MemoryPreferencesStore replaced;
+  for (const PreferenceRow& row : rows) replaced.Put(row.key, row.value);
+  values_ = std::move(replaced.values_);
+}
+
 }  // namespace vanguard

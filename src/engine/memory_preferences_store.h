@@ -20,9 +20,11 @@ class MemoryPreferencesStore final : public PreferencesStore {
   std::string GetString(std::string_view key, std::string_view defaultValue = {}) const override;
   void SetString(std::string_view key, std::string_view value) override;
   bool HasKey(std::string_view key) const override;
+  std::vector<PreferenceRow> Rows() const override;
+  void ReplaceAll(const std::vector<PreferenceRow>& rows) override;
 
  private:
-  using Value = std::variant<int32_t, float, std::string>;
+  using Value = decltype(PreferenceRow::value);
 
   template <typename T>
   const T* Find(std::string_view key) const;

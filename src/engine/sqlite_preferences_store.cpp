@@ -8,6 +8,7 @@
 #include <limits>
 #include <string>
 #include <utility>
+#include <variant>
 
 #include "engine/save_error.h"
 
@@ -241,8 +242,7 @@ int32_t SqlitePreferencesStore::GetInt(std::string_view key, int32_t defaultValu
 }
 
 void SqlitePreferencesStore::SetInt(std::string_view key, int32_t value) {
-  sqlite3_bind_int(upsert_.get(), 3, value);
-  Commit(key, kInteger);
+  Write({std::string(key), value});
   values_.SetInt(key, value);
 }
 
@@ -251,12 +251,7 @@ float SqlitePreferencesStore::GetFloat(std::string_view key, float defaultValue)
 }
 
 void SqlitePreferencesStore::SetFloat(std::string_view key, float value) {
-  if (std::isnan(value)) {
-    sqlite3_bind_null(upsert_.get(), 3);
-  } else {
-    sqlite3_bind_double(upsert_.get(), 3, value);
-  }
-  Commit(key, kFloat);
+  Write({std::string(key), value});
   values_.SetFloat(key, value);
 }
 
@@ -266,11 +261,7 @@ std::string SqlitePreferencesStore::GetString(std::string_view key,
 }
 
 void SqlitePreferencesStore::SetString(std::string_view key, std::string_view value) {
-  if (sqlite3_bind_text64(upsert_.get(), 3, TextOf(value), value.size(), SQLITE_STATIC,
-                          SQLITE_UTF8) != SQLITE_OK) {
-    Fail("could not write \"" + std::string(key) + "\" (the text is too long)");
-  }
-  Commit(key, kText);
+  Write({std::string(key), std::string(value)});
   values_.SetString(key, value);
 }
 
@@ -304,27 +295,52 @@ void SqlitePreferencesStore::CopyTo(const std::filesystem::path& file) const {
   }
 }
 
-void SqlitePreferencesStore::ReplaceWith(const SqlitePreferencesStore& other) {
-  Statement attach = Prepare("ATTACH DATABASE ?1 AS incoming");
-  const std::string source = other.file_.string();
-  sqlite3_bind_text(attach.get(), 1, source.c_str(), -1, SQLITE_TRANSIENT);
-  if (sqlite3_step(attach.get()) != SQLITE_DONE) {
-    Fail("could not read \"" + source + "\" (" + sqlite3_errmsg(database_.get()) + ")");
+void SqlitePreferencesStore::Write(const PreferenceRow& row) {
+  sqlite3_stmt* upsert = upsert_.get();
+  if (const auto* integer = std::get_if<int32_t>(&row.value)) {
+    sqlite3_bind_int(upsert, 3, *integer);
+    Commit(row.key, kInteger);
+  } else if (const auto* real = std::get_if<float>(&row.value)) {
+    if (std::isnan(*real)) {
+      sqlite3_bind_null(upsert, 3);
+    } else {
+      sqlite3_bind_double(upsert, 3, *real);
+    }
+    Commit(row.key, kFloat);
+  } else {
+    const std::string& text = std::get<std::string>(row.value);
+    if (sqlite3_bind_text64(upsert, 3, TextOf(text), text.size(), SQLITE_STATIC, SQLITE_UTF8) !=
+        SQLITE_OK) {
+      Fail("could not write \"" + row.key + "\" (the text is too long)");
+    }
+    Commit(row.key, kText);
   }
-  attach.reset();
-  const char* replace =
-      "BEGIN IMMEDIATE; DELETE FROM main.prefs; "
-      "INSERT INTO main.prefs(key, kind, value) SELECT key, kind, value FROM incoming.prefs; "
-      "COMMIT";
-  char* message = nullptr;
-  const int result = sqlite3_exec(database_.get(), replace, nullptr, nullptr, &message);
-  const std::string problem = message ? message : "";
-  sqlite3_free(message);
-  if (result != SQLITE_OK) sqlite3_exec(database_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
-  sqlite3_exec(database_.get(), "DETACH DATABASE incoming", nullptr, nullptr, nullptr);
-  if (result != SQLITE_OK) Fail("could not be replaced (" + problem + ")");
-  values_ = MemoryPreferencesStore();
-  LoadValues();
+}
+
+std::vector<PreferenceRow> SqlitePreferencesStore::Rows() const {
+  return values_.Rows();
+}
+
+void SqlitePreferencesStore::ReplaceAll(const std::vector<PreferenceRow>& rows) {
+  const auto run = [this](const char* sql) {
+    if (sqlite3_exec(database_.get(), sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
+      Fail(std::string("could not be replaced (") + sqlite3_errmsg(database_.get()) + ")");
+    }
+  };
+  run("BEGIN IMMEDIATE");
+  try {
+    run("DELETE FROM prefs");
+    for (const PreferenceRow& row : rows) Write(row);
+    run("COMMIT");
+  } catch (const SaveError&) {
+    sqlite3_exec(database_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+    throw;
+  }
+  values_.ReplaceAll(rows);
+}
+
+void SqlitePreferencesStore::ReplaceWith(const SqlitePreferencesStore& other) {
+  ReplaceAll(other.Rows());
 }
 
 bool SqlitePreferencesStore::HasKey(std::string_view key) const {

@@ -34,6 +34,9 @@ class SqlitePreferencesStore final : public PreferencesStore {
   std::string GetString(std::string_view key, std::string_view defaultValue = {}) const override;
   void SetString(std::string_view key, std::string_view value) override;
   bool HasKey(std::string_view key) const override;
+  std::vector<PreferenceRow> Rows() const override;
+  // In one transaction. Throws SaveError.
+  void ReplaceAll(const std::vector<PreferenceRow>& rows) override;
 
   const std::filesystem::path& File() const { return file_; }
 
@@ -41,8 +44,7 @@ class SqlitePreferencesStore final : public PreferencesStore {
   // consistent even while this store keeps writing. The copy appears under its name only
   // once complete; a file already there is replaced. Throws SaveError naming `file`.
   void CopyTo(const std::filesystem::path& file) const;
-  // Replaces every value with those of `other`, in one transaction: a failure leaves this
-  // save as it was. Throws SaveError.
+  // Replaces every value with those of `other` (ReplaceAll of its rows).
   void ReplaceWith(const SqlitePreferencesStore& other);
 
  private:
@@ -66,6 +68,8 @@ class SqlitePreferencesStore final : public PreferencesStore {
   // Binds the key and kind, runs the upsert whose value is already bound, and throws
   // when it did not commit.
   void Commit(std::string_view key, int kind);
+  // Binds the value and commits it, leaving the values in memory alone.
+  void Write(const PreferenceRow& row);
 
   std::filesystem::path file_;
   std::unique_ptr<sqlite3, DatabaseCloser> database_;

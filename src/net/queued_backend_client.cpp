@@ -110,6 +110,16 @@ void QueuedBackendClient::ServerTime(Completion done) {
   Send("/time", nlohmann::json::object(), std::move(done));
 }
 
+void QueuedBackendClient::TransferCreate(std::string save, Completion done) {
+  Send("/transfer/create", {{"save", std::move(save)}}, std::move(done));
+}
+
+// Not sent again when its answer is lost: the code is taken by then, and the other device
+// still has the save to make a new one from.
+void QueuedBackendClient::TransferRedeem(std::string code, Completion done) {
+  Send("/transfer/redeem", {{"code", std::move(code)}}, std::move(done));
+}
+
 void QueuedBackendClient::Send(std::string route, nlohmann::json body, Completion done) {
   {
     const std::lock_guard lock(mutex_);

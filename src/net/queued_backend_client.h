@@ -45,6 +45,8 @@ class QueuedBackendClient : public BackendClient {
   void StorageSave(std::string key, std::string value, bool isPrivate, Completion done) override;
   void StorageLoad(std::string key, Completion done) override;
   void ServerTime(Completion done) override;
+  void TransferCreate(std::string save, Completion done) override;
+  void TransferRedeem(std::string code, Completion done) override;
 
   void Service() override;
 

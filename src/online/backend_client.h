@@ -43,6 +43,11 @@ class BackendClient {
   virtual void StorageSave(std::string key, std::string value, bool isPrivate, Completion done) = 0;
   virtual void StorageLoad(std::string key, Completion done) = 0;
   virtual void ServerTime(Completion done) = 0;
+  // A whole save for another device: "code" and "expires_at" (Unix seconds as text) answer
+  // it. Redeeming a code answers "save" once; a used or expired code is a 410, an unknown
+  // one a 404, too many codes made or tried a 429.
+  virtual void TransferCreate(std::string save, Completion done) = 0;
+  virtual void TransferRedeem(std::string code, Completion done) = 0;
 
   // Delivers the answers that have arrived since the last call, in the order they arrived.
   // Requests made by those completions are answered by a later call.

@@ -408,6 +408,46 @@ void ServerMaster::Load(std::string key) {
     client->StorageLoad(std::move(key), std::move(done));
 }
 
+void ServerMaster::TransferCreate(std::string save, TransferCreated taskDone) {
+  BackendClient::Completion done = [taskDone](const std::string& state, const std::string& message,
+                                              const std::string&, const nlohmann::json& answer) {
+    const std::optional<std::string> code = TextOf(answer, "code");
+    if (!BackendClient::IsSuccess(state) || !code || code->empty()) {
+      Debug::LogWarning("transfer code failed: " + state + " " + message);
+      if (taskDone) taskDone(false, "", DateTime::MinValue, state);
+      return;
+    }
+    const std::optional<std::string> expiry = TextOf(answer, "expires_at");
+    const std::optional<int64_t> seconds = expiry ? ParseInt64(*expiry) : std::nullopt;
+    DateTime expires = DateTime::MinValue;
+    try {
+      if (seconds) expires = DateTime::FromUnixSeconds(*seconds);
+    } catch (const std::out_of_range&) {
+      Debug::LogWarning("transfer code expiry " + *expiry + " is outside the calendar");
+    }
+    if (taskDone) taskDone(true, *code, expires, state);
+  };
+  if (BackendClient* client = RequireClient(done)) {
+    client->TransferCreate(std::move(save), std::move(done));
+  }
+}
+
+void ServerMaster::TransferRedeem(std::string code, TransferRedeemed taskDone) {
+  BackendClient::Completion done = [taskDone](const std::string& state, const std::string& message,
+                                              const std::string&, const nlohmann::json& answer) {
+    const std::optional<std::string> save = TextOf(answer, "save");
+    if (!BackendClient::IsSuccess(state) || !save) {
+      Debug::LogWarning("transfer redeem failed: " + state + " " + message);
+      if (taskDone) taskDone(false, "", state);
+      return;
+    }
+    if (taskDone) taskDone(true, *save, state);
+  };
+  if (BackendClient* client = RequireClient(done)) {
+    client->TransferRedeem(std::move(code), std::move(done));
+  }
+}
+
 void ServerMaster::UpdateServerTime() {
   BackendClient::Completion done = [this](const std::string& state, const std::string&,
                                           const std::string&, const nlohmann::json& answer) {

@@ -94,6 +94,18 @@ class ServerMaster final : public SingletonComponent<ServerMaster>,
   void Save(std::string key, std::string value);
   void Load(std::string key);
 
+  // Uploads a whole save (as text) for another device under a new one-time code. Success
+  // gives the code and when it expires (0 when the answer does not say); a failure gives
+  // the answer's state ("429" too many codes, or a network failure).
+  using TransferCreated = std::function<void(bool success, const std::string& code,
+                                             DateTime expires, const std::string& state)>;
+  void TransferCreate(std::string save, TransferCreated taskDone);
+  // Takes the save a code carries, once. A failure gives the state: "404" unknown, "410"
+  // used or expired, "429" too many tries, or a network failure.
+  using TransferRedeemed =
+      std::function<void(bool success, const std::string& save, const std::string& state)>;
+  void TransferRedeem(std::string code, TransferRedeemed taskDone);
+
   // The separate server-time request; its answer goes to UpdateServerTime(success, answer).
   void UpdateServerTime();
 

@@ -1,6 +1,14 @@
 #include "progress/save_keys.h"
 
+#include <algorithm>
+#include <array>
+
 namespace vanguard {
+
+bool SaveKeys::IsDeviceSetting(std::string_view key) {
+  static constexpr std::array kDeviceSettings = {push, bgm, sfx, bgmVolume, sfxVolume};
+  return std::find(kDeviceSettings.begin(), kDeviceSettings.end(), key) != kDeviceSettings.end();
+}
 
 std::string SaveKeys::Of(std::string_view pattern, int32_t id) {
   return Of(pattern, std::to_string(id));

@@ -79,6 +79,10 @@ class SaveKeys final {
   static constexpr std::string_view textSize = "textsize";    // integer step, default 0
   static constexpr std::string_view reducedMotion = "reducedmotion";  // flag, default 0
 
+  // This device's own settings (sound, notifications) rather than the player's progress:
+  // they stay on the device when a save arrives from another.
+  static bool IsDeviceSetting(std::string_view key);
+
   // A pattern with its "{0}" replaced: Of(levelKey, 51001) is "c_level_51001".
   static std::string Of(std::string_view pattern, int32_t id);
   static std::string Of(std::string_view pattern, std::string_view name);

@@ -36,11 +36,6 @@ int32_t Saturate(int64_t value) {
                                                   std::numeric_limits<int32_t>::max()));
 }
 
-bool IsStarter(int32_t id) {
-  return id == UserData::firstCharacterId || id == UserData::secondCharacterId ||
-         id == UserData::thirdCharacterId;
-}
-
 constexpr UserData::PartySlots kDefaultParty = {
     UserData::firstCharacterId, UserData::secondCharacterId, UserData::thirdCharacterId};
 
@@ -57,6 +52,58 @@ UserData& UserData::Instance() {
 
 UserData::~UserData() {
   if (instance_ == this) instance_ = nullptr;
+}
+
+bool UserData::IsStarter(int32_t id) {
+  return id == firstCharacterId || id == secondCharacterId || id == thirdCharacterId;
+}
+
+void UserData::Reload() {
+  for (int32_t* field : {&gold,
+                         &gem,
+                         &resetPoint,
+                         &adSkipPass,
+                         &adSkip,
+                         &resetCount,
+                         &todayADGemCount,
+                         &todayADCount,
+                         &premiumTicket,
+                         &attendance,
+                         &gameSpeedPass,
+                         &enableGameSpeed,
+                         &autoBossPass,
+                         &enableAutoBoss,
+                         &powerPass,
+                         &enablePower,
+                         &todayResetCount,
+                         &clearedQuestCount,
+                         &nCoupon,
+                         &pCoupon,
+                         &lastPlayingStage,
+                         &lastClearedStage}) {
+    *field = kNotRead;
+  }
+  for (DateTime* field :
+       {&lastADGemTime, &lastResetTime, &lastADTime, &lastPlayingTime, &lastAttendanceReceivedTime,
+        &enableGameSpeedBuffTime, &enableAutoBossBuffTime, &enablePowerBuffTime}) {
+    *field = DateTime::MinValue;
+  }
+  questCount.reset();
+  // The stage controller of the scene being left keeps its slots; the next one asks again.
+  partyMember.reset();
+  for (CharacterInfo& info : characterEntries_) LoadEntry(info);
+  for (TreasureInfo& info : treasureEntries_) LoadEntry(info);
+}
+
+void UserData::LoadEntry(CharacterInfo& info) {
+  const PreferencesStore& store = Store();
+  info.level = store.GetInt(SaveKeys::Of(levelKey, info.id), 1);
+  info.awaken = store.GetInt(SaveKeys::Of(awakenKey, info.id), 0);
+  info.count = store.GetInt(SaveKeys::Of(countKey, info.id), IsStarter(info.id) ? 1 : 0);
+}
+
+void UserData::LoadEntry(TreasureInfo& info) {
+  info.level = Store().GetInt(SaveKeys::Of(treaureLevelKey, info.id), 0);
 }
 
 // ---- storage helpers ----------------------------------------------------------------
@@ -360,14 +407,11 @@ const std::map<int32_t, const CharacterData*>& UserData::CharacterDataDict() {
 
 void UserData::BuildCharacters() {
   if (characters) return;
-  const PreferencesStore& store = Store();
   std::vector<CharacterInfo*> list;
   for (const CharacterData* data : CharacterDataList()) {
     CharacterInfo& info = characterEntries_.emplace_back();
     info.id = data->id;
-    info.level = store.GetInt(SaveKeys::Of(levelKey, data->id), 1);
-    info.awaken = store.GetInt(SaveKeys::Of(awakenKey, data->id), 0);
-    info.count = store.GetInt(SaveKeys::Of(countKey, data->id), IsStarter(data->id) ? 1 : 0);
+    LoadEntry(info);
     list.push_back(&info);
   }
   characters = std::move(list);
@@ -403,13 +447,12 @@ UserData::TreasureDataCostDict() {
 
 const std::vector<TreasureInfo*>& UserData::Treasures() {
   if (!treasures) {
-    const PreferencesStore& store = Store();
     std::vector<TreasureInfo*> list;
     std::map<int32_t, TreasureInfo*> dict;
     for (const TreasureData* data : TreasureDataList()) {
       TreasureInfo& info = treasureEntries_.emplace_back();
       info.id = data->id;
-      info.level = store.GetInt(SaveKeys::Of(treaureLevelKey, data->id), 0);
+      LoadEntry(info);
       list.push_back(&info);
       dict.emplace(info.id, &info);
     }

@@ -113,6 +113,13 @@ class UserData final : public Component {
   UserData() = default;
   ~UserData() override;
 
+  // Forgets every value read from the save, so the next reads load them again: after the
+  // whole save was replaced underneath (a save from another device). The hero and
+  // treasure entries stay where they are and take their new values.
+  void Reload();
+  // The three heroes a new save owns from the start.
+  static bool IsStarter(int32_t id);
+
   // Chat announcements sent by summons in this process; never saved.
   int32_t sendMessageCount = 0;
 
@@ -277,6 +284,8 @@ class UserData final : public Component {
   const TreasureData& DefinitionOf(const TreasureInfo& info);
   void RegisterPassive(const TreasureInfo& info);
   void BuildCharacters();
+  void LoadEntry(CharacterInfo& info);
+  void LoadEntry(TreasureInfo& info);
 
   int32_t LoadInt(int32_t& field, std::string_view key, int32_t defaultValue);
   void StoreInt(int32_t& field, std::string_view key, int32_t value);

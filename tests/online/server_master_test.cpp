@@ -259,6 +259,12 @@ class ScriptedBackend final : public BackendClient {
     Add("storage load", {{"key", key}}, std::move(done));
   }
   void ServerTime(Completion done) override { Add("server time", {}, std::move(done)); }
+  void TransferCreate(std::string save, Completion done) override {
+    Add("transfer create", {{"save", save}}, std::move(done));
+  }
+  void TransferRedeem(std::string code, Completion done) override {
+    Add("transfer redeem", {{"code", code}}, std::move(done));
+  }
 
   void Service() override {
     std::vector<std::function<void()>> ready;

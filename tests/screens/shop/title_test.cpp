@@ -87,6 +87,12 @@ class ScriptedBackend final : public BackendClient {
     Queue("storageload", std::move(key), std::move(done));
   }
   void ServerTime(Completion done) override { Queue("servertime", "", std::move(done)); }
+  void TransferCreate(std::string, Completion done) override {
+    Queue("transfercreate", "", std::move(done));
+  }
+  void TransferRedeem(std::string code, Completion done) override {
+    Queue("transferredeem", std::move(code), std::move(done));
+  }
 
   void Service() override {
     if (held) return;
