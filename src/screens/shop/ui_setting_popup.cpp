@@ -1,26 +1,45 @@
 #include "screens/shop/ui_setting_popup.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <exception>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include "definitions/common_logic.h"
 #include "definitions/enums.h"
+#include "engine/date_time.h"
+#include "engine/debug_log.h"
 #include "engine/device.h"
+#include "engine/device_clock.h"
 #include "engine/game_object.h"
 #include "engine/localization.h"
+#include "engine/memory_preferences_store.h"
 #include "engine/platform.h"
+#include "engine/preference_rows.h"
+#include "engine/save_import.h"
+#include "engine/scene.h"
+#include "engine/scene_manager.h"
+#include "engine/text_format.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
+#include "engine/world.h"
 #include "online/server_master.h"
 #include "presentation/sound_master.h"
 #include "presentation/theme.h"
+#include "progress/save_keys.h"
+#include "progress/save_summary.h"
 #include "progress/toasts.h"
+#include "progress/user_data.h"
 #include "screens/common/escape_action.h"
+#include "screens/common/message_master.h"
 #include "screens/common/screen_layout.h"
 #include "screens/common/screen_names.h"
 #include "screens/common/screen_openers.h"
@@ -56,6 +75,9 @@ InputField& CreateInput(GameObject& parent, std::string name, Vector2 position, 
   input.SetPlaceholder(&placeholder);
   return input;
 }
+
+// The backend's codes: twelve letters and digits.
+constexpr size_t kTransferCodeLength = 12;
 
 void PlayButton() {
   SoundMaster::Instance().PlaySFX(SoundType::button, 1.0f);
@@ -129,26 +151,146 @@ void CreateTextSizeChoice(UISettingPopup& popup, GameObject& box, float y,
   }
 }
 
-// Over the settings, which it keeps from taps while it is open.
-void CreateCouponView(UISettingPopup& popup, GameObject& root, const On& on) {
-  GameObject& coupon = ScreenLayout::CreateStretched("CouponView", root);
-  ScreenLayout::AddPanel(coupon, kTheme.surface.shadeLight, true);
-  GameObject& couponBox =
-      ScreenLayout::CreateElement("Box", coupon, {0.0f, 0.0f}, {600.0f, 420.0f});
-  ScreenLayout::AddPanel(couponBox, kTheme.surface.box, true);
-  ScreenLayout::CreateLabel(couponBox, "Title", {0.0f, 150.0f}, {440.0f, 70.0f}, 40,
-                            kTheme.text.title)
-      .SetText(Localize("ui.coupon"));
-  on(ScreenLayout::CreateButton(couponBox, "CloseButton", {250.0f, 150.0f}, {80.0f, 80.0f},
+// A view over the settings, which it keeps from taps while it is open: a box with its
+// title and a close button; answers the box, hidden with its view.
+GameObject& CreateView(GameObject& root, std::string name, Vector2 boxSize,
+                       std::string_view title, void (UISettingPopup::*close)(), const On& on) {
+  GameObject& view = ScreenLayout::CreateStretched(std::move(name), root);
+  ScreenLayout::AddPanel(view, kTheme.surface.shadeLight, true);
+  GameObject& box = ScreenLayout::CreateElement("Box", view, {0.0f, 0.0f}, boxSize);
+  ScreenLayout::AddPanel(box, kTheme.surface.box, true);
+  const float top = boxSize.y / 2.0f - 60.0f;
+  ScreenLayout::CreateLabel(box, "Title", {0.0f, top}, {440.0f, 70.0f}, 40, kTheme.text.title)
+      .SetText(Localize(title));
+  on(ScreenLayout::CreateButton(box, "CloseButton", {250.0f, top}, {80.0f, 80.0f},
                                 kTheme.button.neutral, "X"),
-     &UISettingPopup::OnClickCouponCloseButton);
+     close);
+  view.SetActive(false);
+  return box;
+}
+
+void CreateCouponView(UISettingPopup& popup, GameObject& root, const On& on) {
+  GameObject& couponBox = CreateView(root, "CouponView", {600.0f, 420.0f}, "ui.coupon",
+                                     &UISettingPopup::OnClickCouponCloseButton, on);
   popup.inputCoupon = &CreateInput(couponBox, "InputCoupon", {0.0f, 20.0f}, {520.0f, 90.0f},
                                    Localize("ui.coupon.placeholder"));
   on(ScreenLayout::CreateButton(couponBox, "UseButton", {0.0f, -125.0f}, {260.0f, 90.0f},
                                 kTheme.button.primary, Localize("ui.coupon.use")),
      &UISettingPopup::OnClickUseCoupon);
-  coupon.SetActive(false);
-  popup.objectCouponView = &coupon;
+  popup.objectCouponView = couponBox.parent();
+}
+
+// The code made on this device, to be typed on the other one.
+void CreateTransferView(UISettingPopup& popup, GameObject& root, const On& on) {
+  GameObject& box = CreateView(root, "TransferView", {600.0f, 560.0f}, "ui.setting.movedata",
+                               &UISettingPopup::OnClickTransferClose, on);
+  popup.textTransferCode = &ScreenLayout::CreateLabel(box, "TextCode", {0.0f, 90.0f},
+                                                      {540.0f, 90.0f}, 52, kTheme.text.title);
+  popup.textTransferInfo = &ScreenLayout::CreateLabel(box, "TextInfo", {0.0f, -50.0f},
+                                                      {520.0f, 160.0f}, 28, kTheme.text.normal);
+  on(ScreenLayout::CreateButton(box, "OkayButton", {0.0f, -200.0f}, {260.0f, 90.0f},
+                                kTheme.button.primary, Localize("ui.okay")),
+     &UISettingPopup::OnClickTransferClose);
+  popup.objectTransferView = box.parent();
+}
+
+void CreateLoadView(UISettingPopup& popup, GameObject& root, const On& on) {
+  GameObject& box = CreateView(root, "LoadView", {600.0f, 420.0f}, "ui.setting.loaddata",
+                               &UISettingPopup::OnClickTransferClose, on);
+  popup.inputTransferCode = &CreateInput(box, "InputCode", {0.0f, 20.0f}, {520.0f, 90.0f},
+                                         Localize("ui.transfer.placeholder"));
+  on(ScreenLayout::CreateButton(box, "RedeemButton", {0.0f, -125.0f}, {260.0f, 90.0f},
+                                kTheme.button.primary, Localize("ui.transfer.redeem")),
+     &UISettingPopup::OnClickRedeemTransfer);
+  popup.objectLoadView = box.parent();
+}
+
+// This save and the incoming one side by side, row by row.
+void CreateConfirmView(UISettingPopup& popup, GameObject& root, const On& on) {
+  GameObject& box = CreateView(root, "ConfirmView", {640.0f, 720.0f}, "ui.setting.loaddata",
+                               &UISettingPopup::OnClickTransferClose, on);
+  constexpr float kLabelX = -170.0f;
+  constexpr float kCurrentX = 40.0f;
+  constexpr float kIncomingX = 210.0f;
+  constexpr Vector2 kCell{170.0f, 56.0f};
+  ScreenLayout::CreateLabel(box, "HeadCurrent", {kCurrentX, 200.0f}, kCell, 26, kTheme.text.muted)
+      .SetText(Localize("ui.transfer.current"));
+  ScreenLayout::CreateLabel(box, "HeadIncoming", {kIncomingX, 200.0f}, kCell, 26,
+                            kTheme.text.muted)
+      .SetText(Localize("ui.transfer.incoming"));
+  constexpr const char* kRows[] = {"ui.transfer.stage", "ui.transfer.best", "ui.transfer.heroes",
+                                   "ui.transfer.gold"};
+  float y = 130.0f;
+  for (const char* row : kRows) {
+    const std::string name(std::string_view(row).substr(std::string_view("ui.transfer.").size()));
+    ScreenLayout::CreateLabel(box, "Label_" + name, {kLabelX, y}, {220.0f, 56.0f}, 30,
+                              kTheme.text.muted, TextAnchor::MiddleLeft)
+        .SetText(Localize(row));
+    popup.textCurrentSave.push_back(
+        &ScreenLayout::CreateLabel(box, "Current_" + name, {kCurrentX, y}, kCell, 30));
+    popup.textIncomingSave.push_back(
+        &ScreenLayout::CreateLabel(box, "Incoming_" + name, {kIncomingX, y}, kCell, 30));
+    y -= 66.0f;
+  }
+  ScreenLayout::CreateLabel(box, "TextWarning", {0.0f, -190.0f}, {560.0f, 110.0f}, 26,
+                            kTheme.text.normal)
+      .SetText(Localize("ui.transfer.confirminfo"));
+  on(ScreenLayout::CreateButton(box, "CancelButton", {-140.0f, -295.0f}, {250.0f, 90.0f},
+                                kTheme.button.neutral, Localize("ui.cancel")),
+     &UISettingPopup::OnClickTransferClose);
+  on(ScreenLayout::CreateButton(box, "ConfirmButton", {140.0f, -295.0f}, {250.0f, 90.0f},
+                                kTheme.button.primary, Localize("ui.transfer.load")),
+     &UISettingPopup::OnClickConfirmLoad);
+  popup.objectConfirmView = box.parent();
+}
+
+// "ABCDEFGHJKLM" as "ABCD-EFGH-JKLM", easier to read off and type.
+std::string Grouped(const std::string& code) {
+  std::string grouped;
+  for (size_t i = 0; i < code.size(); ++i) {
+    if (i > 0 && i % 4 == 0) grouped.push_back('-');
+    grouped.push_back(code[i]);
+  }
+  return grouped;
+}
+
+// A code as typed, without the spaces and dashes it may be grouped with.
+std::string TypedCode(const std::string& typed) {
+  std::string code;
+  for (const char c : typed) {
+    if (c != ' ' && c != '-') code.push_back(c);
+  }
+  return code;
+}
+
+bool LooksLikeACode(const std::string& code) {
+  return code.size() == kTransferCodeLength &&
+         std::all_of(code.begin(), code.end(),
+                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+
+std::string ExpiryText(DateTime expires) {
+  if (expires == DateTime::MinValue) return "?";
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d", expires.Year(), expires.Month(),
+                expires.Day(), expires.Hour(), expires.Minute());
+  return text;
+}
+
+// Why an answer took no code, as the player reads it.
+std::string TransferFailure(const std::string& state) {
+  if (state == "404") return Localize("ui.transfer.unknown");
+  if (state == "410") return Localize("ui.transfer.gone");
+  if (state == "429") return Localize("ui.transfer.toomany");
+  return Localize("message.networkerror");
+}
+
+std::vector<std::string> SummaryTexts(const SaveSummary& summary) {
+  const auto number = [](int32_t value) {
+    return TextFormat::FormatNumber(value, "n0", TextFormat::CurrentCulture());
+  };
+  return {number(summary.stage), number(summary.best), number(summary.heroes),
+          number(summary.gold)};
 }
 
 }  // namespace
@@ -214,6 +356,9 @@ UISettingPopup& UISettingPopup::Create(GameObject& parent) {
   }
 
   CreateCouponView(popup, root, on);
+  CreateTransferView(popup, root, on);
+  CreateLoadView(popup, root, on);
+  CreateConfirmView(popup, root, on);
 
   popup.opener_ =
       ScreenOpeners::Register(std::string(ScreenNames::settingScreen), [&popup] { popup.Show(); });
@@ -246,6 +391,9 @@ void UISettingPopup::OnDisable() {
 bool UISettingPopup::BackButtonClicked() {
   if (objectCouponView->activeSelf()) {
     objectCouponView->SetActive(false);
+  } else if (objectTransferView->activeSelf() || objectLoadView->activeSelf() ||
+             objectConfirmView->activeSelf()) {
+    OnClickTransferClose();
   } else {
     gameObject().SetActive(false);
   }
@@ -296,10 +444,117 @@ void UISettingPopup::UpdateAccessibility() {
 
 void UISettingPopup::OnClickMoveData() {
   PlayButton();
+  if (transferWaiting_) return;
+  std::vector<PreferenceRow> progress = Platform::Preferences().Rows();
+  std::erase_if(progress,
+                [](const PreferenceRow& row) { return SaveKeys::IsDeviceSetting(row.key); });
+  transferWaiting_ = true;
+  MessageMaster::Instance().ShowIndicator();
+  ServerMaster::Instance().TransferCreate(
+      PreferenceRows::ToJson(progress),
+      [this, alive = std::weak_ptr<bool>(alive_)](bool success, const std::string& code,
+                                                  DateTime expires, const std::string& state) {
+        if (MessageMaster::HasInstance()) MessageMaster::Instance().HideIndicator();
+        if (alive.expired()) return;
+        transferWaiting_ = false;
+        if (!success) {
+          Toasts::Normal(state == "429" ? Localize("ui.transfer.toomanycodes")
+                                        : Localize("message.networkerror"));
+          return;
+        }
+        textTransferCode->SetText(Grouped(code));
+        textTransferInfo->SetText(
+            TextFormat::Format(Localize("ui.transfer.codeinfo"), {ExpiryText(expires)}));
+        objectTransferView->SetActive(true);
+      });
 }
 
 void UISettingPopup::OnClickLoadData() {
   PlayButton();
+  inputTransferCode->SetText("");
+  objectLoadView->SetActive(true);
+}
+
+void UISettingPopup::OnClickRedeemTransfer() {
+  PlayButton();
+  if (transferWaiting_) return;
+  const std::string code = TypedCode(inputTransferCode->text());
+  if (!LooksLikeACode(code)) {
+    Toasts::Normal(Localize("ui.transfer.codeerror"));
+    return;
+  }
+  transferWaiting_ = true;
+  MessageMaster::Instance().ShowIndicator();
+  ServerMaster::Instance().TransferRedeem(
+      code, [this, alive = std::weak_ptr<bool>(alive_)](bool success, const std::string& save,
+                                                        const std::string& state) {
+        if (MessageMaster::HasInstance()) MessageMaster::Instance().HideIndicator();
+        if (alive.expired()) return;
+        transferWaiting_ = false;
+        if (!success) {
+          Toasts::Normal(TransferFailure(state));
+          return;
+        }
+        try {
+          incoming_ = PreferenceRows::FromJson(save);
+        } catch (const PreferenceRows::Refused& refused) {
+          Debug::LogWarning(std::string("the transferred save is refused: ") + refused.what());
+          Toasts::Normal(Localize("ui.transfer.notasave"));
+          return;
+        }
+        ShowConfirmation();
+      });
+}
+
+void UISettingPopup::ShowConfirmation() {
+  MemoryPreferencesStore incoming;
+  incoming.ReplaceAll(incoming_);
+  const std::vector<std::string> current = SummaryTexts(SaveSummary::Of(Platform::Preferences()));
+  const std::vector<std::string> arriving = SummaryTexts(SaveSummary::Of(incoming));
+  for (size_t i = 0; i < textCurrentSave.size(); ++i) {
+    textCurrentSave[i]->SetText(current[i]);
+    textIncomingSave[i]->SetText(arriving[i]);
+  }
+  objectLoadView->SetActive(false);
+  objectConfirmView->SetActive(true);
+}
+
+void UISettingPopup::OnClickConfirmLoad() {
+  PlayButton();
+  SaveImport* import = SaveImport::Current();
+  // The progress arrives; this device's own settings stay.
+  std::vector<PreferenceRow> rows = incoming_;
+  std::erase_if(rows, [](const PreferenceRow& row) { return SaveKeys::IsDeviceSetting(row.key); });
+  for (PreferenceRow& row : Platform::Preferences().Rows()) {
+    if (SaveKeys::IsDeviceSetting(row.key)) rows.push_back(std::move(row));
+  }
+  try {
+    if (import == nullptr) throw std::runtime_error("this save cannot be replaced");
+    import->Replace(rows, Platform::Clock().UtcNow());
+  } catch (const std::exception& error) {
+    Debug::LogError(std::string("loading the transferred save failed: ") + error.what());
+    Toasts::Normal(Localize("ui.transfer.failed"));
+    return;
+  }
+  incoming_.clear();
+  // Nothing of the scene being left may write its old state into the new save before the
+  // scene is gone at the end of the frame.
+  World& world = *World::Current();
+  for (GameObject* object : world.sceneManager().activeScene().GetRootGameObjects()) {
+    object->SetActive(false);
+  }
+  UserData::Instance().Reload();
+  ServerMaster& server = ServerMaster::Instance();
+  server.nickname = Platform::Preferences().GetString(SaveKeys::nickname, server.nickname);
+  world.sceneManager().LoadScene(ScreenNames::gameScene);
+}
+
+void UISettingPopup::OnClickTransferClose() {
+  PlayButton();
+  objectTransferView->SetActive(false);
+  objectLoadView->SetActive(false);
+  objectConfirmView->SetActive(false);
+  incoming_.clear();
 }
 
 void UISettingPopup::OnClickCoupon() {

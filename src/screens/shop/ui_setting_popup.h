@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/component.h"
+#include "engine/preferences_store.h"
 #include "engine/subscription.h"
 #include "progress/accessibility_settings.h"
 
@@ -17,9 +18,15 @@ class Slider;
 class Text;
 
 // The settings popup: music and effect volumes, the notification switch, the text size
-// and reduced motion, the version, the player's account id and coupon entry. Coupons are guarded on
-// our side as well as the backend's: the same code is never sent twice in a row, and after a few
-// failed answers no code is sent again until the next run of the game.
+// and reduced motion, the version, the player's account id, coupon entry and moving the
+// save between devices. Coupons are guarded on our side as well as the backend's: the same
+// code is never sent twice in a row, and after a few failed answers no code is sent again
+// until the next run of the game.
+//
+// "Transfer data" uploads the save's progress and shows the one-time code that carries
+// it, with its expiry. "Load data" takes such a code, shows this save and the incoming
+// one side by side and, once confirmed, backs this one up, replaces it (this device's
+// sound and notification settings stay) and reloads the game scene on the new save.
 class UISettingPopup final : public Component {
  public:
   // Failed answers allowed before the entry stops sending; the one after this is refused.
@@ -43,6 +50,10 @@ class UISettingPopup final : public Component {
   void OnClickUseCoupon();
   void OnClickCouponCloseButton();
   void OnClickClose();
+  void OnClickRedeemTransfer();
+  void OnClickConfirmLoad();
+  // Closes the transfer view on top (code, code entry or confirmation).
+  void OnClickTransferClose();
 
   GameObject* objectEnablePush = nullptr;
   GameObject* objectDisablePush = nullptr;
@@ -59,6 +70,16 @@ class UISettingPopup final : public Component {
   std::string beforeCoupon;
   int32_t tryCount = 0;
 
+  GameObject* objectTransferView = nullptr;
+  Text* textTransferCode = nullptr;
+  Text* textTransferInfo = nullptr;
+  GameObject* objectLoadView = nullptr;
+  InputField* inputTransferCode = nullptr;
+  GameObject* objectConfirmView = nullptr;
+  // Stage, best stage, heroes and gold of this save, then of the incoming one.
+  std::vector<Text*> textCurrentSave;
+  std::vector<Text*> textIncomingSave;
+
  protected:
   void OnEnable() override;
   void OnDisable() override;
@@ -66,6 +87,11 @@ class UISettingPopup final : public Component {
  private:
   void UpdatePush();
   void UpdateAccessibility();
+  void ShowConfirmation();
+  // A transfer answer is on its way: a second tap asks nothing.
+  bool transferWaiting_ = false;
+  // The save the redeemed code carried, until it is loaded or the confirmation closed.
+  std::vector<PreferenceRow> incoming_;
 
   std::vector<Subscription> subscriptions_;
   // Coupon answers come from a service that outlives the scene; they check this first.
