@@ -42,6 +42,7 @@
 #include "screens/play/ui_offline.h"
 #include "screens/play/ui_stage_reset.h"
 #include "screens/shop/ui_logo.h"
+#include "screens/shop/ui_setting_popup.h"
 #include "screens/shop/ui_shop.h"
 #include "screens/social/ui_ranking.h"
 #include "screens/social/ui_ranking_cell.h"
@@ -271,6 +272,26 @@ bool OpenShop(std::string_view name, UIMain&, GameObject& hub) {
 
 // The screens of the game scene, each brought up by its opener; a name's order here is its
 // order in Names().
+// Moving the save: the code as the backend's answer shows it, the code entry, and the
+// confirmation with a save from a player further on.
+bool OpenTransfer(std::string_view name, UIMain&, GameObject& hub) {
+  if (!Tap(hub, "ButtonSetting")) return false;
+  auto* popup = hub.GetComponentInChildren<UISettingPopup>(true);
+  if (popup == nullptr) return false;
+  if (name == "transfercode") {
+    popup->ShowTransferCode("K7QM3XRT9WHB", ServerMaster::Instance().Time().AddHours(24.0));
+    return true;
+  }
+  if (!Tap(popup->gameObject(), "Box/LoadDataButton")) return false;
+  if (name == "loaddata") return true;
+  popup->ShowConfirmation({{"lastplayingstage", 148},
+                           {"lastclearedstage", 152},
+                           {"gold", 987654},
+                           {"c_count_11001", 3},
+                           {"c_count_21001", 1}});
+  return true;
+}
+
 struct Showcase {
   std::string_view name;
   bool (*open)(std::string_view name, UIMain& main, GameObject& hub);
@@ -313,6 +334,9 @@ constexpr Showcase kScreens[] = {
     {"summonopenall", OpenShop},
     {"settings",
      [](std::string_view, UIMain&, GameObject& hub) { return Tap(hub, "ButtonSetting"); }},
+    {"transfercode", OpenTransfer},
+    {"loaddata", OpenTransfer},
+    {"loadconfirm", OpenTransfer},
     {"post", OpenPost},
     {"ranking", OpenRanking},
     {"chat", OpenChat},

@@ -153,8 +153,8 @@ void CreateTextSizeChoice(UISettingPopup& popup, GameObject& box, float y,
 
 // A view over the settings, which it keeps from taps while it is open: a box with its
 // title and a close button; answers the box, hidden with its view.
-GameObject& CreateView(GameObject& root, std::string name, Vector2 boxSize,
-                       std::string_view title, void (UISettingPopup::*close)(), const On& on) {
+GameObject& CreateView(GameObject& root, std::string name, Vector2 boxSize, std::string_view title,
+                       void (UISettingPopup::*close)(), const On& on) {
   GameObject& view = ScreenLayout::CreateStretched(std::move(name), root);
   ScreenLayout::AddPanel(view, kTheme.surface.shadeLight, true);
   GameObject& box = ScreenLayout::CreateElement("Box", view, {0.0f, 0.0f}, boxSize);
@@ -215,8 +215,7 @@ void CreateConfirmView(UISettingPopup& popup, GameObject& root, const On& on) {
   constexpr Vector2 kCell{170.0f, 56.0f};
   ScreenLayout::CreateLabel(box, "HeadCurrent", {kCurrentX, 200.0f}, kCell, 26, kTheme.text.muted)
       .SetText(Localize("ui.transfer.current"));
-  ScreenLayout::CreateLabel(box, "HeadIncoming", {kIncomingX, 200.0f}, kCell, 26,
-                            kTheme.text.muted)
+  ScreenLayout::CreateLabel(box, "HeadIncoming", {kIncomingX, 200.0f}, kCell, 26, kTheme.text.muted)
       .SetText(Localize("ui.transfer.incoming"));
   constexpr const char* kRows[] = {"ui.transfer.stage", "ui.transfer.best", "ui.transfer.heroes",
                                    "ui.transfer.gold"};
@@ -264,9 +263,9 @@ std::string TypedCode(const std::string& typed) {
 }
 
 bool LooksLikeACode(const std::string& code) {
-  return code.size() == kTransferCodeLength &&
-         std::all_of(code.begin(), code.end(),
-                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+  return code.size() == kTransferCodeLength && std::all_of(code.begin(), code.end(), [](char c) {
+           return std::isalnum(static_cast<unsigned char>(c)) != 0;
+         });
 }
 
 std::string ExpiryText(DateTime expires) {
@@ -462,11 +461,15 @@ void UISettingPopup::OnClickMoveData() {
                                         : Localize("message.networkerror"));
           return;
         }
-        textTransferCode->SetText(Grouped(code));
-        textTransferInfo->SetText(
-            TextFormat::Format(Localize("ui.transfer.codeinfo"), {ExpiryText(expires)}));
-        objectTransferView->SetActive(true);
+        ShowTransferCode(code, expires);
       });
+}
+
+void UISettingPopup::ShowTransferCode(const std::string& code, DateTime expires) {
+  textTransferCode->SetText(Grouped(code));
+  textTransferInfo->SetText(
+      TextFormat::Format(Localize("ui.transfer.codeinfo"), {ExpiryText(expires)}));
+  objectTransferView->SetActive(true);
 }
 
 void UISettingPopup::OnClickLoadData() {
@@ -495,18 +498,20 @@ void UISettingPopup::OnClickRedeemTransfer() {
           Toasts::Normal(TransferFailure(state));
           return;
         }
+        std::vector<PreferenceRow> rows;
         try {
-          incoming_ = PreferenceRows::FromJson(save);
+          rows = PreferenceRows::FromJson(save);
         } catch (const PreferenceRows::Refused& refused) {
           Debug::LogWarning(std::string("the transferred save is refused: ") + refused.what());
           Toasts::Normal(Localize("ui.transfer.notasave"));
           return;
         }
-        ShowConfirmation();
+        ShowConfirmation(std::move(rows));
       });
 }
 
-void UISettingPopup::ShowConfirmation() {
+void UISettingPopup::ShowConfirmation(std::vector<PreferenceRow> rows) {
+  incoming_ = std::move(rows);
   MemoryPreferencesStore incoming;
   incoming.ReplaceAll(incoming_);
   const std::vector<std::string> current = SummaryTexts(SaveSummary::Of(Platform::Preferences()));

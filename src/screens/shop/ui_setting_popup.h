@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/component.h"
+#include "engine/date_time.h"
 #include "engine/preferences_store.h"
 #include "engine/subscription.h"
 #include "progress/accessibility_settings.h"
@@ -54,6 +55,9 @@ class UISettingPopup final : public Component {
   void OnClickConfirmLoad();
   // Closes the transfer view on top (code, code entry or confirmation).
   void OnClickTransferClose();
+  // What the answers show: the code made here, or the save a code carried beside this one.
+  void ShowTransferCode(const std::string& code, DateTime expires);
+  void ShowConfirmation(std::vector<PreferenceRow> incoming);
 
   GameObject* objectEnablePush = nullptr;
   GameObject* objectDisablePush = nullptr;
@@ -87,7 +91,6 @@ class UISettingPopup final : public Component {
  private:
   void UpdatePush();
   void UpdateAccessibility();
-  void ShowConfirmation();
   // A transfer answer is on its way: a second tap asks nothing.
   bool transferWaiting_ = false;
   // The save the redeemed code carried, until it is loaded or the confirmation closed.
