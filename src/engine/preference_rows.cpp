@@ -49,7 +49,6 @@ PreferenceRow RowOf(const json& entry) {
     Refuse("a row is not {\"key\", \"kind\", \"value\"}");
   }
   PreferenceRow row{entry["key"].get<std::string>(), 0};
-  if (row.key.empty()) Refuse("a row has an empty key");
   const json& value = entry["value"];
   switch (entry["kind"].get<int64_t>()) {
     case kInteger:

@@ -26,8 +26,10 @@
 
 #include "engine/date_time.h"
 #include "engine/memory_preferences_store.h"
+#include "engine/preference_rows.h"
 #include "engine/save_backups.h"
 #include "engine/save_error.h"
+#include "engine/save_import.h"
 #include "engine/sqlite_preferences_store.h"
 
 extern char** environ;
@@ -203,6 +205,36 @@ TEST_P(PreferencesStoreTest, ReadsFollowTheTypeRule) {
   if (c.key != "neighbour") {
     EXPECT_EQ(store->GetInt("neighbour"), 99);
   }
+}
+
+// The whole store read out, carried as text and written into another store of the same
+// kind, which loses what it held before.
+TEST_P(PreferencesStoreTest, AWholeStoreTravelsAsRowsAndText) {
+  const ValueCase& c = std::get<1>(GetParam());
+  const std::unique_ptr<PreferencesStore> store = Written(c);
+  const std::vector<PreferenceRow> rows =
+      PreferenceRows::FromJson(PreferenceRows::ToJson(store->Rows()));
+
+  const StoreKind kind = std::get<0>(GetParam());
+  std::unique_ptr<PreferencesStore> other;
+  if (kind == StoreKind::Memory) {
+    other = std::make_unique<MemoryPreferencesStore>();
+  } else {
+    other = std::make_unique<SqlitePreferencesStore>(dir_ / "other.db");
+  }
+  other->SetString("stale", "gone");
+  other->ReplaceAll(rows);
+  if (kind == StoreKind::SqliteReopened) {
+    other.reset();
+    other = std::make_unique<SqlitePreferencesStore>(dir_ / "other.db");
+  }
+  EXPECT_FALSE(other->HasKey("stale"));
+  EXPECT_EQ(other->HasKey(c.key), store->HasKey(c.key));
+  EXPECT_EQ(other->GetInt(c.key, -7), store->GetInt(c.key, -7));
+  EXPECT_EQ(other->GetFloat(c.key, 2.5f), store->GetFloat(c.key, 2.5f));
+  EXPECT_EQ(other->GetString(c.key, "none"), store->GetString(c.key, "none"));
+  EXPECT_EQ(other->GetInt("neighbour"), 99);
+  EXPECT_EQ(other->Rows().size(), store->Rows().size());
 }
 
 std::string CaseName(const ::testing::TestParamInfo<std::tuple<StoreKind, ValueCase>>& info) {
@@ -620,6 +652,92 @@ TEST(SqlitePreferencesStoreTest, ReplaceWithTakesTheOtherSaveWhole) {
   const SqlitePreferencesStore reopened(dir / "save.db");
   expectReplaced(reopened);
   EXPECT_EQ(reopened.GetInt("lastplayingstage"), 3);
+}
+
+// A failed replacement changes nothing, in memory or on disk: here another program's
+// trigger refuses one of the rows halfway through.
+TEST(SqlitePreferencesStoreTest, AReplacementThatFailsHalfwayLeavesTheSaveAsItWas) {
+  TempDir dir;
+  SqlitePreferencesStore save(dir / "save.db");
+  save.SetInt("gold", 5);
+  save.SetString("nickname", "Old");
+  RawDatabase(dir / "save.db")
+      .Execute(
+          "CREATE TRIGGER refuse BEFORE INSERT ON prefs WHEN NEW.key = 'poison' "
+          "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  EXPECT_THROW(save.ReplaceAll({{"gold", 9000}, {"poison", 1}, {"gem", 3}}), SaveError);
+  EXPECT_EQ(save.GetInt("gold"), 5);
+  EXPECT_EQ(save.GetString("nickname"), "Old");
+  EXPECT_FALSE(save.HasKey("gem"));
+  EXPECT_EQ(RawDatabase(dir / "save.db").Query("SELECT key, value FROM prefs ORDER BY key"),
+            "gold|5\nnickname|Old");
+  // And the save goes on taking writes.
+  save.SetInt("gold", 6);
+  EXPECT_EQ(RawDatabase(dir / "save.db").Query("SELECT value FROM prefs WHERE key = 'gold'"), "6");
+}
+
+TEST(SaveImportTest, BacksUpTheSaveAsItWasThenReplacesIt) {
+  TempDir dir;
+  SqlitePreferencesStore save(dir / "save.db");
+  save.SetInt("gold", 5);
+  SaveImport import(save, dir / "backups");
+  const DateTime now = *DateTime::TryCreate(2026, 3, 1, 9, 0, 0);
+  const fs::path backup = import.Replace({{"gold", 9000}}, now);
+  EXPECT_EQ(save.GetInt("gold"), 9000);
+  EXPECT_EQ(SqlitePreferencesStore(backup).GetInt("gold"), 5);
+  EXPECT_EQ(SaveBackups(dir / "backups").List(), std::vector<fs::path>{backup});
+
+  // Without its backup, nothing is replaced.
+  fs::remove_all(dir / "backups");
+  WriteBytes(dir / "backups", "a file where the folder should be");
+  EXPECT_THROW(import.Replace({{"gold", 1}}, now), std::exception);
+  EXPECT_EQ(save.GetInt("gold"), 9000);
+}
+
+TEST(PreferenceRowsTest, FloatsJsonCannotHoldTravelAsText) {
+  const std::vector<PreferenceRow> rows = PreferenceRows::FromJson(
+      PreferenceRows::ToJson({{"a", std::numeric_limits<float>::quiet_NaN()},
+                              {"b", std::numeric_limits<float>::infinity()},
+                              {"c", 0.3f}}));
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_TRUE(std::isnan(std::get<float>(rows[0].value)));
+  EXPECT_EQ(std::get<float>(rows[1].value), std::numeric_limits<float>::infinity());
+  EXPECT_EQ(std::get<float>(rows[2].value), 0.3f);
+}
+
+// Only what ToJson writes is a save; anything else is refused with the reason.
+TEST(PreferenceRowsTest, RefusesTextThatIsNotASaveNamingWhy) {
+  const std::string head = R"({"format":"endless-vanguard-save","version":1,"rows":)";
+  const struct {
+    std::string text;
+    std::string why;
+  } kCases[] = {
+      {"", "not JSON"},
+      {"[1, 2", "not JSON"},
+      {"[]", "not a save of this game"},
+      {R"({"format":"another-game","version":1,"rows":[]})", "not a save of this game"},
+      {R"({"format":"endless-vanguard-save","version":2,"rows":[]})", "another version"},
+      {head + "{}}", "no rows"},
+      {head + R"([{"key":"gold","value":1}]})", "not {"},
+      {head + R"([{"key":"gold","kind":3,"value":1}]})", "kind of \"gold\""},
+      {head + R"([{"key":"gold","kind":0,"value":"lots"}]})", "32-bit integer"},
+      {head + R"([{"key":"gold","kind":0,"value":2147483648}]})", "32-bit integer"},
+      {head + R"([{"key":"gold","kind":0,"value":1.5}]})", "32-bit integer"},
+      {head + R"([{"key":"bgm","kind":1,"value":1e300}]})", "not a float"},
+      {head + R"([{"key":"bgm","kind":1,"value":0.1}]})", "not a float"},
+      {head + R"([{"key":"name","kind":2,"value":7}]})", "not a text"},
+      {head + R"([{"key":"gold","kind":0,"value":1},{"key":"gold","kind":0,"value":2}]})", "twice"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.text);
+    try {
+      PreferenceRows::FromJson(c.text);
+      ADD_FAILURE() << "accepted";
+    } catch (const PreferenceRows::Refused& refused) {
+      EXPECT_NE(std::string(refused.what()).find(c.why), std::string::npos) << refused.what();
+    }
+  }
+  EXPECT_TRUE(PreferenceRows::FromJson(head + "[]}").empty());
 }
 
 }  // namespace

@@ -91,6 +91,101 @@ void ReadEverything(UserData& user) {
   user.QuestListData();
 }
 
+// Every value the record holds, as one text to compare.
+std::string Everything(UserData& user) {
+  std::string all;
+  const auto add = [&all](const std::string& value) { all += value + ";"; };
+  for (int32_t (UserData::*read)() :
+       {&UserData::Gold, &UserData::Gem, &UserData::ResetPoint, &UserData::ADSkip,
+        &UserData::PremiumTicket, &UserData::NCoupon, &UserData::PCoupon, &UserData::ResetCount,
+        &UserData::Attendance, &UserData::ClearedQuestCount, &UserData::LastPlayingStage,
+        &UserData::LastClearedStage, &UserData::TodayResetCount, &UserData::TodayADCount,
+        &UserData::TodayADGemCount}) {
+    add(std::to_string((user.*read)()));
+  }
+  for (bool (UserData::*read)() :
+       {&UserData::ADSkipPass, &UserData::GameSpeedPass, &UserData::AutoBossPass,
+        &UserData::PowerPass, &UserData::EnableGameSpeed, &UserData::EnableAutoBoss,
+        &UserData::EnablePower}) {
+    add((user.*read)() ? "yes" : "no");
+  }
+  for (DateTime (UserData::*read)() :
+       {&UserData::LastADGemTime, &UserData::LastResetTime, &UserData::LastADTime,
+        &UserData::LastPlayingTime, &UserData::LastAttendanceReceivedTime,
+        &UserData::EnableGameSpeedBuffTime, &UserData::EnableAutoBossBuffTime,
+        &UserData::EnablePowerBuffTime}) {
+    add((user.*read)().ToString());
+  }
+  for (const CharacterInfo* info : user.Characters()) {
+    add(std::to_string(info->id) + ":" + std::to_string(info->level) + "/" +
+        std::to_string(info->awaken) + "/" + std::to_string(info->count));
+  }
+  for (const TreasureInfo* info : user.Treasures()) add(std::to_string(info->level));
+  for (const auto& [type, count] : user.QuestCount()) add(std::to_string(count));
+  for (const int32_t slot : *user.PartyMember()) add(std::to_string(slot));
+  return all;
+}
+
+// A save replaced underneath the record (one arriving from another device) is what the
+// record reads after Reload, every value of it, and the entries screens hold stay put.
+TEST(UserDataSave, AReloadReadsEveryValueOfASaveReplacedUnderneath) {
+  TestWorld world;
+  UserData& user = UserData::Instance();
+  const std::string fresh = Everything(user);
+  const std::vector<CharacterInfo*> entries = user.Characters();
+
+  int32_t next = 2;
+  for (void (UserData::*set)(int32_t) :
+       {&UserData::SetGold, &UserData::SetGem, &UserData::SetResetPoint, &UserData::SetADSkip,
+        &UserData::SetPremiumTicket, &UserData::SetNCoupon, &UserData::SetPCoupon,
+        &UserData::SetResetCount, &UserData::SetAttendance, &UserData::SetClearedQuestCount,
+        &UserData::SetLastPlayingStage, &UserData::SetLastClearedStage,
+        &UserData::SetTodayResetCount, &UserData::SetTodayADCount, &UserData::SetTodayADGemCount}) {
+    (user.*set)(next++);
+  }
+  for (void (UserData::*set)(bool) : {&UserData::SetADSkipPass, &UserData::SetGameSpeedPass,
+                                      &UserData::SetAutoBossPass, &UserData::SetPowerPass}) {
+    (user.*set)(true);
+  }
+  for (void (UserData::*set)(bool) :
+       {&UserData::SetEnableGameSpeed, &UserData::SetEnableAutoBoss, &UserData::SetEnablePower}) {
+    (user.*set)(false);
+  }
+  // Earlier the same day, so that the day's counters stand.
+  const DateTime now = TestWorld::StartTime();
+  int minutes = 1;
+  for (void (UserData::*set)(DateTime) :
+       {&UserData::SetLastADGemTime, &UserData::SetLastResetTime, &UserData::SetLastADTime,
+        &UserData::SetLastPlayingTime, &UserData::SetLastAttendanceReceivedTime,
+        &UserData::SetEnableGameSpeedBuffTime, &UserData::SetEnableAutoBossBuffTime,
+        &UserData::SetEnablePowerBuffTime}) {
+    (user.*set)(now.AddMinutes(-minutes++));
+  }
+  CharacterInfo& hero = *user.Characters().back();
+  user.AddCharacter(hero, 3);
+  user.LevelUpCharacter(hero, 4);
+  user.AwakenCharacter(hero, 1);
+  user.LevelUpTreasure(*user.TreasureInfoDict().at(101), 2);
+  user.AddQuestCount(QuestType::KillBoss, 7);
+  user.ChangePartyMember(
+      std::make_shared<UserData::PartySlots>(UserData::PartySlots{hero.id, 41002}));
+  const std::string played = Everything(user);
+  ASSERT_NE(played, fresh);
+
+  const std::vector<PreferenceRow> rows = world.store().Rows();
+  world.store().ReplaceAll({});
+  user.Reload();
+  EXPECT_EQ(Everything(user), fresh);
+  world.store().ReplaceAll(rows);
+  user.Reload();
+  EXPECT_EQ(Everything(user), played);
+  std::vector<CharacterInfo*> after = user.Characters();
+  std::vector<CharacterInfo*> before = entries;
+  std::sort(after.begin(), after.end());
+  std::sort(before.begin(), before.end());
+  EXPECT_EQ(after, before);
+}
+
 TEST_F(UserDataTest, FreshSaveReadsTheNewPlayerState) {
   EXPECT_EQ(user.Gold(), 0);
   EXPECT_EQ(user.Gem(), 0);
