@@ -334,5 +334,42 @@ INSTANTIATE_TEST_SUITE_P(WindowSizes, ScreenTextSizeTest,
                                   std::to_string(info.param.height);
                          });
 
+// Moving the save between devices: the code, its entry and the comparison of both saves
+// read in the language's own words and fit their labels in each window shape.
+TEST(ScreenRenderTest, TransferScreensAreLocalizedAndFitAtEveryWindowSize) {
+  struct Size {
+    int width;
+    int height;
+  };
+  for (const Size size : {Size{540, 960}, Size{720, 1600}, Size{1280, 720}}) {
+    for (const std::string language : {"en", "ko"}) {
+      for (const std::string screen : {"settings", "transfercode", "loaddata", "loadconfirm"}) {
+        SCOPED_TRACE(screen + " " + language + " " + std::to_string(size.width) + "x" +
+                     std::to_string(size.height));
+        const Frame frame = Render(screen, language, size.width, size.height);
+        Localization::Instance().SetLanguage(language);
+        EXPECT_TRUE(frame.overflowing.empty()) << ::testing::PrintToString(frame.overflowing);
+        std::vector<std::string> captions = {Localize("ui.setting.movedata"),
+                                             Localize("ui.setting.loaddata")};
+        if (screen == "transfercode") {
+          captions.push_back("K7QM-3XRT-9WHB");
+        } else if (screen == "loaddata") {
+          captions.push_back(Localize("ui.transfer.placeholder"));
+          captions.push_back(Localize("ui.transfer.redeem"));
+        } else if (screen == "loadconfirm") {
+          for (const char* key :
+               {"ui.transfer.current", "ui.transfer.incoming", "ui.transfer.stage",
+                "ui.transfer.best", "ui.transfer.heroes", "ui.transfer.gold",
+                "ui.transfer.confirminfo", "ui.transfer.load", "ui.cancel"}) {
+            captions.push_back(Localize(key));
+          }
+          captions.push_back("987,654");
+        }
+        for (const std::string& caption : captions) EXPECT_TRUE(Drawn(frame, caption)) << caption;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vanguard

@@ -33,6 +33,7 @@
 #include "screens/common/screen_layout.h"
 #include "screens/common/screen_names.h"
 #include "screens/common/screen_openers.h"
+#include "screens/common/message_master.h"
 #include "screens/common/ui_alert_popup.h"
 #include "screens/shop/title_scene.h"
 #include "screens/shop/ui_logo.h"
@@ -625,6 +626,58 @@ TEST_F(UISettingPopupTest, AnAnswerAfterThePopupWentStillCreditsAndTouchesNothin
   EXPECT_FALSE(ScreenOpeners::IsRegistered(ScreenNames::settingScreen));
   EXPECT_EQ(UserData::Instance().Gold(), gold + 7);
   EXPECT_TRUE(toasts().empty());
+}
+
+// Transfer answers that bring no code: a second tap while one is on its way asks nothing
+// more, and each failure says why in the player's words.
+TEST_F(UISettingPopupTest, TransferFailuresSayWhyAndATapWhileWaitingAsksNothing) {
+  UISettingPopup& settings = Build();
+  settings.Show();
+  backend->held = true;
+  ASSERT_TRUE(Click("Box/MoveDataButton"));
+  EXPECT_TRUE(MessageMaster::Instance().IsIndicatorShown());
+  EXPECT_FALSE(Click("Box/MoveDataButton"));  // under the busy indicator
+  // The indicator gives up after a while; the answer is still awaited.
+  test->Step(static_cast<int>((MessageMaster::autoHideSeconds + 1.0f) * 60.0f));
+  EXPECT_FALSE(MessageMaster::Instance().IsIndicatorShown());
+  ASSERT_TRUE(Click("Box/MoveDataButton"));
+  test->Step(2);
+  EXPECT_EQ(backend->Requests("transfercreate").size(), 1u);
+  backend->answers["transfercreate"].push_back(Failure("no network"));
+  backend->held = false;
+  test->Step(2);
+  EXPECT_EQ(toasts(), std::vector<std::string>{Localize("message.networkerror")});
+  EXPECT_FALSE(settings.objectTransferView->activeSelf());
+
+  backend->answers["transfercreate"].push_back({"429", "too many", {}});
+  ASSERT_TRUE(Click("Box/MoveDataButton"));
+  test->Step(2);
+  EXPECT_EQ(toasts().back(), Localize("ui.transfer.toomanycodes"));
+  EXPECT_EQ(backend->Requests("transfercreate").size(), 2u);
+
+  // A code the backend refuses, each refusal its own words; a mistyped one is not sent.
+  ASSERT_TRUE(Click("Box/LoadDataButton"));
+  const struct {
+    std::string state;
+    const char* key;
+  } kRefusals[] = {{"404", "ui.transfer.unknown"},
+                   {"410", "ui.transfer.gone"},
+                   {"429", "ui.transfer.toomany"},
+                   {std::string(BackendClient::networkErrorState), "message.networkerror"}};
+  for (const auto& refusal : kRefusals) {
+    backend->answers["transferredeem"].push_back({refusal.state, "refused", {}});
+    settings.inputTransferCode->SetText("ABCD-EFGH-JKLM");
+    ASSERT_TRUE(Click("LoadView/Box/RedeemButton"));
+    test->Step(2);
+    EXPECT_EQ(toasts().back(), Localize(refusal.key)) << refusal.state;
+    EXPECT_TRUE(settings.objectLoadView->activeSelf());
+  }
+  EXPECT_EQ(backend->Requests("transferredeem"),
+            std::vector<std::string>(std::size(kRefusals), "ABCDEFGHJKLM"));
+  settings.inputTransferCode->SetText("ABCD-EFGH");
+  ASSERT_TRUE(Click("LoadView/Box/RedeemButton"));
+  EXPECT_EQ(toasts().back(), Localize("ui.transfer.codeerror"));
+  EXPECT_EQ(backend->Requests("transferredeem").size(), std::size(kRefusals));
 }
 
 }  // namespace
