@@ -35,6 +35,13 @@ constexpr int kHeight = 960;
 
 using TextSize = AccessibilitySettings::TextSize;
 
+// A phone's portrait, a tall phone's and a desktop's landscape.
+struct WindowSize {
+  int width;
+  int height;
+};
+constexpr WindowSize kWindowSizes[] = {{540, 960}, {720, 1600}, {1280, 720}};
+
 struct Frame {
   std::vector<uint32_t> pixels;
   std::vector<std::string> texts;
@@ -200,11 +207,7 @@ TEST(ScreenRenderTest, CollectionShopAndRebirthCaptionsAreLocalizedAndWithinThei
 // Every hub button names what it opens under its icon, and every buff button what it
 // raises under its figure, in each language and window shape.
 TEST(ScreenRenderTest, NavigationAndBuffCaptionsFitTheirButtonsAtEveryWindowSize) {
-  struct Size {
-    int width;
-    int height;
-  };
-  for (const Size size : {Size{540, 960}, Size{720, 1600}, Size{1280, 720}}) {
+  for (const WindowSize size : kWindowSizes) {
     for (const std::string language : {"en", "ko"}) {
       SCOPED_TRACE(language + " " + std::to_string(size.width) + "x" + std::to_string(size.height));
       const Frame frame = Render("main", language, size.width, size.height);
@@ -284,11 +287,6 @@ TEST(ScreenRenderTest, GuideStepsFitTheirBubbleAtEveryWindowSize) {
   }
 }
 
-struct WindowSize {
-  int width;
-  int height;
-};
-
 class ScreenTextSizeTest : public ::testing::TestWithParam<WindowSize> {};
 
 // Every screen, in each language and at every text size the settings offer, keeps each
@@ -327,8 +325,7 @@ TEST_P(ScreenTextSizeTest, EveryScreenFitsItsTextsAtEveryTextSizeInBothLanguages
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowSizes, ScreenTextSizeTest,
-                         ::testing::Values(WindowSize{540, 960}, WindowSize{720, 1600},
-                                           WindowSize{1280, 720}),
+                         ::testing::ValuesIn(kWindowSizes),
                          [](const ::testing::TestParamInfo<WindowSize>& info) {
                            return std::to_string(info.param.width) + "x" +
                                   std::to_string(info.param.height);
@@ -337,11 +334,7 @@ INSTANTIATE_TEST_SUITE_P(WindowSizes, ScreenTextSizeTest,
 // Moving the save between devices: the code, its entry and the comparison of both saves
 // read in the language's own words and fit their labels in each window shape.
 TEST(ScreenRenderTest, TransferScreensAreLocalizedAndFitAtEveryWindowSize) {
-  struct Size {
-    int width;
-    int height;
-  };
-  for (const Size size : {Size{540, 960}, Size{720, 1600}, Size{1280, 720}}) {
+  for (const WindowSize size : kWindowSizes) {
     for (const std::string language : {"en", "ko"}) {
       for (const std::string screen : {"settings", "transfercode", "loaddata", "loadconfirm"}) {
         SCOPED_TRACE(screen + " " + language + " " + std::to_string(size.width) + "x" +

@@ -158,15 +158,18 @@ enum class StoreKind { Memory, Sqlite, SqliteReopened };
 
 class PreferencesStoreTest : public ::testing::TestWithParam<std::tuple<StoreKind, ValueCase>> {
  protected:
+  // A store of the parameter's kind, the SQLite ones in `file`.
+  std::unique_ptr<PreferencesStore> Open(const char* file) {
+    if (std::get<0>(GetParam()) == StoreKind::Memory) {
+      return std::make_unique<MemoryPreferencesStore>();
+    }
+    return std::make_unique<SqlitePreferencesStore>(dir_ / file);
+  }
+
   // Writes the case and hands back the store to read it from.
   std::unique_ptr<PreferencesStore> Written(const ValueCase& c) {
     const StoreKind kind = std::get<0>(GetParam());
-    std::unique_ptr<PreferencesStore> store;
-    if (kind == StoreKind::Memory) {
-      store = std::make_unique<MemoryPreferencesStore>();
-    } else {
-      store = std::make_unique<SqlitePreferencesStore>(dir_ / "save.db");
-    }
+    std::unique_ptr<PreferencesStore> store = Open("save.db");
     store->SetInt("neighbour", 99);
     for (const auto& value : c.writes) {
       std::visit(
@@ -215,18 +218,12 @@ TEST_P(PreferencesStoreTest, AWholeStoreTravelsAsRowsAndText) {
   const std::vector<PreferenceRow> rows =
       PreferenceRows::FromJson(PreferenceRows::ToJson(store->Rows()));
 
-  const StoreKind kind = std::get<0>(GetParam());
-  std::unique_ptr<PreferencesStore> other;
-  if (kind == StoreKind::Memory) {
-    other = std::make_unique<MemoryPreferencesStore>();
-  } else {
-    other = std::make_unique<SqlitePreferencesStore>(dir_ / "other.db");
-  }
+  std::unique_ptr<PreferencesStore> other = Open("other.db");
   other->SetString("stale", "gone");
   other->ReplaceAll(rows);
-  if (kind == StoreKind::SqliteReopened) {
+  if (std::get<0>(GetParam()) == StoreKind::SqliteReopened) {
     other.reset();
-    other = std::make_unique<SqlitePreferencesStore>(dir_ / "other.db");
+    other = Open("other.db");
   }
   EXPECT_FALSE(other->HasKey("stale"));
   EXPECT_EQ(other->HasKey(c.key), store->HasKey(c.key));

@@ -58,39 +58,6 @@ int64_t RowsIn(const std::filesystem::path& file) {
   return rows;
 }
 
-// Reads every property of the record once.
-void ReadEverything(UserData& user) {
-  for (int32_t (UserData::*read)() :
-       {&UserData::Gold, &UserData::Gem, &UserData::ResetPoint, &UserData::ADSkip,
-        &UserData::PremiumTicket, &UserData::NCoupon, &UserData::PCoupon, &UserData::ResetCount,
-        &UserData::Attendance, &UserData::ClearedQuestCount, &UserData::LastPlayingStage,
-        &UserData::LastClearedStage, &UserData::TodayResetCount, &UserData::TodayADCount,
-        &UserData::TodayADGemCount}) {
-    (user.*read)();
-  }
-  for (bool (UserData::*read)() :
-       {&UserData::ADSkipPass, &UserData::GameSpeedPass, &UserData::AutoBossPass,
-        &UserData::PowerPass, &UserData::EnableGameSpeed, &UserData::EnableAutoBoss,
-        &UserData::EnablePower}) {
-    (user.*read)();
-  }
-  for (DateTime (UserData::*read)() :
-       {&UserData::LastADGemTime, &UserData::LastResetTime, &UserData::LastADTime,
-        &UserData::LastPlayingTime, &UserData::LastAttendanceReceivedTime,
-        &UserData::EnableGameSpeedBuffTime, &UserData::EnableAutoBossBuffTime,
-        &UserData::EnablePowerBuffTime}) {
-    (user.*read)();
-  }
-  user.Characters();
-  user.Treasures();
-  user.TreasureInfoDict();
-  user.QuestCount();
-  user.PartyMember();
-  user.IsPartyMember(UserData::firstCharacterId);
-  user.TreasureDataCostDict();
-  user.QuestListData();
-}
-
 // Every value the record holds, as one text to compare.
 std::string Everything(UserData& user) {
   std::string all;
@@ -124,6 +91,15 @@ std::string Everything(UserData& user) {
   for (const auto& [type, count] : user.QuestCount()) add(std::to_string(count));
   for (const int32_t slot : *user.PartyMember()) add(std::to_string(slot));
   return all;
+}
+
+// Reads every property of the record once.
+void ReadEverything(UserData& user) {
+  Everything(user);
+  user.TreasureInfoDict();
+  user.IsPartyMember(UserData::firstCharacterId);
+  user.TreasureDataCostDict();
+  user.QuestListData();
 }
 
 // A save replaced underneath the record (one arriving from another device) is what the
