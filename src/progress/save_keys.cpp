@@ -6,7 +6,8 @@
 namespace vanguard {
 
 bool SaveKeys::IsDeviceSetting(std::string_view key) {
-  static constexpr std::array kDeviceSettings = {push, bgm, sfx, bgmVolume, sfxVolume};
+  static constexpr std::array kDeviceSettings = {push,      bgm,      sfx,          bgmVolume,
+                                                 sfxVolume, textSize, reducedMotion};
   return std::find(kDeviceSettings.begin(), kDeviceSettings.end(), key) != kDeviceSettings.end();
 }
 

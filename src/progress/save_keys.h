@@ -79,8 +79,8 @@ class SaveKeys final {
   static constexpr std::string_view textSize = "textsize";    // integer step, default 0
   static constexpr std::string_view reducedMotion = "reducedmotion";  // flag, default 0
 
-  // This device's own settings (sound, notifications) rather than the player's progress:
-  // they stay on the device when a save arrives from another.
+  // This device's own settings (sound, notifications, text size, motion) rather than the
+  // player's progress: they stay on the device when a save arrives from another.
   static bool IsDeviceSetting(std::string_view key);
 
   // A pattern with its "{0}" replaced: Of(levelKey, 51001) is "c_level_51001".

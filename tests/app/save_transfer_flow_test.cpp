@@ -78,6 +78,7 @@ class SaveTransferFlowTest : public ::testing::TestWithParam<Route> {
       save->SetInt(SaveKeys::lastPlayingStage, stage);
       save->SetInt(SaveKeys::lastClearedStage, stage + 2);
       save->SetFloat(SaveKeys::bgmVolume, musicVolume);
+      save->SetInt(SaveKeys::reducedMotion, musicVolume > 0.5f ? 1 : 0);
     }
     import = std::make_unique<SaveImport>(*save, Backups(name));
     SaveImport::Register(import.get());
@@ -245,6 +246,7 @@ TEST_P(SaveTransferFlowTest, ASaveMovesOnceToAnotherDeviceWhichKeepsABackupOfIts
   // The device's own sound stays as it was set here.
   EXPECT_FLOAT_EQ(save->GetFloat(SaveKeys::bgmVolume), 0.9f);
   EXPECT_FLOAT_EQ(SoundMaster::Instance().BGMVolume(), 0.9f);
+  EXPECT_EQ(save->GetInt(SaveKeys::reducedMotion), 1);
 
   // What it replaced is in the backups, whole.
   const std::vector<fs::path> backups = SaveBackups(Backups("new")).List();

@@ -227,11 +227,7 @@ TEST(ScreenRenderTest, NavigationAndBuffCaptionsFitTheirButtonsAtEveryWindowSize
 // The summon reveal's words and the buff buttons' icons, and a claim's icons in flight, in
 // each language and window shape: inside their labels, with every glyph drawn.
 TEST(ScreenRenderTest, SummonRevealsBuffIconsAndClaimFlightsFitAtEveryWindowSize) {
-  struct Size {
-    int width;
-    int height;
-  };
-  for (const Size size : {Size{540, 960}, Size{720, 1600}, Size{1280, 720}}) {
+  for (const WindowSize size : kWindowSizes) {
     for (const std::string language : {"en", "ko"}) {
       for (const std::string screen :
            {"summonresult", "summonrarest", "summonopenall", "attendanceclaim", "low"}) {
