@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cctype>
+#include <chrono>
 #include <fstream>
 #include <limits>
 #include <unordered_map>
@@ -395,6 +395,15 @@ struct BackendCore::Impl {
   }
 
   json RedeemTransfer(const json& body, const std::string& open_id, int64_t now) {
+    return TakeTransfer(body, open_id, now, true);
+  }
+
+  // The same answers as a redeem, the code left as it was: what the player compares first.
+  json LookAtTransfer(const json& body, const std::string& open_id, int64_t now) {
+    return TakeTransfer(body, open_id, now, false);
+  }
+
+  json TakeTransfer(const json& body, const std::string& open_id, int64_t now, bool take) {
     if (rules.transfer_tries.burst > 0 && !transfer_tries.Take(open_id, SteadySeconds())) {
       Limited("transfer_tries", "too many transfer codes tried; wait a minute",
               rules.transfer_tries);
@@ -406,7 +415,7 @@ struct BackendCore::Impl {
         code.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
     }
     using Outcome = TransferRedemption::Outcome;
-    TransferRedemption taken = storage->RedeemTransfer(Sha256::Hex(code), now);
+    TransferRedemption taken = storage->RedeemTransfer(Sha256::Hex(code), now, take);
     switch (taken.outcome) {
       case Outcome::kRedeemed:
         return {{"save", std::move(taken.save)}};
@@ -434,6 +443,7 @@ struct BackendCore::Impl {
         {"/storage/load", &Impl::LoadValue},
         {"/transfer/create", &Impl::CreateTransfer},
         {"/transfer/redeem", &Impl::RedeemTransfer},
+        {"/transfer/look", &Impl::LookAtTransfer},
     };
     return routes;
   }

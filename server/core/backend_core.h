@@ -52,6 +52,8 @@ struct BackendReply {
 //   /transfer/create  {"save"} -> {"code", "expires_at"}   (429 past the hourly limit)
 //   /transfer/redeem  {"code"} -> {"save"}   (404 unknown, 410 used or expired, 429 tried
 //                     too often; a code is taken once, whichever account takes it)
+//   /transfer/look    {"code"} -> {"save"}   (as /transfer/redeem, and metered with it, but
+//                     the code stays untaken)
 //
 // Besides a request's own refusals: 429 when its client address has logged in or made
 // accounts too often, 403 when a save would pass the account's storage quota, 503 when the

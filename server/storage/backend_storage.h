@@ -176,8 +176,11 @@ class BackendStorage {
   virtual TransferCreateOutcome CreateTransfer(std::string_view code_key, std::string_view open_id,
                                                std::string_view save, int64_t now,
                                                int64_t expires_at, int64_t max_per_hour) = 0;
-  // Taking a code marks it used in the same step, so two devices never both get it.
-  virtual TransferRedemption RedeemTransfer(std::string_view code_key, int64_t now) = 0;
+  // Taking a code marks it used in the same step, so two devices never both get it. Without
+  // `take` the save is only looked at (for the player to compare before confirming) and the
+  // code stays as it was.
+  virtual TransferRedemption RedeemTransfer(std::string_view code_key, int64_t now,
+                                            bool take = true) = 0;
 
   // The latest time served by a backend whose clock must never run backwards (the game's
   // own, on a device whose clock the player sets): raised to `moment` when that is later,

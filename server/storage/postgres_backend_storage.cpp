@@ -697,7 +697,8 @@ TransferCreateOutcome PostgresBackendStorage::CreateTransfer(std::string_view co
   });
 }
 
-TransferRedemption PostgresBackendStorage::RedeemTransfer(std::string_view code_key, int64_t now) {
+TransferRedemption PostgresBackendStorage::RedeemTransfer(std::string_view code_key, int64_t now,
+                                                          bool take) {
   return impl_->Run(Kind::kTransaction, [&](PgConnection& c) {
     using Outcome = TransferRedemption::Outcome;
     const PgResult row = c.Run(
@@ -708,6 +709,7 @@ TransferRedemption PostgresBackendStorage::RedeemTransfer(std::string_view code_
     if (row.Int(0, 2) != 0) return TransferRedemption{Outcome::kUsed, {}};
     if (row.Int(0, 1) <= now) return TransferRedemption{Outcome::kExpired, {}};
     TransferRedemption taken{Outcome::kRedeemed, row.Text(0, 0)};
+    if (!take) return taken;
     c.Run("UPDATE transfer_codes SET used_at = $1, save = ''::bytea WHERE code_key = $2",
           {now, code_key});
     return taken;

@@ -85,7 +85,8 @@ class PostgresBackendStorage final : public BackendStorage {
   TransferCreateOutcome CreateTransfer(std::string_view code_key, std::string_view open_id,
                                        std::string_view save, int64_t now, int64_t expires_at,
                                        int64_t max_per_hour) override;
-  TransferRedemption RedeemTransfer(std::string_view code_key, int64_t now) override;
+  TransferRedemption RedeemTransfer(std::string_view code_key, int64_t now,
+                                    bool take = true) override;
 
   int64_t RaiseServedTime(int64_t moment) override;
   std::optional<std::string> Fault() override;

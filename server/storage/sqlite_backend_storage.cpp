@@ -1130,7 +1130,8 @@ TransferCreateOutcome SqliteBackendStorage::CreateTransfer(std::string_view code
   });
 }
 
-TransferRedemption SqliteBackendStorage::RedeemTransfer(std::string_view code_key, int64_t now) {
+TransferRedemption SqliteBackendStorage::RedeemTransfer(std::string_view code_key, int64_t now,
+                                                        bool take) {
   return impl_->Write([&](Connection& c) {
     using Outcome = TransferRedemption::Outcome;
     Query find = c.Use(
@@ -1140,6 +1141,7 @@ TransferRedemption SqliteBackendStorage::RedeemTransfer(std::string_view code_ke
     if (find.Int(2) != 0) return TransferRedemption{Outcome::kUsed, {}};
     if (find.Int(1) <= now) return TransferRedemption{Outcome::kExpired, {}};
     TransferRedemption taken{Outcome::kRedeemed, find.Text(0)};
+    if (!take) return taken;
     c.Use("UPDATE transfer_codes SET used_at = ?, save = '' WHERE code_key = ?")
         .Bind(1, now)
         .Bind(2, code_key)

@@ -284,11 +284,11 @@ bool OpenTransfer(std::string_view name, UIMain&, GameObject& hub) {
   }
   if (!Tap(popup->gameObject(), "Box/LoadDataButton")) return false;
   if (name == "loaddata") return true;
-  popup->ShowConfirmation({{"lastplayingstage", 148},
-                           {"lastclearedstage", 152},
-                           {"gold", 987654},
-                           {"c_count_11001", 3},
-                           {"c_count_21001", 1}});
+  popup->ShowConfirmation("K7QM3XRT9WHB", {{"lastplayingstage", 148},
+                                           {"lastclearedstage", 152},
+                                           {"gold", 987654},
+                                           {"c_count_11001", 3},
+                                           {"c_count_21001", 1}});
   return true;
 }
 

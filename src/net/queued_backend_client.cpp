@@ -120,6 +120,10 @@ void QueuedBackendClient::TransferRedeem(std::string code, Completion done) {
   Send("/transfer/redeem", {{"code", std::move(code)}}, std::move(done));
 }
 
+void QueuedBackendClient::TransferLook(std::string code, Completion done) {
+  Send("/transfer/look", {{"code", std::move(code)}}, std::move(done));
+}
+
 void QueuedBackendClient::Send(std::string route, nlohmann::json body, Completion done) {
   {
     const std::lock_guard lock(mutex_);

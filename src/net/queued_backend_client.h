@@ -47,6 +47,7 @@ class QueuedBackendClient : public BackendClient {
   void ServerTime(Completion done) override;
   void TransferCreate(std::string save, Completion done) override;
   void TransferRedeem(std::string code, Completion done) override;
+  void TransferLook(std::string code, Completion done) override;
 
   void Service() override;
 

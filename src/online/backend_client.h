@@ -48,6 +48,8 @@ class BackendClient {
   // one a 404, too many codes made or tried a 429.
   virtual void TransferCreate(std::string save, Completion done) = 0;
   virtual void TransferRedeem(std::string code, Completion done) = 0;
+  // The same answers, the code left untaken: what the player compares before confirming.
+  virtual void TransferLook(std::string code, Completion done) = 0;
 
   // Delivers the answers that have arrived since the last call, in the order they arrived.
   // Requests made by those completions are answered by a later call.

@@ -433,19 +433,30 @@ void ServerMaster::TransferCreate(std::string save, TransferCreated taskDone) {
 }
 
 void ServerMaster::TransferRedeem(std::string code, TransferRedeemed taskDone) {
-  BackendClient::Completion done = [taskDone](const std::string& state, const std::string& message,
-                                              const std::string&, const nlohmann::json& answer) {
+  BackendClient::Completion done = TransferAnswer(std::move(taskDone));
+  if (BackendClient* client = RequireClient(done)) {
+    client->TransferRedeem(std::move(code), std::move(done));
+  }
+}
+
+void ServerMaster::TransferLook(std::string code, TransferRedeemed taskDone) {
+  BackendClient::Completion done = TransferAnswer(std::move(taskDone));
+  if (BackendClient* client = RequireClient(done)) {
+    client->TransferLook(std::move(code), std::move(done));
+  }
+}
+
+BackendClient::Completion ServerMaster::TransferAnswer(TransferRedeemed taskDone) {
+  return [taskDone = std::move(taskDone)](const std::string& state, const std::string& message,
+                                          const std::string&, const nlohmann::json& answer) {
     const std::optional<std::string> save = TextOf(answer, "save");
     if (!BackendClient::IsSuccess(state) || !save) {
-      Debug::LogWarning("transfer redeem failed: " + state + " " + message);
+      Debug::LogWarning("transfer code failed: " + state + " " + message);
       if (taskDone) taskDone(false, "", state);
       return;
     }
     if (taskDone) taskDone(true, *save, state);
   };
-  if (BackendClient* client = RequireClient(done)) {
-    client->TransferRedeem(std::move(code), std::move(done));
-  }
 }
 
 void ServerMaster::UpdateServerTime() {

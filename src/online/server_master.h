@@ -105,6 +105,8 @@ class ServerMaster final : public SingletonComponent<ServerMaster>,
   using TransferRedeemed =
       std::function<void(bool success, const std::string& save, const std::string& state)>;
   void TransferRedeem(std::string code, TransferRedeemed taskDone);
+  // The same, the code left untaken.
+  void TransferLook(std::string code, TransferRedeemed taskDone);
 
   // The separate server-time request; its answer goes to UpdateServerTime(success, answer).
   void UpdateServerTime();
@@ -157,6 +159,8 @@ class ServerMaster final : public SingletonComponent<ServerMaster>,
   // The client of every request; answers a failure on the next frame when there is none,
   // so callers always hear back.
   BackendClient* RequireClient(const BackendClient::Completion& done);
+  // The answer of a code redeemed or looked at, as its caller hears it.
+  static BackendClient::Completion TransferAnswer(TransferRedeemed taskDone);
 
   std::unique_ptr<BackendClient> client_;
   Subscription pauseChanged_;

@@ -290,7 +290,8 @@ TEST_P(SaveTransferFlowTest, ACodeThatCannotBeTakenSaysWhyAndChangesNothing) {
   EXPECT_TRUE(SaveBackups(Backups("new")).List().empty());
 }
 
-TEST_P(SaveTransferFlowTest, CancellingTheComparisonKeepsThisSave) {
+// The comparison only looks: cancelled, it keeps this save and leaves the code for later.
+TEST_P(SaveTransferFlowTest, CancellingTheComparisonKeepsThisSaveAndTheCode) {
   StartDevice("old", 4321, 37, 0.2f);
   const std::string code = MakeCode();
   StartDevice("new", 10, 3, 0.9f);
@@ -302,6 +303,12 @@ TEST_P(SaveTransferFlowTest, CancellingTheComparisonKeepsThisSave) {
   EXPECT_EQ(UserData::Instance().Gem(), 10);
   EXPECT_EQ(save->GetInt(SaveKeys::gem), 10);
   EXPECT_TRUE(SaveBackups(Backups("new")).List().empty());
+
+  EventSystem::Current().PressBackKey();
+  UISettingPopup& later = TypeCode(code);
+  ASSERT_TRUE(FramesUntil([&] { return later.objectConfirmView->activeSelf(); })) << Output();
+  ASSERT_TRUE(Tap(later.gameObject(), "ConfirmView/Box/ConfirmButton"));
+  ASSERT_TRUE(FramesUntil([] { return UserData::Instance().Gem() == 4321; })) << Output();
 }
 
 INSTANTIATE_TEST_SUITE_P(Routes, SaveTransferFlowTest,

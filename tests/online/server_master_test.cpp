@@ -265,6 +265,9 @@ class ScriptedBackend final : public BackendClient {
   void TransferRedeem(std::string code, Completion done) override {
     Add("transfer redeem", {{"code", code}}, std::move(done));
   }
+  void TransferLook(std::string code, Completion done) override {
+    Add("transfer look", {{"code", code}}, std::move(done));
+  }
 
   void Service() override {
     std::vector<std::function<void()>> ready;

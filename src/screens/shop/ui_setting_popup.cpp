@@ -486,34 +486,13 @@ void UISettingPopup::OnClickRedeemTransfer() {
     Toasts::Normal(Localize("ui.transfer.codeerror"));
     return;
   }
-  transferWaiting_ = true;
-  MessageMaster::Instance().ShowIndicator();
-  ServerMaster::Instance().TransferRedeem(
-      code, [this, alive = std::weak_ptr<bool>(alive_)](bool success, const std::string& save,
-                                                        const std::string& state) {
-        if (MessageMaster::HasInstance()) MessageMaster::Instance().HideIndicator();
-        if (alive.expired()) return;
-        transferWaiting_ = false;
-        if (!success) {
-          Toasts::Normal(TransferFailure(state));
-          return;
-        }
-        std::vector<PreferenceRow> rows;
-        try {
-          rows = PreferenceRows::FromJson(save);
-        } catch (const PreferenceRows::Refused& refused) {
-          Debug::LogWarning(std::string("the transferred save is refused: ") + refused.what());
-          Toasts::Normal(Localize("ui.transfer.notasave"));
-          return;
-        }
-        ShowConfirmation(std::move(rows));
-      });
+  FetchSave(code, false);
 }
 
-void UISettingPopup::ShowConfirmation(std::vector<PreferenceRow> rows) {
-  incoming_ = std::move(rows);
+void UISettingPopup::ShowConfirmation(const std::string& code, std::vector<PreferenceRow> rows) {
+  incomingCode_ = code;
   MemoryPreferencesStore incoming;
-  incoming.ReplaceAll(incoming_);
+  incoming.ReplaceAll(rows);
   const std::vector<std::string> current = SummaryTexts(SaveSummary::Of(Platform::Preferences()));
   const std::vector<std::string> arriving = SummaryTexts(SaveSummary::Of(incoming));
   for (size_t i = 0; i < textCurrentSave.size(); ++i) {
@@ -524,11 +503,56 @@ void UISettingPopup::ShowConfirmation(std::vector<PreferenceRow> rows) {
   objectConfirmView->SetActive(true);
 }
 
+// Only now is the code taken, so a comparison cancelled leaves it for later.
 void UISettingPopup::OnClickConfirmLoad() {
   PlayButton();
+  if (transferWaiting_ || incomingCode_.empty()) return;
+  FetchSave(incomingCode_, true);
+}
+
+void UISettingPopup::FetchSave(const std::string& code, bool take) {
+  transferWaiting_ = true;
+  MessageMaster::Instance().ShowIndicator();
+  ServerMaster::TransferRedeemed answered = [this, code, take, alive = std::weak_ptr<bool>(alive_)](
+                                                bool success, const std::string& save,
+                                                const std::string& state) {
+    if (MessageMaster::HasInstance()) MessageMaster::Instance().HideIndicator();
+    if (alive.expired()) return;
+    transferWaiting_ = false;
+    std::vector<PreferenceRow> rows;
+    if (!success) {
+      Toasts::Normal(TransferFailure(state));
+    } else {
+      try {
+        rows = PreferenceRows::FromJson(save);
+      } catch (const PreferenceRows::Refused& refused) {
+        Debug::LogWarning(std::string("the transferred save is refused: ") + refused.what());
+        Toasts::Normal(Localize("ui.transfer.notasave"));
+        success = false;
+      }
+    }
+    if (!success) {
+      // Taken meanwhile by another device, or lapsed: there is nothing left to confirm.
+      objectConfirmView->SetActive(false);
+      incomingCode_.clear();
+      return;
+    }
+    if (take) {
+      LoadIncoming(std::move(rows));
+    } else {
+      ShowConfirmation(code, std::move(rows));
+    }
+  };
+  if (take) {
+    ServerMaster::Instance().TransferRedeem(code, std::move(answered));
+  } else {
+    ServerMaster::Instance().TransferLook(code, std::move(answered));
+  }
+}
+
+void UISettingPopup::LoadIncoming(std::vector<PreferenceRow> rows) {
   SaveImport* import = SaveImport::Current();
   // The progress arrives; this device's own settings stay.
-  std::vector<PreferenceRow> rows = incoming_;
   std::erase_if(rows, [](const PreferenceRow& row) { return SaveKeys::IsDeviceSetting(row.key); });
   for (PreferenceRow& row : Platform::Preferences().Rows()) {
     if (SaveKeys::IsDeviceSetting(row.key)) rows.push_back(std::move(row));
@@ -539,9 +563,9 @@ void UISettingPopup::OnClickConfirmLoad() {
   } catch (const std::exception& error) {
     Debug::LogError(std::string("loading the transferred save failed: ") + error.what());
     Toasts::Normal(Localize("ui.transfer.failed"));
+    objectConfirmView->SetActive(false);
     return;
   }
-  incoming_.clear();
   // Nothing of the scene being left may write its old state into the new save before the
   // scene is gone at the end of the frame.
   World& world = *World::Current();
@@ -559,7 +583,7 @@ void UISettingPopup::OnClickTransferClose() {
   objectTransferView->SetActive(false);
   objectLoadView->SetActive(false);
   objectConfirmView->SetActive(false);
-  incoming_.clear();
+  incomingCode_.clear();
 }
 
 void UISettingPopup::OnClickCoupon() {

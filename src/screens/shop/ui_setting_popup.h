@@ -25,9 +25,9 @@ class Text;
 // until the next run of the game.
 //
 // "Transfer data" uploads the save's progress and shows the one-time code that carries
-// it, with its expiry. "Load data" takes such a code, shows this save and the incoming
-// one side by side and, once confirmed, backs this one up, replaces it (this device's
-// sound and notification settings stay) and reloads the game scene on the new save.
+// it, with its expiry. "Load data" looks at the save such a code carries, shows it beside
+// this one and, once confirmed, takes the code, backs this save up, replaces it (this
+// device's own settings stay) and reloads the game scene on the new save.
 class UISettingPopup final : public Component {
  public:
   // Failed answers allowed before the entry stops sending; the one after this is refused.
@@ -57,7 +57,7 @@ class UISettingPopup final : public Component {
   void OnClickTransferClose();
   // What the answers show: the code made here, or the save a code carried beside this one.
   void ShowTransferCode(const std::string& code, DateTime expires);
-  void ShowConfirmation(std::vector<PreferenceRow> incoming);
+  void ShowConfirmation(const std::string& code, std::vector<PreferenceRow> incoming);
 
   GameObject* objectEnablePush = nullptr;
   GameObject* objectDisablePush = nullptr;
@@ -91,10 +91,15 @@ class UISettingPopup final : public Component {
  private:
   void UpdatePush();
   void UpdateAccessibility();
+  // Looks at the save a code carries, to compare, or takes it, to load.
+  void FetchSave(const std::string& code, bool take);
+  // Backs up and replaces this save, keeping the device's settings, and reloads the game.
+  void LoadIncoming(std::vector<PreferenceRow> rows);
+
   // A transfer answer is on its way: a second tap asks nothing.
   bool transferWaiting_ = false;
-  // The save the redeemed code carried, until it is loaded or the confirmation closed.
-  std::vector<PreferenceRow> incoming_;
+  // The code being compared, until it is taken or the comparison closed.
+  std::string incomingCode_;
 
   std::vector<Subscription> subscriptions_;
   // Coupon answers come from a service that outlives the scene; they check this first.

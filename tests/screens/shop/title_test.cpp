@@ -30,10 +30,10 @@
 #include "progress/save_keys.h"
 #include "progress/user_data.h"
 #include "screens/common/escape_action.h"
+#include "screens/common/message_master.h"
 #include "screens/common/screen_layout.h"
 #include "screens/common/screen_names.h"
 #include "screens/common/screen_openers.h"
-#include "screens/common/message_master.h"
 #include "screens/common/ui_alert_popup.h"
 #include "screens/shop/title_scene.h"
 #include "screens/shop/ui_logo.h"
@@ -93,6 +93,9 @@ class ScriptedBackend final : public BackendClient {
   }
   void TransferRedeem(std::string code, Completion done) override {
     Queue("transferredeem", std::move(code), std::move(done));
+  }
+  void TransferLook(std::string code, Completion done) override {
+    Queue("transferlook", std::move(code), std::move(done));
   }
 
   void Service() override {
@@ -665,19 +668,36 @@ TEST_F(UISettingPopupTest, TransferFailuresSayWhyAndATapWhileWaitingAsksNothing)
                    {"429", "ui.transfer.toomany"},
                    {std::string(BackendClient::networkErrorState), "message.networkerror"}};
   for (const auto& refusal : kRefusals) {
-    backend->answers["transferredeem"].push_back({refusal.state, "refused", {}});
+    backend->answers["transferlook"].push_back({refusal.state, "refused", {}});
     settings.inputTransferCode->SetText("ABCD-EFGH-JKLM");
     ASSERT_TRUE(Click("LoadView/Box/RedeemButton"));
     test->Step(2);
     EXPECT_EQ(toasts().back(), Localize(refusal.key)) << refusal.state;
     EXPECT_TRUE(settings.objectLoadView->activeSelf());
   }
-  EXPECT_EQ(backend->Requests("transferredeem"),
+  EXPECT_EQ(backend->Requests("transferlook"),
             std::vector<std::string>(std::size(kRefusals), "ABCDEFGHJKLM"));
   settings.inputTransferCode->SetText("ABCD-EFGH");
   ASSERT_TRUE(Click("LoadView/Box/RedeemButton"));
   EXPECT_EQ(toasts().back(), Localize("ui.transfer.codeerror"));
-  EXPECT_EQ(backend->Requests("transferredeem").size(), std::size(kRefusals));
+  EXPECT_EQ(backend->Requests("transferlook").size(), std::size(kRefusals));
+
+  // Looked at, then taken by another device before this one confirms: nothing to load.
+  const std::string save = R"({"format":"endless-vanguard-save","version":1,"rows":[]})";
+  backend->answers["transferlook"].push_back(
+      {std::string(BackendClient::successState), "", {{"save", save}}});
+  backend->answers["transferredeem"].push_back({"410", "used", {}});
+  settings.inputTransferCode->SetText("ABCD-EFGH-JKLM");
+  ASSERT_TRUE(Click("LoadView/Box/RedeemButton"));
+  test->Step(2);
+  ASSERT_TRUE(settings.objectConfirmView->activeSelf());
+  EXPECT_TRUE(backend->Requests("transferredeem").empty());
+  ASSERT_TRUE(Click("ConfirmView/Box/ConfirmButton"));
+  test->Step(2);
+  EXPECT_EQ(backend->Requests("transferredeem"), std::vector<std::string>{"ABCDEFGHJKLM"});
+  EXPECT_EQ(toasts().back(), Localize("ui.transfer.gone"));
+  EXPECT_FALSE(settings.objectConfirmView->activeSelf());
+  EXPECT_TRUE(settings.gameObject().activeSelf());
 }
 
 }  // namespace

@@ -262,7 +262,11 @@ TEST_F(BackendCoreTest, TransferCodesCarryASaveOnceWithinADayAndAFewAnHour) {
   std::string typed = code.substr(0, 4) + "-" + code.substr(4, 4) + " " + code.substr(8);
   for (char& c : typed) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   Open();
+  // Looking leaves the code as it was, for the player to compare first.
+  EXPECT_EQ(Ok(to, "/transfer/look", {{"code", typed}}).value("save", ""), "the whole save");
+  EXPECT_EQ(Ok(to, "/transfer/look", {{"code", code}}).value("save", ""), "the whole save");
   EXPECT_EQ(Ok(to, "/transfer/redeem", {{"code", typed}}).value("save", ""), "the whole save");
+  EXPECT_EQ(Call(to, "/transfer/look", {{"code", code}}).status, 410);
   const BackendReply again = Call(to, "/transfer/redeem", {{"code", code}});
   EXPECT_EQ(again.status, 410);
   EXPECT_NE(again.body.value("error", "").find("already been used"), std::string::npos);

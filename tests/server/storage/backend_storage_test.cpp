@@ -135,10 +135,13 @@ TEST_P(BackendStorageTest, ATransferIsTakenOnceBeforeItLapsesAndAFewAreMadeAnHou
   EXPECT_EQ(storage_->CreateTransfer("key-3", ana, "save three", 120, 200, 2),
             TransferCreateOutcome::kTooMany);
   storage_ = Open();
+  EXPECT_EQ(storage_->RedeemTransfer("key-1", 140, false).save, "save one");
+  EXPECT_EQ(storage_->RedeemTransfer("key-2", 200, false).outcome, Outcome::kExpired);
   const TransferRedemption taken = storage_->RedeemTransfer("key-1", 150);
   EXPECT_EQ(taken.outcome, Outcome::kRedeemed);
   EXPECT_EQ(taken.save, "save one");
   EXPECT_EQ(storage_->RedeemTransfer("key-1", 151).outcome, Outcome::kUsed);
+  EXPECT_EQ(storage_->RedeemTransfer("key-1", 151, false).outcome, Outcome::kUsed);
   EXPECT_EQ(storage_->RedeemTransfer("key-2", 200).outcome, Outcome::kExpired);
   EXPECT_EQ(storage_->RedeemTransfer("key-3", 150).outcome, Outcome::kUnknown);
   EXPECT_EQ(storage_->CreateTransfer("key-4", ana, "later", 100 + 3601, 9000, 2),
