@@ -266,7 +266,7 @@ TEST(ScreenRenderTest, GuideStepsFitTheirBubbleAtEveryWindowSize) {
   constexpr Shown kSteps[] = {{"guide", "ui.guide.levelup", 1},
                               {"guideboss", "ui.guide.boss", 2},
                               {"guidesummons", "ui.guide.summons", 3}};
-  for (const auto& [width, height] : {std::pair{540, 960}, {720, 1600}, {1280, 720}}) {
+  for (const auto& [width, height] : kWindowSizes) {
     for (const std::string language : {"en", "ko"}) {
       for (const Shown& shown : kSteps) {
         SCOPED_TRACE(std::string(shown.screen) + " " + language + " " + std::to_string(width) +
