@@ -320,8 +320,7 @@ TEST_P(ScreenTextSizeTest, EveryScreenFitsItsTextsAtEveryTextSizeInBothLanguages
   EXPECT_LT(cramped * 10, drawn);
 }
 
-INSTANTIATE_TEST_SUITE_P(WindowSizes, ScreenTextSizeTest,
-                         ::testing::ValuesIn(kWindowSizes),
+INSTANTIATE_TEST_SUITE_P(WindowSizes, ScreenTextSizeTest, ::testing::ValuesIn(kWindowSizes),
                          [](const ::testing::TestParamInfo<WindowSize>& info) {
                            return std::to_string(info.param.width) + "x" +
                                   std::to_string(info.param.height);
