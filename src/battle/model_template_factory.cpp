@@ -160,6 +160,8 @@ GameObject& ModelTemplateFactory::BuildMonster(const ModelTemplate& model) {
   monster.shadowTemplate = &shadow;
   monster.animator = &animator;
   monster.namekey = model.namekey;
+  monster.commonGlyph = model.appearance.glyph;
+  monster.bossGlyph = model.appearance.bossGlyph;
   return object;
 }
 

@@ -110,9 +110,17 @@ GameObject& BossMark(GameObject& monster, std::string_view name, const char* gly
 }  // namespace
 
 void Monster::ShowBossLook(bool boss) {
+  // Pooled copies serve common fights and boss fights alike, so every placement sets the
+  // figure again.
+  const std::string& figure = boss && !bossGlyph.empty() ? bossGlyph : commonGlyph;
+  if (auto* body = gameObject().GetComponent<SpriteRenderer>(); body && !figure.empty()) {
+    body->SetGlyph(figure);
+  }
   if (!boss && gameObject().Find("BossCrown") == nullptr) return;
   BossMark(gameObject(), "BossAura", "⚫", {0.0f, 0.0f, 0.0f}, 1.6f, -1, kBossAura).SetActive(boss);
-  BossMark(gameObject(), "BossCrown", "👑", {-0.3f, 0.6f, 0.0f}, 0.7f, 2, Color::white())
+  // Drawn as a thing the figure holds, so it follows every hop; this offset takes it from
+  // the hand to the top of the head.
+  BossMark(gameObject(), "BossCrown", "👑", {-0.08f, 0.8f, 0.0f}, 0.8f, 2, Color::white())
       .SetActive(boss);
   if (slider != nullptr) slider->SetBoss(boss);
 }

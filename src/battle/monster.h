@@ -44,6 +44,10 @@ class Monster final : public MachineBehaviour {
   AnimationStatePlayer* animator = nullptr;
   SkeletalAnimationPlayer* animation = nullptr;
   std::string namekey;
+  // The body's glyph in a common fight and in a boss fight (the model's two looks); empty:
+  // the body keeps whatever glyph it has.
+  std::string commonGlyph;
+  std::string bossGlyph;
   MonsterHealthPointSlider* slider = nullptr;
   // The stage controller's own party list (not a copy), held while its keeper lives; null
   // or empty: nobody to fight.
@@ -59,7 +63,8 @@ class Monster final : public MachineBehaviour {
   void AttachSlider(int32_t stage, MonsterHealthPointSlider& healthBar);
   // The fight timer; t > 0 shows the bar's timer instead of the monster icon.
   void SetTime(float t);
-  // Crowns the monster and lights its aura for a boss fight; a common placement takes both off.
+  // Gives the monster its boss figure, crown and aura for a boss fight; a common placement
+  // puts the common figure back and takes the crown and aura off.
   void ShowBossLook(bool boss);
   // Always true. Health below 1 (again) starts the death over.
   bool GetDamage(float damage);

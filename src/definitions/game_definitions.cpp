@@ -323,6 +323,7 @@ void GameDefinitions::LoadModels(const Resources& resources) {
         break;
       case ModelKind::monster:
         model.namekey = reader.Get<std::string>("namekey", "");
+        model.appearance.bossGlyph = look.Get<std::string>("bossGlyph", "");
         break;
       case ModelKind::projectile:
         model.speed = reader.Get<float>("speed", 10.0f);

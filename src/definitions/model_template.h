@@ -11,7 +11,10 @@ namespace vanguard {
 // How a model is drawn: an emoji glyph, optionally with a weapon glyph beside it.
 struct ModelAppearance {
   std::string glyph;
-  std::string weapon;            // empty: none
+  std::string weapon;  // empty: none
+  // A monster's look in its boss fight: the same model, a mightier figure, so that a boss
+  // never reads as a larger common monster. Empty: the boss keeps the common glyph.
+  std::string bossGlyph;
   std::optional<uint32_t> tint;  // 0xRRGGBB; none: drawn untinted
   float scale = 1.0f;
   bool flipX = false;

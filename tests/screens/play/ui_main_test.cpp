@@ -16,6 +16,7 @@
 #include "battle/ui_damage_text.h"
 #include "definitions/character_data.h"
 #include "definitions/common_logic.h"
+#include "definitions/model_template.h"
 #include "definitions/stage_data.h"
 #include "engine/color.h"
 #include "engine/debug_log.h"
@@ -23,6 +24,7 @@
 #include "engine/localization.h"
 #include "engine/particle_effect.h"
 #include "engine/rect_transform.h"
+#include "engine/sprite_renderer.h"
 #include "engine/subscription.h"
 #include "engine/subscription_set.h"
 #include "engine/text_format.h"
@@ -221,8 +223,16 @@ TEST_F(UIMainTest, KillCounterAndBossButtonFollowTheStage) {
   const auto barFill = [this] {
     return stage().monsterHealthPointSlider->slider->fillImage()->color();
   };
+  // The boss is a figure of its own, not the common monster drawn larger.
+  const ModelAppearance& look = stage().currentStageData->monsterModel->appearance;
+  ASSERT_FALSE(look.bossGlyph.empty());
+  ASSERT_NE(look.bossGlyph, look.glyph);
+  const auto figure = [this] {
+    return stage().currentMonster->gameObject().GetComponent<SpriteRenderer>()->glyph();
+  };
   const Color commonFill = kTheme.bar.health;
   EXPECT_TRUE(crowned());
+  EXPECT_EQ(figure(), look.bossGlyph);
   EXPECT_EQ(barFill(), MonsterHealthPointSlider::bossFill);
   ASSERT_TRUE(KillCurrentMonster());
   ASSERT_TRUE(WaitForPlacement(false));
@@ -230,6 +240,7 @@ TEST_F(UIMainTest, KillCounterAndBossButtonFollowTheStage) {
   EXPECT_TRUE(main().buttonTryBoss->gameObject().activeSelf());
   EXPECT_TRUE(main().textMonsterKillCount->gameObject().activeSelf());
   EXPECT_FALSE(crowned());
+  EXPECT_EQ(figure(), look.glyph);
   EXPECT_EQ(barFill(), commonFill);
 }
 
