@@ -61,6 +61,10 @@ SDL_Rect Intersect(const SDL_Rect& a, const SDL_Rect& b) {
   return out;
 }
 
+bool SameRect(const SDL_Rect& a, const SDL_Rect& b) {
+  return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+}
+
 size_t NextCodePoint(std::string_view s, size_t i) {
   ++i;
   while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) ++i;
@@ -144,6 +148,7 @@ struct CanvasRenderer::Impl {
   // The player's text size, read once a frame.
   float textScale = 1.0f;
   Viewport view;
+  SDL_Rect frameClip{};  // the design frame of the canvas being drawn, cut to the output
   uint64_t frame = 0;
 
   Impl(SDL_Renderer* r, GlyphCache& g, SDL_Surface* output)
@@ -437,9 +442,21 @@ struct CanvasRenderer::Impl {
     const SpriteLook& look = art.Look(image.sprite());
     SDL_FRect dst = ToPixels(r);
     if (look.kind == SpriteLook::Kind::Panel) {
-      // Boxes that span the whole canvas are shields and backdrops: square, like the screen.
+      // Boxes that span the whole canvas are shields and backdrops: square, like the screen,
+      // and they cover the whole window, the field beside the design frame included, so that
+      // a fade or a dimmed popup darkens everything.
       const bool full = r.size().x >= view.canvas.x - 1.0f && r.size().y >= view.canvas.y - 1.0f;
+      SDL_Rect clip;
+      SDL_RenderGetClipRect(renderer, &clip);
+      const bool covers = full && SameRect(clip, frameClip);
+      if (covers) {
+        const SDL_Rect output{0, 0, static_cast<int>(std::lround(view.outputWidth)),
+                              static_cast<int>(std::lround(view.outputHeight))};
+        SDL_RenderSetClipRect(renderer, &output);
+        dst = {0.0f, 0.0f, view.outputWidth, view.outputHeight};
+      }
       DrawPanel(dst, r.scale, color * look.color, &image, full);
+      if (covers) SDL_RenderSetClipRect(renderer, &clip);
       return color.a * look.color.a >= 0.5f;
     }
     const GlyphCache::Rendered strike = glyphs.Emoji(look.glyph);
@@ -863,6 +880,7 @@ struct CanvasRenderer::Impl {
                                static_cast<int>(std::ceil(viewport.HeightPixels()))};
       const SDL_Rect clip = Intersect(frameRect, SDL_Rect{0, 0, outW, outH});
       if (clip.w <= 0 || clip.h <= 0) continue;
+      frameClip = clip;
       SDL_RenderSetClipRect(renderer, &clip);
       const GameObject& root = canvas->gameObject();
       const float alpha = root.parent() ? CanvasGroup::EffectiveAlpha(*root.parent()) : 1.0f;

@@ -23,34 +23,27 @@ SceneRenderer::~SceneRenderer() = default;
 
 void SceneRenderer::Draw(int outputWidth, int outputHeight) {
   viewport_ = Viewport::Fit(outputWidth, outputHeight, Canvas::designResolution);
-  // The battle stays inside the design frame; the bars beside a wide window stay dark.
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  // The battle's world goes on past the design frame, so a window taller or wider than a
+  // phone shows more of the field instead of bars. It covers the whole output, so nothing
+  // is cleared under it: a clear would cost the software renderer a whole output's worth
+  // of writes for nothing. Without a world the output is the letterbox's colour.
+  SDL_BlendMode blend;
+  SDL_GetRenderDrawBlendMode(renderer_, &blend);
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  if (!world_->Draw(viewport_)) {
+    const SDL_Color letterbox = ToSdl(kTheme.world.letterbox);
+    SDL_SetRenderDrawColor(renderer_, letterbox.r, letterbox.g, letterbox.b, letterbox.a);
+    const SDL_Rect output{0, 0, outputWidth, outputHeight};
+    SDL_RenderFillRect(renderer_, &output);
+  }
+  SDL_SetRenderDrawBlendMode(renderer_, blend);
+  // The interface stays in the frame, its whole-screen shades excepted, which cover the
+  // window.
   const SDL_Rect frame{static_cast<int>(std::lround(viewport_.left)),
                        static_cast<int>(std::lround(viewport_.top)),
                        static_cast<int>(std::lround(viewport_.WidthPixels())),
                        static_cast<int>(std::lround(viewport_.HeightPixels()))};
-  const SDL_Color letterbox = ToSdl(kTheme.world.letterbox);
-  SDL_SetRenderDrawColor(renderer_, letterbox.r, letterbox.g, letterbox.b, letterbox.a);
-  SDL_RenderSetClipRect(renderer_, nullptr);
-  // Only the bars are cleared: the battle covers the frame, and a clear under it would
-  // cost the software renderer a whole output's worth of writes for nothing.
-  SDL_BlendMode blend;
-  SDL_GetRenderDrawBlendMode(renderer_, &blend);
-  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-  const int frameBottom = frame.y + frame.h;
-  const int frameRight = frame.x + frame.w;
-  const SDL_Rect bars[] = {{0, 0, outputWidth, frame.y},
-                           {0, frameBottom, outputWidth, outputHeight - frameBottom},
-                           {0, frame.y, frame.x, frame.h},
-                           {frameRight, frame.y, outputWidth - frameRight, frame.h}};
-  for (const SDL_Rect& bar : bars) {
-    if (bar.w > 0 && bar.h > 0) SDL_RenderFillRect(renderer_, &bar);
-  }
-  SDL_RenderSetClipRect(renderer_, &frame);
-  if (!world_->Draw(viewport_)) {
-    SDL_SetRenderDrawColor(renderer_, letterbox.r, letterbox.g, letterbox.b, letterbox.a);
-    SDL_RenderFillRect(renderer_, &frame);
-  }
-  SDL_SetRenderDrawBlendMode(renderer_, blend);
   SDL_RenderSetClipRect(renderer_, &frame);
   canvases_->Draw(viewport_);
   SDL_RenderSetClipRect(renderer_, nullptr);

@@ -4,6 +4,7 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <ostream>
@@ -18,6 +19,7 @@
 #include "app/screen_showcase.h"
 #include "app/sdl_audio_output.h"
 #include "app/sdl_input.h"
+#include "app/viewport.h"
 #include "engine/application.h"
 #include "engine/audio_output.h"
 #include "engine/debug_log.h"
@@ -25,6 +27,7 @@
 #include "engine/device.h"
 #include "engine/platform.h"
 #include "engine/time.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
 #include "engine/world.h"
 
@@ -56,17 +59,21 @@ bool KnownScreen(std::string_view name) {
   return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-// The desktop device reports what the window is: its size in pixels and the simulated
-// unsafe margins, which the canvas scalers read.
+// The desktop device reports the screen the interface is laid out on, which the canvas
+// scalers read: the design frame inside the window (the battle's field fills the rest),
+// and of the simulated unsafe margins the part that reaches into that frame.
 void ApplyScreenFacts(int width, int height,
                       const std::optional<WindowFrontEnd::SafeAreaMargins>& margins) {
   auto* desktop = dynamic_cast<DesktopDevice*>(&Platform::GetDevice());
   if (desktop == nullptr) return;
-  desktop->SetScreenSize(width, height);
+  const Viewport frame = Viewport::Fit(width, height, Canvas::designResolution);
+  desktop->SetScreenSize(std::max(1, static_cast<int>(std::lround(frame.WidthPixels()))),
+                         std::max(1, static_cast<int>(std::lround(frame.HeightPixels()))));
   if (margins) {
-    desktop->SetSafeAreaMargins(
-        static_cast<float>(margins->top), static_cast<float>(margins->bottom),
-        static_cast<float>(margins->left), static_cast<float>(margins->right));
+    const Viewport::Margins inside =
+        frame.IntoFrame({static_cast<float>(margins->top), static_cast<float>(margins->bottom),
+                         static_cast<float>(margins->left), static_cast<float>(margins->right)});
+    desktop->SetSafeAreaMargins(inside.top, inside.bottom, inside.left, inside.right);
   }
 }
 

@@ -640,22 +640,22 @@ struct WorldRenderer::Impl {
     const float rowPixels = exact ? 1.0f : ppu / baked->ppu;
     const float shift = Fraction(static_cast<double>(sprite.textureOffset().x) * periods);
     const float start = topLeft.x - shift * periodPixels;
-    const float left = std::max(topLeft.x, viewport.left);
-    const float end = std::min(right, viewport.left + viewport.WidthPixels());
+    const float left = std::max(topLeft.x, 0.0f);
+    const float end = std::min(right, viewport.outputWidth);
     const SDL_Color tint = Tint(sprite.color(), 1.0f);
     const auto rowY = [&](int row) {
       return static_cast<int>(std::lround(topLeft.y + static_cast<float>(row) * rowPixels));
     };
     // Fills and solid rows are copied, not blended: across the whole view they hide
-    // whatever lies behind them.
-    const bool across = left <= viewport.left && end >= viewport.left + viewport.WidthPixels();
-    if (kind == BackdropKind::far && topLeft.y > viewport.top) {
+    // whatever lies behind them. The view is the whole output: past the design frame the
+    // field goes on.
+    const bool across = left <= 0.0f && end >= viewport.outputWidth;
+    if (kind == BackdropKind::far && topLeft.y > 0.0f) {
       // The sky goes on above the layer.
-      const int skyTop = static_cast<int>(std::lround(viewport.top));
+      const int skyTop = 0;
       blits.push_back(
           {nullptr,
-           {static_cast<int>(std::lround(viewport.left)), skyTop,
-            static_cast<int>(std::lround(viewport.WidthPixels())), rowY(0) - skyTop},
+           {0, skyTop, static_cast<int>(std::lround(viewport.outputWidth)), rowY(0) - skyTop},
            {Channel(baked->skyTop.r * tint.r / 255.0f), Channel(baked->skyTop.g * tint.g / 255.0f),
             Channel(baked->skyTop.b * tint.b / 255.0f), 255}});
       ++item.count;
@@ -934,10 +934,9 @@ struct WorldRenderer::Impl {
     SDL_Rect previousClip;
     const bool clipped = SDL_RenderIsClipEnabled(renderer) == SDL_TRUE;
     SDL_RenderGetClipRect(renderer, &previousClip);
-    const SDL_Rect canvas{static_cast<int>(std::lround(view.left)),
-                          static_cast<int>(std::lround(view.top)),
-                          static_cast<int>(std::lround(view.WidthPixels())),
-                          static_cast<int>(std::lround(view.HeightPixels()))};
+    // The whole output: past the design frame the field goes on.
+    const SDL_Rect canvas{0, 0, static_cast<int>(std::lround(view.outputWidth)),
+                          static_cast<int>(std::lround(view.outputHeight))};
     SDL_RenderSetClipRect(renderer, &canvas);
     // Fills are opaque: copying them is far cheaper than blending them over the last frame.
     SDL_BlendMode previousBlend;

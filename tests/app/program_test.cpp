@@ -203,6 +203,11 @@ TEST_F(ProgramTest, ScreenshotWritesAPictureOfTheChosenScreen) {
   EXPECT_EQ(shoot("again.png", ""), main);
   EXPECT_NE(shoot("buff.png", "--screen buff"), main);
   EXPECT_NE(shoot("notch.png", "--safe-area 120,0,0,0"), main);
+  // A tall window holds the phone's frame with room above it: a notch within that room is
+  // not in the interface's way, one reaching into the frame is.
+  const std::string tall = shoot("tall.png", "--width 720 --height 1600");
+  EXPECT_EQ(shoot("tallnotch.png", "--width 720 --height 1600 --safe-area 120,0,0,0"), tall);
+  EXPECT_NE(shoot("talldeep.png", "--width 720 --height 1600 --safe-area 220,0,0,0"), tall);
 }
 
 TEST_F(ProgramTest, ScreenshotFlagsAreChecked) {

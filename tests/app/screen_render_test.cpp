@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <iostream>
 #include <map>
@@ -16,12 +17,16 @@
 #include "app/offscreen_target.h"
 #include "app/scene_renderer.h"
 #include "app/screen_showcase.h"
+#include "app/sdl_color.h"
+#include "app/viewport.h"
 #include "definitions/common_logic.h"
 #include "definitions/enums.h"
 #include "engine/localization.h"
 #include "engine/platform.h"
 #include "engine/text_format.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/dropdown.h"
+#include "presentation/theme.h"
 #include "progress/accessibility_settings.h"
 #include "screens/shop/ui_logo.h"
 #include "support/test_device.h"
@@ -111,15 +116,60 @@ bool LooksLikeKey(const std::string& text) {
   return std::regex_match(text, key);
 }
 
-TEST(ScreenRenderTest, EveryScreenDrawsItsOwnPictureWithEveryGlyphAndNoRawKeys) {
+struct WindowSize {
+  int width;
+  int height;
+};
+
+// The pixels of the room beside the design frame (a sliver at most in a window of the
+// phone's shape).
+std::vector<uint32_t> BesideTheFrame(const std::vector<uint32_t>& pixels, WindowSize size) {
+  const Viewport frame = Viewport::Fit(size.width, size.height, Canvas::designResolution);
+  const int left = static_cast<int>(std::floor(frame.left));
+  const int right = static_cast<int>(std::ceil(frame.left + frame.WidthPixels()));
+  const int top = static_cast<int>(std::floor(frame.top));
+  const int bottom = static_cast<int>(std::ceil(frame.top + frame.HeightPixels()));
+  std::vector<uint32_t> beside;
+  for (int y = 0; y < size.height; ++y) {
+    for (int x = 0; x < size.width; ++x) {
+      if (x >= left && x < right && y >= top && y < bottom) continue;
+      beside.push_back(pixels[static_cast<size_t>(y * size.width + x)]);
+    }
+  }
+  return beside;
+}
+
+double MeanBrightness(const std::vector<uint32_t>& pixels) {
+  double sum = 0.0;
+  for (const uint32_t p : pixels) sum += ((p >> 16) & 0xFFu) + ((p >> 8) & 0xFFu) + (p & 0xFFu);
+  return pixels.empty() ? 0.0 : sum / (3.0 * static_cast<double>(pixels.size()));
+}
+
+double ShareOf(const std::vector<uint32_t>& pixels, Color colour) {
+  const SDL_Color c = ToSdl(colour);
+  const uint32_t rgb = static_cast<uint32_t>(c.r) << 16 | static_cast<uint32_t>(c.g) << 8 | c.b;
+  const auto same = std::count_if(pixels.begin(), pixels.end(),
+                                  [rgb](uint32_t p) { return (p & 0xFFFFFFu) == rgb; });
+  return pixels.empty() ? 0.0 : static_cast<double>(same) / static_cast<double>(pixels.size());
+}
+
+class EveryScreenTest : public ::testing::TestWithParam<WindowSize> {};
+
+// At the phone's shape and in a tall and a wide window: the battle's field fills the room
+// beside the frame behind every screen of the game, and a screen that shades the battle
+// shades that room too.
+TEST_P(EveryScreenTest, DrawsItsOwnPictureWithEveryGlyphAndNoRawKeys) {
+  const WindowSize size = GetParam();
   for (const std::string language : {"en", "ko"}) {
     SCOPED_TRACE("language " + language);
-    const Frame main = Render("main", language);
+    const Frame main = Render("main", language, size.width, size.height);
     ASSERT_FALSE(main.pixels.empty());
+    const std::vector<uint32_t> mainBeside = BesideTheFrame(main.pixels, size);
     for (std::string_view screen : ScreenShowcase::Names()) {
       SCOPED_TRACE(std::string("screen ") + std::string(screen));
-      const Frame frame = screen == "main" ? main : Render(screen, language);
-      ASSERT_EQ(frame.pixels.size(), static_cast<size_t>(kWidth * kHeight));
+      const Frame frame =
+          screen == "main" ? main : Render(screen, language, size.width, size.height);
+      ASSERT_EQ(frame.pixels.size(), static_cast<size_t>(size.width * size.height));
       // A blank or nearly flat image means nothing was drawn.
       EXPECT_GT(DistinctColours(frame.pixels), 50u);
       if (screen != "main") {
@@ -130,9 +180,24 @@ TEST(ScreenRenderTest, EveryScreenDrawsItsOwnPictureWithEveryGlyphAndNoRawKeys) 
       for (const std::string& text : frame.texts) {
         EXPECT_FALSE(LooksLikeKey(text)) << "unlocalized key on screen: " << text;
       }
+      const std::vector<uint32_t> beside = BesideTheFrame(frame.pixels, size);
+      if (beside.size() < frame.pixels.size() / 10 || ScreenShowcase::OnTitle(screen)) continue;
+      EXPECT_LT(ShareOf(beside, kTheme.world.letterbox), 0.01) << "bars beside the frame";
+      if (screen == "settings" || screen == "alert") {
+        EXPECT_LT(MeanBrightness(beside), 0.8 * MeanBrightness(mainBeside))
+            << "the popup's shade stops at the frame";
+      }
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(WindowSizes, EveryScreenTest,
+                         ::testing::Values(WindowSize{540, 960}, WindowSize{720, 1600},
+                                           WindowSize{1280, 720}),
+                         [](const ::testing::TestParamInfo<WindowSize>& info) {
+                           return std::to_string(info.param.width) + "x" +
+                                  std::to_string(info.param.height);
+                         });
 
 bool Drawn(const Frame& frame, const std::string& text) {
   return std::find(frame.texts.begin(), frame.texts.end(), text) != frame.texts.end();
