@@ -210,7 +210,15 @@ void BuildOtherScreens(UIMain& main, GameObject& root) {
   main.ranking = &UIRanking::Create(root);
 }
 
-void BuildBackdrop() {
+}  // namespace
+
+Camera& GameScene::BuildBattleView() {
+  GameObject& cameraObject = GameObject::Create("BattleCamera");
+  cameraObject.transform().SetPosition(kCameraStart);
+  auto& camera = cameraObject.AddComponent<Camera>();
+  camera.SetIsMain(true);
+  camera.SetOrthographicSize(kCameraHalfHeight);
+
   GameObject& backdrop = GameObject::Create("Backdrop");
   backdrop.AddComponent<StageBackdrop>();
   for (const BackdropLayer& layer : kBackdrop) {
@@ -223,9 +231,8 @@ void BuildBackdrop() {
     auto& scrolling = object.AddComponent<BackgroundScrolling>();
     scrolling.normalSpeed = layer.normalSpeed;
   }
+  return camera;
 }
-
-}  // namespace
 
 void GameScene::Register(SceneManager& scenes) {
   scenes.RegisterScene(std::string(sceneName), [](Scene& scene) { Build(scene); });
@@ -243,14 +250,8 @@ void GameScene::Build(Scene& /*scene*/) {
   GameObject::Create("ModelTemplates").AddComponent<ModelTemplateFactory>();
   UIToastMessage::Create();
 
-  GameObject& cameraObject = GameObject::Create("BattleCamera");
-  cameraObject.transform().SetPosition(kCameraStart);
-  auto& camera = cameraObject.AddComponent<Camera>();
-  camera.SetIsMain(true);
-  camera.SetOrthographicSize(kCameraHalfHeight);
-  auto& characterCamera = cameraObject.AddComponent<CharacterCamera>();
-
-  BuildBackdrop();
+  Camera& camera = BuildBattleView();
+  auto& characterCamera = camera.gameObject().AddComponent<CharacterCamera>();
 
   GameObject& party = GameObject::Create("Party");
   std::vector<GameObject*> anchors;

@@ -32,6 +32,9 @@ class GameScene final {
   static void Register(SceneManager& scenes);
   static void Build(Scene& scene);
 
+  // The battle's camera and the field behind the fight; the title scene stands on the same
+  // field, so that the battle comes up where the title was.
+  static Camera& BuildBattleView();
   // The pieces of the battle view that tests of the fighters build on their own as well.
   // The shared health bar, high on the battle view, under an interface canvas object.
   static MonsterHealthPointSlider& BuildHealthBar(GameObject& canvas);

@@ -19,7 +19,12 @@ void GameStartup::Begin(World& world, const HouseAdvertNetwork::Settings& advert
   ADMaster& controller = ADMaster::Instance();
   controller.SetNetwork(std::make_unique<HouseAdvertNetwork>(controller.gameObject(), adverts));
   GameScene::Register(world.sceneManager());
-  TitleScene::Register(world.sceneManager());
+  // The title over the battle's field: from the first frame the window shows where the
+  // game is going, and the battle appears on the same field, not out of a black screen.
+  world.sceneManager().RegisterScene(std::string(TitleScene::sceneName), [](Scene& scene) {
+    GameScene::BuildBattleView();
+    TitleScene::Build(scene);
+  });
   if (throughTitle) {
     world.sceneManager().LoadScene(TitleScene::sceneName);
     return;

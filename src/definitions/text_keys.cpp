@@ -142,6 +142,7 @@ constexpr std::array kFixedKeys{
     FixedKey{"store.adnotice", 0},
     // title, nickname, settings and coupons: captions
     FixedKey{"ui.title.start", 0},
+    FixedKey{"ui.title.loading", 0},
     FixedKey{"ui.nickname.title", 0},
     FixedKey{"ui.nickname.placeholder", 0},
     FixedKey{"ui.setting.title", 0},

@@ -156,8 +156,8 @@ double ShareOf(const std::vector<uint32_t>& pixels, Color colour) {
 class EveryScreenTest : public ::testing::TestWithParam<WindowSize> {};
 
 // At the phone's shape and in a tall and a wide window: the battle's field fills the room
-// beside the frame behind every screen of the game, and a screen that shades the battle
-// shades that room too.
+// beside the frame behind every screen, the title's included, and a screen that shades the
+// battle shades that room too.
 TEST_P(EveryScreenTest, DrawsItsOwnPictureWithEveryGlyphAndNoRawKeys) {
   const WindowSize size = GetParam();
   for (const std::string language : {"en", "ko"}) {
@@ -181,7 +181,7 @@ TEST_P(EveryScreenTest, DrawsItsOwnPictureWithEveryGlyphAndNoRawKeys) {
         EXPECT_FALSE(LooksLikeKey(text)) << "unlocalized key on screen: " << text;
       }
       const std::vector<uint32_t> beside = BesideTheFrame(frame.pixels, size);
-      if (beside.size() < frame.pixels.size() / 10 || ScreenShowcase::OnTitle(screen)) continue;
+      if (beside.size() < frame.pixels.size() / 10) continue;
       EXPECT_LT(ShareOf(beside, kTheme.world.letterbox), 0.01) << "bars beside the frame";
       if (screen == "settings" || screen == "alert") {
         EXPECT_LT(MeanBrightness(beside), 0.8 * MeanBrightness(mainBeside))

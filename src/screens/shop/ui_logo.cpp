@@ -8,6 +8,7 @@
 #include "engine/localization.h"
 #include "engine/platform.h"
 #include "engine/preferences_store.h"
+#include "engine/routine.h"
 #include "engine/scene_manager.h"
 #include "engine/time.h"
 #include "engine/ui/button.h"
@@ -44,6 +45,14 @@ UILogo& UILogo::Create(GameObject& parent) {
   ScreenLayout::AddLabel(caption, 40, kTheme.text.normal).SetText(Localize("ui.title.start"));
   logo.startClicked_ =
       logo.startGameButton->onClick.Subscribe([&logo] { logo.OnClickStartGame(); });
+
+  // In the start button's place once the login is through: building the battle and
+  // drawing its first frame takes a moment, which this caption covers.
+  GameObject& loading =
+      ScreenLayout::CreateElement("Loading", root, {0.0f, -360.0f}, {700.0f, 120.0f});
+  logo.textLoading = &ScreenLayout::AddLabel(loading, 40, kTheme.text.normal);
+  logo.textLoading->SetText(Localize("ui.title.loading"));
+  loading.SetActive(false);
 
   logo.nicknamePopup = &UINicknamePopup::Create(root);
   logo.alertPopup = &UIAlertPopup::Create(root);
@@ -86,6 +95,13 @@ void UILogo::OnClickStartGame() {
   });
 }
 
+// Building the battle and drawing its first frame is the longest frame of the start; the
+// window shows this frame's picture meanwhile, so this frame must show the caption first.
+Routine UILogo::LoadGameNextFrame() {
+  co_await WaitForFrames(1);
+  World::Current()->sceneManager().LoadScene(ScreenNames::gameScene);
+}
+
 void UILogo::AccessServer() {
   ServerMaster& server = ServerMaster::Instance();
   server.uuid = Platform::GetDevice().UniqueIdentifier();
@@ -96,7 +112,9 @@ void UILogo::AccessServer() {
         if (alive.expired()) return;
         indicator->SetActive(false);
         if (success) {
-          World::Current()->sceneManager().LoadScene(ScreenNames::gameScene);
+          startGameButton->gameObject().SetActive(false);
+          textLoading->gameObject().SetActive(true);
+          StartRoutine(LoadGameNextFrame());
         } else {
           alertPopup->Show(std::string(errorTitle), message, false);
         }

@@ -5,12 +5,14 @@
 #include <string_view>
 
 #include "engine/component.h"
+#include "engine/routine.h"
 #include "engine/subscription.h"
 
 namespace vanguard {
 
 class Button;
 class GameObject;
+class Text;
 class UIAlertPopup;
 class UINicknamePopup;
 
@@ -35,6 +37,8 @@ class UILogo final : public Component {
 
   Button* startGameButton = nullptr;
   GameObject* indicator = nullptr;
+  // "Preparing the battle...", shown from the login's success until the game replaces the title.
+  Text* textLoading = nullptr;
   UIAlertPopup* alertPopup = nullptr;
   UINicknamePopup* nicknamePopup = nullptr;
 
@@ -42,6 +46,8 @@ class UILogo final : public Component {
   void Start() override;
 
  private:
+  Routine LoadGameNextFrame();
+
   Subscription startClicked_;
   // The login answer comes from a service that outlives the scene; it checks this first.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -288,8 +288,17 @@ TEST_F(UILogoTest, LaterLaunchLogsInAtOnceWithTheStoredNicknameAndLoadsTheGame) 
   EXPECT_EQ(backend->nickname, "Stored");
   EXPECT_EQ(backend->language, "Korean");
   EXPECT_EQ(gameBuilds, 0);
+  EXPECT_FALSE(logo.textLoading->gameObject().activeSelf());
 
-  test->Step(2);
+  // The answer's frame still shows the title, saying that the battle is being prepared in
+  // the start button's place; a later frame builds the game.
+  test->Step(1);
+  EXPECT_EQ(gameBuilds, 0);
+  EXPECT_FALSE(logo.indicator->activeSelf());
+  EXPECT_FALSE(logo.startGameButton->gameObject().activeSelf());
+  EXPECT_TRUE(logo.textLoading->gameObject().activeInHierarchy());
+  EXPECT_EQ(logo.textLoading->text(), Localize("ui.title.loading"));
+  test->Step(1);
   EXPECT_EQ(gameBuilds, 1);
   ServerMaster& server = ServerMaster::Instance();
   EXPECT_TRUE(server.isInitialize);
