@@ -6,6 +6,9 @@
 #include <string>
 
 #include "app/offscreen_target.h"
+#include "definitions/game_definitions.h"
+#include "definitions/model_template.h"
+#include "support/test_world.h"
 
 namespace vanguard {
 namespace {
@@ -77,6 +80,26 @@ TEST_F(GlyphCacheTest, MissingGlyphsNamesCodePointsNoFontHas) {
   for (const auto& c : cases) {
     EXPECT_EQ(glyphs_->MissingGlyphs(c.text), c.missing) << c.text;
   }
+}
+
+// A figure whose glyph the colour font lacks would fight invisibly: every model of the
+// content, a boss's own figure and a hero's weapon included, has its picture.
+TEST_F(GlyphCacheTest, EveryAuthoredFigureHasItsPicture) {
+  const TestWorld world;
+  int bosses = 0;
+  for (const ModelTemplate* model : GameDefinitions::Shared().Models()) {
+    const ModelAppearance& look = model->appearance;
+    for (const std::string& glyph : {look.glyph, look.weapon, look.bossGlyph}) {
+      if (glyph.empty()) continue;
+      EXPECT_TRUE(glyphs_->MissingGlyphs(glyph).empty()) << model->assetName << ": " << glyph;
+      EXPECT_NE(glyphs_->Emoji(glyph).texture, nullptr) << model->assetName << ": " << glyph;
+    }
+    if (model->kind == ModelKind::monster) {
+      EXPECT_NE(look.bossGlyph, look.glyph) << model->assetName << " has no boss figure";
+      ++bosses;
+    }
+  }
+  EXPECT_GT(bosses, 0);
 }
 
 TEST(GlyphCacheFonts, MissingFontNamesTheFile) {
