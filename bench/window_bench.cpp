@@ -72,6 +72,27 @@ void BM_MainScreenFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_MainScreenFrame)->Unit(benchmark::kMicrosecond);
 
+// The same frame in a tall and a wide window, where the field fills the room beside the
+// phone's frame.
+void BM_MainScreenFrameAtWindowSize(benchmark::State& state) {
+  const int width = static_cast<int>(state.range(0));
+  const int height = static_cast<int>(state.range(1));
+  bench::BattleGame game;
+  game.Frames(60 * 60);
+  OffscreenTarget target(width, height);
+  GlyphCache glyphs(target.renderer(), Fonts());
+  SceneRenderer scene(target.renderer(), glyphs);
+  for (auto _ : state) {
+    game.Frame();
+    scene.Draw(width, height);
+    SDL_RenderPresent(target.renderer());
+  }
+}
+BENCHMARK(BM_MainScreenFrameAtWindowSize)
+    ->Args({720, 1600})
+    ->Args({1280, 720})
+    ->Unit(benchmark::kMicrosecond);
+
 // From no game at all to the first drawn frame: the save, the content, the fonts, the
 // game scene's first frame and its drawing.
 void BM_StartupToFirstFrame(benchmark::State& state) {
