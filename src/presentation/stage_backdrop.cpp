@@ -1,7 +1,9 @@
 #include "presentation/stage_backdrop.h"
 
 #include "battle/stage_master.h"
+#include "definitions/game_definitions.h"
 #include "definitions/stage_data.h"
+#include "progress/user_data.h"
 
 namespace vanguard {
 
@@ -19,8 +21,19 @@ void StageBackdrop::OnDisable() {
 
 void StageBackdrop::FollowBand() {
   const StageMaster* stage = StageMaster::instance;
-  if (stage == nullptr || stage->currentStageData == nullptr) return;
-  look_ = Theme::BackdropFor(stage->currentStageData->bgm);
+  const StageData* band = stage != nullptr ? stage->currentStageData : nullptr;
+  if (stage == nullptr) {
+    // Before the battle (the title): the field of the stage the player comes back to, so
+    // that the battle comes up on the field the title stood on. Past every band, the last
+    // band, as the stage controller has it.
+    const GameDefinitions& definitions = GameDefinitions::Shared();
+    band = definitions.FindStage(UserData::Instance().LastPlayingStage());
+    if (band == nullptr && !definitions.StageDataList().empty()) {
+      band = definitions.StageDataList().back();
+    }
+  }
+  if (band == nullptr) return;
+  look_ = Theme::BackdropFor(band->bgm);
 }
 
 }  // namespace vanguard

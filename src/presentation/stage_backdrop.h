@@ -8,7 +8,8 @@ namespace vanguard {
 
 // The look of the battle's backdrop, kept on the object that holds its layers: it follows
 // the stage band in play, so the window paints the layers from this and never asks the
-// stage controller. Without a stage controller the look stays the meadow.
+// stage controller. Without a stage controller (the title) it is the look of the band of
+// the stage the player will come back to.
 class StageBackdrop final : public Component {
  public:
   StageBackdrop() = default;

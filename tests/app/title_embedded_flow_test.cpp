@@ -7,6 +7,9 @@
 #include <thread>
 
 #include "app/game_startup.h"
+#include "definitions/game_definitions.h"
+#include "definitions/stage_data.h"
+#include "engine/camera.h"
 #include "engine/game_object.h"
 #include "engine/platform.h"
 #include "engine/ui/button.h"
@@ -17,6 +20,10 @@
 #include "online/chat_master.h"
 #include "online/house_advert_network.h"
 #include "online/server_master.h"
+#include "presentation/stage_backdrop.h"
+#include "presentation/theme.h"
+#include "progress/save_keys.h"
+#include "progress/user_data.h"
 #include "screens/play/ui_main.h"
 #include "screens/shop/ui_logo.h"
 #include "screens/shop/ui_nickname_popup.h"
@@ -81,6 +88,29 @@ TEST_F(TitleEmbeddedFlowTest, TheChosenNicknameHeadsTheMainScreenNowAndAfterARes
   EXPECT_FALSE(logo.nicknamePopup->gameObject().activeInHierarchy());
   ASSERT_TRUE(UntilTheMainScreen(world));
   EXPECT_EQ(UIMain::Instance()->textNickname->text(), nickname);
+}
+
+// The title stands on the field of the stage the player comes back to, and the battle
+// comes up on that same field.
+TEST_F(TitleEmbeddedFlowTest, TheTitleAndThenTheBattleStandOnTheFieldOfTheSavedStage) {
+  const auto look = [] {
+    GameObject* field = GameObject::FindInScenes("Backdrop");
+    const auto* backdrop = field != nullptr ? field->GetComponent<StageBackdrop>() : nullptr;
+    EXPECT_NE(backdrop, nullptr);
+    return backdrop != nullptr ? backdrop->look() : BackdropLook::meadow;
+  };
+  TestWorld world({.saveFile = folder / "save.db"});
+  world.store().SetString(SaveKeys::nickname, "Returning");
+  UserData::Instance().SetLastClearedStage(50);
+  UserData::Instance().SetLastPlayingStage(50);
+  const BackdropLook desert = Theme::BackdropFor(GameDefinitions::Shared().FindStage(50)->bgm);
+  ASSERT_NE(desert, BackdropLook::meadow) << "stage 50 should not share the first band's look";
+  UILogo& logo = Launch(world);
+  EXPECT_NE(Camera::Main(), nullptr) << "the title has no view of the field";
+  EXPECT_EQ(look(), desert);
+  ASSERT_TRUE(EventSystem::Current().Click(*logo.startGameButton));
+  ASSERT_TRUE(UntilTheMainScreen(world));
+  EXPECT_EQ(look(), desert);
 }
 
 }  // namespace
