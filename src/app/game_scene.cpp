@@ -64,13 +64,12 @@ struct BackdropLayer {
   float normalSpeed;
   int sortingOrder;
 };
-// The layers reach far past what a phone shows, so that a wide or tall window sees the
-// field go on: 80 units across (a landscape window at the camera's farthest shows about 34)
-// and from 10.5 down to -13.5 (a tall one shows down to about -10.5). The rates are
-// fractions of the width, so they drift as fast on the screen as the layers half this wide
-// did.
-constexpr Vector3 kBackdropCentre{0.0f, -1.5f, 20.0f};
-constexpr Vector3 kBackdropSize{80.0f, 24.0f, 1.0f};
+// The layers reach far past what a phone shows sideways, so that a wide window sees the
+// field go on: 80 units across (a landscape window at the camera's farthest shows about
+// 34); below them the ground goes on in the renderer. The rates are fractions of the width,
+// so they drift as fast on the screen as the layers half this wide did.
+constexpr Vector3 kBackdropCentre{0.0f, 2.5f, 20.0f};
+constexpr Vector3 kBackdropSize{80.0f, 16.0f, 1.0f};
 constexpr BackdropLayer kBackdrop[] = {
     {"BackgroundFar", "background_far", 0.0025f, -30},
     {"BackgroundMiddle", "background_middle", 0.005f, -20},

@@ -295,6 +295,9 @@ struct BakedLayer {
   int solidRow = 0;
   float ppu = 0.0f;
   Color skyTop;
+  // The colour of the last row when it is opaque, which the ground goes on in below the
+  // layer; none when the layer's foot is see-through.
+  std::optional<SDL_Color> foot;
   uint64_t lastUsed = 0;
 };
 
@@ -601,6 +604,11 @@ struct WorldRenderer::Impl {
     layer.skyTop = colours.skyTop;
     layer.lastUsed = frame;
     std::tie(layer.firstRow, layer.solidRow) = painting.Bands();
+    if (layer.solidRow < height) {
+      const uint32_t p = painting.data()[static_cast<size_t>(height - 1) * width];
+      layer.foot = SDL_Color{static_cast<uint8_t>(p >> 16), static_cast<uint8_t>(p >> 8),
+                             static_cast<uint8_t>(p), 255};
+    }
     const auto upload = [&](int from, int to, SDL_BlendMode mode) -> SDL_Texture* {
       if (to <= from) return nullptr;
       SDL_Texture* t = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
@@ -660,6 +668,19 @@ struct WorldRenderer::Impl {
             Channel(baked->skyTop.b * tint.b / 255.0f), 255}});
       ++item.count;
       item.covers = {skyTop, rowY(0)};
+    }
+    if (baked->foot && rowY(baked->height) < static_cast<int>(viewport.outputHeight)) {
+      // The ground goes on below the layer, to the bottom of a window taller than the
+      // painting: a plain fill of its last row, far cheaper than painting more rows.
+      const int footTop = rowY(baked->height);
+      blits.push_back(
+          {nullptr,
+           {static_cast<int>(std::lround(left)), footTop, static_cast<int>(std::lround(end - left)),
+            static_cast<int>(std::lround(viewport.outputHeight)) - footTop},
+           {static_cast<uint8_t>(baked->foot->r * tint.r / 255),
+            static_cast<uint8_t>(baked->foot->g * tint.g / 255),
+            static_cast<uint8_t>(baked->foot->b * tint.b / 255), 255}});
+      ++item.count;
     }
     for (int k = static_cast<int>(std::floor((left - start) / periodPixels));; ++k) {
       const float x = start + static_cast<float>(k) * periodPixels;
