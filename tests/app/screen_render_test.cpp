@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <regex>
 #include <set>
 #include <string>
@@ -73,14 +74,29 @@ std::vector<Frame> RenderAtTextSizes(std::string_view screen, const std::string&
   EXPECT_TRUE(ScreenShowcase::Open(screen)) << screen;
   // Enough for a requested advert to load and show, and for popups to finish opening.
   world.Step(30);
-  std::string problem;
-  const auto fonts = GlyphCache::FindFonts(&problem);
-  EXPECT_TRUE(fonts.has_value()) << problem;
+  // One target, glyph cache and renderer per window size for the whole run, as the window
+  // keeps them from scene to scene: rasterizing every glyph and painting the backdrop again
+  // for each of the many screens was most of the tests' time.
+  struct Output {
+    std::unique_ptr<OffscreenTarget> target;
+    std::unique_ptr<GlyphCache> glyphs;
+    std::unique_ptr<SceneRenderer> scene;
+  };
+  static std::map<std::pair<int, int>, Output> outputs;
+  Output& output = outputs[{width, height}];
   std::vector<Frame> frames(sizes.size());
-  if (!fonts) return frames;
-  OffscreenTarget target(width, height);
-  GlyphCache glyphs(target.renderer(), *fonts);
-  SceneRenderer scene(target.renderer(), glyphs, target.surface());
+  if (!output.target) {
+    std::string problem;
+    const auto fonts = GlyphCache::FindFonts(&problem);
+    EXPECT_TRUE(fonts.has_value()) << problem;
+    if (!fonts) return frames;
+    output.target = std::make_unique<OffscreenTarget>(width, height);
+    output.glyphs = std::make_unique<GlyphCache>(output.target->renderer(), *fonts);
+    output.scene = std::make_unique<SceneRenderer>(output.target->renderer(), *output.glyphs,
+                                                   output.target->surface());
+  }
+  OffscreenTarget& target = *output.target;
+  SceneRenderer& scene = *output.scene;
   for (size_t i = 0; i < sizes.size(); ++i) {
     AccessibilitySettings::SetTextSize(sizes[i]);
     scene.Draw(width, height);
