@@ -703,7 +703,12 @@ struct WorldRenderer::Impl {
       }
     }
     if (across && baked->solid != nullptr) {
-      item.covers = item.covers.With({rowY(baked->solidRow), rowY(baked->height)});
+      // The ground below the layer hides what lies behind it as well.
+      const int bottom =
+          baked->foot
+              ? std::max(rowY(baked->height), static_cast<int>(std::lround(viewport.outputHeight)))
+              : rowY(baked->height);
+      item.covers = item.covers.With({rowY(baked->solidRow), bottom});
     }
   }
 
