@@ -55,9 +55,10 @@ class SceneRendererTest : public ::testing::Test {
   std::unique_ptr<SceneRenderer> scene_;
 };
 
-// Only the bars are cleared, so the battle and the screens must paint the rest: over a
-// stale frame, not one pixel of it may show, on the first frame or later ones.
-TEST_F(SceneRendererTest, EveryFramePaintsTheWholeOutputAndTheBarsStayDark) {
+// Nothing is cleared under the battle, so the battle and the screens must paint the whole
+// output: over a stale frame, not one pixel of it may show, on the first frame or later
+// ones. Beside the frame the battle's field goes on, where bars used to be.
+TEST_F(SceneRendererTest, EveryFramePaintsTheWholeOutputAndTheFieldGoesOnBesideTheFrame) {
   GameScene::Register(world_.world().sceneManager());
   world_.world().sceneManager().LoadScene(GameScene::sceneName);
   world_.Step(3, 1.0f / 60.0f);
@@ -70,16 +71,15 @@ TEST_F(SceneRendererTest, EveryFramePaintsTheWholeOutputAndTheBarsStayDark) {
     const int left = static_cast<int>(std::lround(scene_->viewport().left));
     ASSERT_GT(left, 2);
     for (int y : {0, kHeight / 2, kHeight - 1}) {
-      EXPECT_EQ(pixels[static_cast<size_t>(y * kWidth)], Letterbox());
-      EXPECT_EQ(pixels[static_cast<size_t>(y * kWidth + left - 1)], Letterbox());
-      EXPECT_EQ(pixels[static_cast<size_t>(y * kWidth + kWidth - 1)], Letterbox());
-      EXPECT_NE(pixels[static_cast<size_t>(y * kWidth + kWidth / 2)], Letterbox());
+      for (int x : {0, left - 1, kWidth / 2, kWidth - 1}) {
+        EXPECT_NE(pixels[static_cast<size_t>(y * kWidth + x)], Letterbox()) << x << "," << y;
+      }
     }
     world_.Step(30, 1.0f / 60.0f);
   }
 }
 
-// With no battle camera (the title scene), the frame is as dark as the bars.
+// With no battle camera (a scene with no field), the whole output is the letterbox's colour.
 TEST_F(SceneRendererTest, WithoutABattleTheFrameIsDark) {
   for (uint32_t p : Draw()) ASSERT_EQ(p, Letterbox());
 }
