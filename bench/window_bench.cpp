@@ -81,7 +81,7 @@ void BM_MainScreenFrameAtWindowSize(benchmark::State& state) {
   game.Frames(60 * 60);
   OffscreenTarget target(width, height);
   GlyphCache glyphs(target.renderer(), Fonts());
-  SceneRenderer scene(target.renderer(), glyphs);
+  SceneRenderer scene(target.renderer(), glyphs, target.surface());
   for (auto _ : state) {
     game.Frame();
     scene.Draw(width, height);
@@ -137,7 +137,7 @@ void BM_TouchToStartToBattle(benchmark::State& state) {
         World world;
         OffscreenTarget target(kWidth, kHeight);
         GlyphCache glyphs(target.renderer(), Fonts());
-        SceneRenderer scene(target.renderer(), glyphs);
+        SceneRenderer scene(target.renderer(), glyphs, target.surface());
         services.GetDevice().SetScreenSize(kWidth, kHeight);
         GameStartup::Begin(world, HouseAdvertNetwork::Settings{}, true);
         Clock::time_point last = Clock::now();
