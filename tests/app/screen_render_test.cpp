@@ -132,11 +132,6 @@ bool LooksLikeKey(const std::string& text) {
   return std::regex_match(text, key);
 }
 
-struct WindowSize {
-  int width;
-  int height;
-};
-
 // The pixels of the room beside the design frame (a sliver at most in a window of the
 // phone's shape).
 std::vector<uint32_t> BesideTheFrame(const std::vector<uint32_t>& pixels, WindowSize size) {
@@ -207,9 +202,7 @@ TEST_P(EveryScreenTest, DrawsItsOwnPictureWithEveryGlyphAndNoRawKeys) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(WindowSizes, EveryScreenTest,
-                         ::testing::Values(WindowSize{540, 960}, WindowSize{720, 1600},
-                                           WindowSize{1280, 720}),
+INSTANTIATE_TEST_SUITE_P(WindowSizes, EveryScreenTest, ::testing::ValuesIn(kWindowSizes),
                          [](const ::testing::TestParamInfo<WindowSize>& info) {
                            return std::to_string(info.param.width) + "x" +
                                   std::to_string(info.param.height);
