@@ -92,7 +92,6 @@ void World::Step(float unscaledDeltaSeconds) {
 
 void World::Register(Component& component) {
   component.order_ = nextOrder_++;
-  components_.push_back(&component);
 }
 
 void World::QueueStart(Component& component) {
@@ -194,7 +193,6 @@ void World::ProcessDestroys() {
   // Everything torn down is still allocated here, so these reads are safe; the frees
   // come last, when no list refers to the dead any more.
   const auto gone = [](const Component* c) { return c->removing_ || c->gameObject_->tornDown_; };
-  std::erase_if(components_, gone);
   for (std::vector<Component*>& list : running_) std::erase_if(list, gone);
   std::erase_if(joining_, gone);
   std::erase_if(pendingStart_, gone);
