@@ -129,8 +129,9 @@ void World::UpdateRunning() {
   const auto byOrder = [](const Component* a, const Component* b) { return a->order_ < b->order_; };
   for (int pass = 0; pass < 3; ++pass) {
     const auto bit = static_cast<uint8_t>(1u << pass);
-    const auto runs = [bit](const Component* c) {
-      return c->started_ && c->live_ && (c->phases_ & bit);
+    const auto runs = [bit, pass](const Component* c) {
+      return c->started_ && c->live_ && (c->phases_ & bit) &&
+             !(pass == kUpdatePhase && c->updatePaused_);
     };
     std::vector<Component*>& list = running_[pass];
     std::erase_if(list, [&](Component* c) {

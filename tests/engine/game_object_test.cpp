@@ -201,6 +201,43 @@ TEST_F(GameObjectTest, DestroyCallbacksMayDestroyAndCreateMore) {
   EXPECT_EQ(roots[0]->name(), "Replacement");
 }
 
+// A recorder that can take itself out of the Update pass and be put back.
+class Pausing final : public Recorder {
+ public:
+  using Component::PauseUpdate;
+  using Component::ResumeUpdate;
+  using Recorder::Recorder;
+};
+
+// A paused component misses only Update, keeps its place among the others when it comes
+// back, and a pause while disabled still holds once it is enabled again.
+TEST_F(GameObjectTest, APausedUpdateComesBackInItsPlace) {
+  GameObject& object = GameObject::Create("Object");
+  object.AddComponent<Recorder>(journal, "a");
+  Pausing& b = object.AddComponent<Pausing>(journal, "b");
+  object.AddComponent<Recorder>(journal, "c");
+  world.Step(0.01f);
+  journal.clear();
+
+  b.PauseUpdate();
+  world.Step(0.01f);
+  EXPECT_THAT(journal,
+              ElementsAre("a.Update", "c.Update", "a.LateUpdate", "b.LateUpdate", "c.LateUpdate"));
+  journal.clear();
+  b.ResumeUpdate();
+  world.Step(0.01f);
+  EXPECT_THAT(journal, ElementsAre("a.Update", "b.Update", "c.Update", "a.LateUpdate",
+                                   "b.LateUpdate", "c.LateUpdate"));
+
+  b.PauseUpdate();
+  b.SetEnabled(false);
+  b.SetEnabled(true);
+  journal.clear();
+  world.Step(0.01f);
+  EXPECT_THAT(journal,
+              ElementsAre("a.Update", "c.Update", "a.LateUpdate", "b.LateUpdate", "c.LateUpdate"));
+}
+
 // Interfaces that sit past the component in memory, as the pointer handlers do.
 class Clickable {
  public:
