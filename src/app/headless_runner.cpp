@@ -5,6 +5,7 @@
 #include "app/game_startup.h"
 #include "app/headless_bot.h"
 
+#include <unistd.h>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -143,6 +144,42 @@ std::string Speed(double simulatedSeconds, double wallSeconds) {
 
 double CpuSeconds() {
   return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
+}
+
+// The resident memory of this process, in bytes; 0 where the system does not tell.
+int64_t ResidentBytes() {
+  std::ifstream statm("/proc/self/statm");
+  int64_t pages = 0;
+  int64_t resident = 0;
+  if (!(statm >> pages >> resident)) return 0;
+  const long pageSize = sysconf(_SC_PAGESIZE);
+  return resident * (pageSize > 0 ? pageSize : 4096);
+}
+
+int64_t FileBytes(const std::filesystem::path& file) {
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::file_size(file, error);
+  return error ? 0 : static_cast<int64_t>(size);
+}
+
+std::string Kibibytes(int64_t bytes) {
+  return Grouped((bytes + 1023) / 1024) + " KiB";
+}
+
+// Once a simulated hour: what a long run must keep flat.
+void WriteHourLine(std::ostream& out, int64_t hour, const HeadlessRunner::Options& options,
+                   double cpuSeconds, int64_t frames) {
+  char frameCost[32];
+  std::snprintf(frameCost, sizeof frameCost, "%.3f",
+                cpuSeconds * 1e6 / static_cast<double>(std::max<int64_t>(frames, 1)));
+  out << "hour " << hour << ": resident memory " << Kibibytes(ResidentBytes());
+  if (options.saveFile) {
+    std::filesystem::path log = *options.saveFile;
+    log += "-wal";
+    out << ", save " << Kibibytes(FileBytes(*options.saveFile)) << " (its write-ahead log "
+        << Kibibytes(FileBytes(log)) << ")";
+  }
+  out << ", " << frameCost << " us of CPU a frame this hour\n";
 }
 
 constexpr std::string_view kCsvHeader =
@@ -293,6 +330,8 @@ int HeadlessRunner::Play() {
                     std::llround(options_.minutes * static_cast<double>(framesPerMinute)));
   const double cpuStart = CpuSeconds();
   const auto wallStart = std::chrono::steady_clock::now();
+  const int64_t framesPerHour = framesPerMinute * 60;
+  double cpuAtHour = cpuStart;
   int64_t frame = 0;
   for (; frame < totalFrames; ++frame) {
     if (interrupted || Platform::GetDevice().QuitRequested()) break;
@@ -314,6 +353,11 @@ int HeadlessRunner::Play() {
            << " wall time";
     }
     out_ << '\n';
+    if ((frame + 1) % framesPerHour == 0) {
+      const double cpuNow = CpuSeconds();
+      WriteHourLine(out_, (frame + 1) / framesPerHour, options_, cpuNow - cpuAtHour, framesPerHour);
+      cpuAtHour = cpuNow;
+    }
     if (csv) WriteCsvRow(csv, minute, tally, bot.get());
     if (bot || options_.reportFile) {
       report.Add({minute, StageMaster::instance->stageNumber,

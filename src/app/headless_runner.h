@@ -14,7 +14,9 @@ class ManualClock;
 // Plays the game scene on the saved progress with no window, at a fixed frame step, as
 // fast as the CPU allows. The device clock is simulated: it advances by each frame's
 // unscaled time, so buffs, cool-downs and game days run as in real play. One line per
-// simulated minute and a summary go to `out`; the same save and seed give the same run.
+// simulated minute and a summary go to `out`, and once an hour what a long run must keep
+// flat (memory, the save's size, the CPU a frame costs); the same save and seed give the
+// same run.
 class HeadlessRunner final {
  public:
   struct Options {
@@ -34,6 +36,8 @@ class HeadlessRunner final {
     std::optional<std::filesystem::path> csvFile;
     // The climb (stage, best, gold, rebirths per minute) plotted to a PNG at the end.
     std::optional<std::filesystem::path> reportFile;
+    // The save the run plays on: its size goes into the hourly line of a long run.
+    std::optional<std::filesystem::path> saveFile;
   };
 
   static constexpr float frameSeconds = 1.0f / 60.0f;

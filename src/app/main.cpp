@@ -103,6 +103,7 @@ int Play(const CommandLine::Options& o) {
     options.adverts = o.adverts;
     if (o.csvFile) options.csvFile = *o.csvFile;
     if (o.reportFile) options.reportFile = *o.reportFile;
+    options.saveFile = services.SavePath();
     return HeadlessRunner(options, *runClock, std::cout).Run();
   }
   if (o.headless) return StartUpCheck(o, services);

@@ -101,7 +101,18 @@ void PoolManager::Despawn(GameObject* instance, float time) {
 
 vanguard::Pools* PoolManager::GetPool(const GameObject* instance) {
   if (instance == nullptr) return nullptr;
-  for (const auto& [templateObject, pool] : Pools()) {
+  // A copy mostly stays under its pool's object: asking that pool first spares a search
+  // through every pool's copies on each return.
+  const auto& pools = Pools();
+  if (const GameObject* parent = instance->parent()) {
+    vanguard::Pools* pool = parent->GetComponent<vanguard::Pools>();
+    const auto managed = pool != nullptr ? pools.find(pool->templateObject) : pools.end();
+    if (managed != pools.end() && managed->second == pool &&
+        std::find(pool->active.begin(), pool->active.end(), instance) != pool->active.end()) {
+      return pool;
+    }
+  }
+  for (const auto& [templateObject, pool] : pools) {
     if (std::find(pool->active.begin(), pool->active.end(), instance) != pool->active.end()) {
       return pool;
     }

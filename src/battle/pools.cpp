@@ -84,6 +84,7 @@ void Pools::Despawn(GameObject* instance, float time) {
     return;
   }
   pendingReturns_.push_back({{instance, time}, Time::timeAsDouble() + time});
+  ResumeUpdate();
 }
 
 void Pools::Update() {
@@ -105,6 +106,8 @@ void Pools::Update() {
   }
   pendingReturns_.erase(pendingReturns_.begin() + static_cast<std::ptrdiff_t>(kept),
                         pendingReturns_.begin() + static_cast<std::ptrdiff_t>(count));
+  // Thirty-odd pools, most with nothing timed, would each be called every frame.
+  if (pendingReturns_.empty()) PauseUpdate();
 }
 
 void Pools::DestroyUnused(bool limitToPreLoad) {

@@ -56,6 +56,18 @@ void Component::LateUpdate() {
   LeavePhase(World::kLatePhase);
 }
 
+void Component::PauseUpdate() {
+  if (updatePaused_) return;
+  updatePaused_ = true;
+  if (gameObject_) gameObject_->world().MarkRunningChanged();
+}
+
+void Component::ResumeUpdate() {
+  if (!updatePaused_) return;
+  updatePaused_ = false;
+  if (gameObject_) gameObject_->world().Join(*this);
+}
+
 void Component::LeavePhase(int phase) {
   phases_ &= static_cast<uint8_t>(~(1u << phase));
   if (gameObject_) gameObject_->world().MarkRunningChanged();

@@ -63,6 +63,11 @@ class Component {
   virtual void FixedUpdate();
   virtual void Update();
   virtual void LateUpdate();
+  // For a component whose Update has nothing to do most frames (a pool with no timed
+  // return waiting): out of the Update pass from the next pass on, and back in it, in its
+  // place, after ResumeUpdate. Disabling would run OnDisable and stop its routines.
+  void PauseUpdate();
+  void ResumeUpdate();
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
 
@@ -102,6 +107,7 @@ class Component {
   uint8_t phases_ = 0b111;
   // One bit per pass whose running list holds this component.
   uint8_t running_ = 0;
+  bool updatePaused_ = false;
   uint64_t order_ = 0;  // when it was added to the world: the order passes call in
 
   void LeavePhase(int phase);

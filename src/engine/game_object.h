@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/component.h"
+#include "engine/component_cast.h"
 #include "engine/transform.h"
 
 namespace vanguard {
@@ -112,7 +113,7 @@ class GameObject final {
   T* GetComponent() const {
     for (const auto& component : components_) {
       if (!component->Findable()) continue;
-      if (auto* found = dynamic_cast<T*>(component.get())) return found;
+      if (auto* found = ComponentCast<T>::From(component.get())) return found;
     }
     return nullptr;
   }
@@ -160,7 +161,7 @@ class GameObject final {
     if (!includeInactive && !activeInHierarchy_) return;
     for (const auto& component : components_) {
       if (!component->Findable()) continue;
-      if (auto* typed = dynamic_cast<T*>(component.get())) found.push_back(typed);
+      if (auto* typed = ComponentCast<T>::From(component.get())) found.push_back(typed);
     }
     if (!recursive) return;
     for (const auto& child : children_) child->CollectComponents(found, true, includeInactive);

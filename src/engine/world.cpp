@@ -92,7 +92,6 @@ void World::Step(float unscaledDeltaSeconds) {
 
 void World::Register(Component& component) {
   component.order_ = nextOrder_++;
-  components_.push_back(&component);
 }
 
 void World::QueueStart(Component& component) {
@@ -130,8 +129,9 @@ void World::UpdateRunning() {
   const auto byOrder = [](const Component* a, const Component* b) { return a->order_ < b->order_; };
   for (int pass = 0; pass < 3; ++pass) {
     const auto bit = static_cast<uint8_t>(1u << pass);
-    const auto runs = [bit](const Component* c) {
-      return c->started_ && c->live_ && (c->phases_ & bit);
+    const auto runs = [bit, pass](const Component* c) {
+      return c->started_ && c->live_ && (c->phases_ & bit) &&
+             !(pass == kUpdatePhase && c->updatePaused_);
     };
     std::vector<Component*>& list = running_[pass];
     std::erase_if(list, [&](Component* c) {
@@ -194,7 +194,6 @@ void World::ProcessDestroys() {
   // Everything torn down is still allocated here, so these reads are safe; the frees
   // come last, when no list refers to the dead any more.
   const auto gone = [](const Component* c) { return c->removing_ || c->gameObject_->tornDown_; };
-  std::erase_if(components_, gone);
   for (std::vector<Component*>& list : running_) std::erase_if(list, gone);
   std::erase_if(joining_, gone);
   std::erase_if(pendingStart_, gone);

@@ -114,7 +114,6 @@ class World final {
   std::vector<uint64_t> generations_;
   std::vector<uint32_t> freeIds_;
   uint64_t nextGeneration_;
-  std::vector<Component*> components_;  // every live component, in the order added
   // Per pass, the started, enabled components of active objects that override it, in the
   // order added: the only ones a pass calls. Pooled copies wait inactive by the hundred, so walking
   // every component each phase would cost more than the game itself.

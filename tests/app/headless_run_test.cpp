@@ -298,6 +298,30 @@ TEST(HeadlessRunTest, ARealTimeRunReportsItsSpeedAgainstWallTime) {
   EXPECT_GT(std::stod(speed[1]), 0.0);
 }
 
+// A long run says once an hour what it must keep flat: its memory, the save's size (with
+// its write-ahead log) and the CPU a frame cost that hour; a shorter one has no such line.
+TEST(HeadlessRunTest, EachSimulatedHourReportsMemorySaveSizeAndFrameCost) {
+  TempFolder folder;
+  const fs::path data = folder / "data";
+  const ProgramRun run =
+      Vanguard("--headless --minutes 61 --lang en --data-dir '" + data.string() + "'");
+  ASSERT_EQ(run.status, 0) << run.output;
+  const std::regex line(
+      R"(hour 1: resident memory ([0-9,]+) KiB, save ([0-9,]+) KiB \(its write-ahead log )"
+      R"(([0-9,]+) KiB\), ([0-9.]+) us of CPU a frame this hour)");
+  std::smatch found;
+  ASSERT_TRUE(std::regex_search(run.output, found, line)) << run.output;
+  const auto number = [&found](int group) {
+    std::string digits = found[group].str();
+    std::erase(digits, ',');
+    return std::stod(digits);
+  };
+  EXPECT_GT(number(1), 1024.0);  // a game in memory is more than a mebibyte
+  EXPECT_GT(number(2), 0.0);     // the save is there, with the run's progress
+  EXPECT_GT(number(4), 0.0);
+  EXPECT_EQ(run.output.find("hour 2:"), std::string::npos);
+}
+
 // The report is a picture of the climb: over a run with a rebirth in it, the stage line
 // rises in the top panel and the rebirth count's colour shows in the bottom one, and a
 // report that cannot be written fails the run with the file's name.

@@ -201,6 +201,77 @@ TEST_F(GameObjectTest, DestroyCallbacksMayDestroyAndCreateMore) {
   EXPECT_EQ(roots[0]->name(), "Replacement");
 }
 
+// A recorder that can take itself out of the Update pass and be put back.
+class Pausing final : public Recorder {
+ public:
+  using Component::PauseUpdate;
+  using Component::ResumeUpdate;
+  using Recorder::Recorder;
+};
+
+// A paused component misses only Update, keeps its place among the others when it comes
+// back, and a pause while disabled still holds once it is enabled again.
+TEST_F(GameObjectTest, APausedUpdateComesBackInItsPlace) {
+  GameObject& object = GameObject::Create("Object");
+  object.AddComponent<Recorder>(journal, "a");
+  Pausing& b = object.AddComponent<Pausing>(journal, "b");
+  object.AddComponent<Recorder>(journal, "c");
+  world.Step(0.01f);
+  journal.clear();
+
+  b.PauseUpdate();
+  world.Step(0.01f);
+  EXPECT_THAT(journal,
+              ElementsAre("a.Update", "c.Update", "a.LateUpdate", "b.LateUpdate", "c.LateUpdate"));
+  journal.clear();
+  b.ResumeUpdate();
+  world.Step(0.01f);
+  EXPECT_THAT(journal, ElementsAre("a.Update", "b.Update", "c.Update", "a.LateUpdate",
+                                   "b.LateUpdate", "c.LateUpdate"));
+
+  b.PauseUpdate();
+  b.SetEnabled(false);
+  b.SetEnabled(true);
+  journal.clear();
+  world.Step(0.01f);
+  EXPECT_THAT(journal,
+              ElementsAre("a.Update", "c.Update", "a.LateUpdate", "b.LateUpdate", "c.LateUpdate"));
+}
+
+// Interfaces that sit past the component in memory, as the pointer handlers do.
+class Clickable {
+ public:
+  virtual ~Clickable() = default;
+  int clicks = 0;
+};
+class Scrollable {
+ public:
+  virtual ~Scrollable() = default;
+  int steps = 0;
+};
+class ClickTarget final : public Component, public Clickable {};
+class ScrollTarget final : public Component, public Clickable, public Scrollable {};
+
+// Lookups remember per type where an interface lies; every later one must land on the
+// same object as the first, for each type apart, and a type without it must stay without.
+TEST_F(GameObjectTest, InterfaceLookupsLandOnTheComponentEveryTime) {
+  GameObject& object = GameObject::Create("Object");
+  Marker& marker = object.AddComponent<Marker>();
+  ScrollTarget& scroll = object.AddComponent<ScrollTarget>();
+  GameObject& other = GameObject::Create("Other");
+  ClickTarget& click = other.AddComponent<ClickTarget>();
+  for (int round = 0; round < 3; ++round) {
+    EXPECT_EQ(object.GetComponent<Scrollable>(), static_cast<Scrollable*>(&scroll));
+    EXPECT_EQ(object.GetComponent<Clickable>(), static_cast<Clickable*>(&scroll));
+    EXPECT_EQ(other.GetComponent<Clickable>(), static_cast<Clickable*>(&click));
+    EXPECT_EQ(other.GetComponent<Scrollable>(), nullptr);
+    EXPECT_EQ(object.GetComponent<Component>(), &marker);
+    EXPECT_THAT(object.GetComponents<Clickable>(), ElementsAre(static_cast<Clickable*>(&scroll)));
+  }
+  object.GetComponent<Scrollable>()->steps = 3;
+  EXPECT_EQ(scroll.steps, 3);
+}
+
 TEST_F(GameObjectTest, ComponentLookupsFollowTheTree) {
   GameObject& root = GameObject::Create("Root");
   GameObject& panel = GameObject::Create("Panel", &root);

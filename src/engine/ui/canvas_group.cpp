@@ -44,6 +44,7 @@ float CanvasGroup::EffectiveAlpha(const GameObject& element) {
 void CanvasGroup::Changed() {
   if (gameObject().GetComponentInChildren<Selectable>(true) != nullptr) {
     ++stateVersion_;
+    Selectable::CanvasGroupsChanged();
   }
 }
 

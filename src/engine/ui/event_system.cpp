@@ -121,11 +121,18 @@ void EventSystem::SetFocus(InputField* field) {
 }
 
 void EventSystem::PointerDown(Vector2 position) {
-  if (pointerDown_) PointerUp(lastPosition_);
+  PressAt(position, pointerDown_ ? nullptr : Raycast(position));
+}
+
+void EventSystem::PressAt(Vector2 position, const Graphic* hit) {
+  if (pointerDown_) {
+    // Releasing the earlier press may change what lies under the pointer.
+    PointerUp(lastPosition_);
+    hit = Raycast(position);
+  }
   pointerDown_ = true;
   dragging_ = false;
   pressPosition_ = lastPosition_ = position;
-  const Graphic* hit = Raycast(position);
   press_ = HandlerAbove(hit, [](const PointerHandler&) { return true; });
   drag_ = HandlerAbove(hit, [](const PointerHandler& handler) { return handler.WantsDrag(); });
   eligibleForClick_ = press_ != nullptr;
@@ -203,31 +210,35 @@ void EventSystem::Submit() {
   if (focused_) focused_->Submit();
 }
 
-bool EventSystem::Reaches(Button& button, Vector2& centre) const {
+const Graphic* EventSystem::Reaches(Button& button, Vector2& centre) const {
   const RectTransform* rect = button.gameObject().rectTransform();
-  if (!rect) return false;
+  if (!rect) return nullptr;
   centre = RectInCanvas(*rect).center();
-  return PressHandlerAt(centre) == &button;
+  const Graphic* hit = Raycast(centre);
+  const PointerHandler* handler = HandlerAbove(hit, [](const PointerHandler&) { return true; });
+  return handler == &button ? hit : nullptr;
 }
 
 bool EventSystem::Click(Button& button) {
   Vector2 centre;
-  if (!Reaches(button, centre)) return false;
-  PointerDown(centre);
+  const Graphic* hit = Reaches(button, centre);
+  if (!hit) return false;
+  PressAt(centre, hit);
   PointerUp(centre);
   return true;
 }
 
 bool EventSystem::PointerDown(Button& button) {
   Vector2 centre;
-  if (!Reaches(button, centre)) return false;
-  PointerDown(centre);
+  const Graphic* hit = Reaches(button, centre);
+  if (!hit) return false;
+  PressAt(centre, hit);
   return true;
 }
 
 bool EventSystem::PointerUp(Button& button) {
   Vector2 centre = lastPosition_;
-  const bool reached = Reaches(button, centre);
+  const bool reached = Reaches(button, centre) != nullptr;
   if (!pointerDown_) return false;
   // A release always ends the press, wherever the button has gone meanwhile.
   PointerUp(centre);

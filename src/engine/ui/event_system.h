@@ -91,7 +91,11 @@ class EventSystem final : public Component {
   template <typename Accepts>
   static PointerHandler* HandlerAbove(const Graphic* graphic, Accepts accepts);
   PointerHandler* PressHandlerAt(Vector2 position) const;
-  bool Reaches(Button& button, Vector2& centre) const;
+  // The graphic hit at the button's centre when the press there goes to the button, else
+  // null; a press that follows at once can use it instead of casting again.
+  const Graphic* Reaches(Button& button, Vector2& centre) const;
+  // A press at `position`, where `hit` is what a raycast there finds now.
+  void PressAt(Vector2 position, const Graphic* hit);
 
   mutable std::vector<Canvas*> canvases_;  // reused by every raycast
   bool pointerDown_ = false;

@@ -1,5 +1,7 @@
 #include "engine/ui/selectable.h"
 
+#include <utility>
+
 #include "engine/clone_context.h"
 #include "engine/game_object.h"
 #include "engine/ui/canvas_group.h"
@@ -46,12 +48,29 @@ uint64_t TintStamp() {
 
 }  // namespace
 
+Selectable::~Selectable() {
+  if (waiting_) std::erase(waitingForGroups_, this);
+}
+
+void Selectable::CanvasGroupsChanged() {
+  for (Selectable* control : std::exchange(waitingForGroups_, {})) {
+    control->waiting_ = false;
+    control->ResumeUpdate();
+  }
+}
+
 void Selectable::Update() {
   if (tintStamp_ != TintStamp()) RefreshTint();
+  PauseUpdate();
+  if (!waiting_) {
+    waiting_ = true;
+    waitingForGroups_.push_back(this);
+  }
 }
 
 void Selectable::OnTransformParentChanged() {
   tintStamp_ = ~uint64_t{0};  // other canvas groups above it now: look again next frame
+  ResumeUpdate();
 }
 
 void Selectable::RefreshTint() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "engine/color.h"
 #include "engine/component.h"
 #include "engine/ui/pointer_handler.h"
@@ -39,13 +41,18 @@ class Selectable : public Component, public PointerHandler {
 
   void RemapReferences(const CloneContext& context) override;
 
+  // A canvas group changed: every control that has been waiting for that looks at its
+  // tint again on the next frame.
+  static void CanvasGroupsChanged();
+
  protected:
   Selectable() = default;
   Selectable(const Selectable& other);
+  ~Selectable() override;
 
-  // Canvas groups above a control change without telling it, so each frame it checks
-  // whether any group changed since its tint was last worked out; a move to another
-  // parent makes it look again.
+  // Canvas groups above a control change without telling it, so on a frame after any group
+  // changed it checks whether its tint still holds, and then waits out of the frame for
+  // the next change; a move to another parent makes it look again.
   void Update() override;
   void OnTransformParentChanged() override;
   void OnEnable() override { RefreshTint(); }
@@ -62,6 +69,11 @@ class Selectable : public Component, public PointerHandler {
   uint64_t tintStamp_ = ~uint64_t{0};
   Graphic* targetGraphic_ = nullptr;
   ColorBlock colors_;
+  bool waiting_ = false;  // in waitingForGroups_
+
+  // The controls out of the frame until a canvas group changes: every button on screen
+  // called every frame only to find nothing changed was a cost of every frame.
+  static inline std::vector<Selectable*> waitingForGroups_;
 };
 
 }  // namespace vanguard

@@ -51,6 +51,27 @@ TEST_F(CanvasGroupTest, InteractableAndBlockingHoldOnlyWhereEveryGroupAboveAgree
   EXPECT_TRUE(CanvasGroup::BlocksRaycasts(panel));
 }
 
+// A control that has seen many quiet frames still catches each later change of a group
+// above it within a frame, and a move under a group that is off as well.
+TEST_F(CanvasGroupTest, TheTintFollowsGroupChangesAfterQuietFramesAndMoves) {
+  for (int round = 0; round < 3; ++round) {
+    for (int frame = 0; frame < 5; ++frame) world.Step(0.01f);
+    outer.SetInteractable(false);
+    world.Step(0.01f);
+    EXPECT_EQ(button.targetGraphic()->tint(), button.colors().disabledColor) << round;
+    for (int frame = 0; frame < 5; ++frame) world.Step(0.01f);
+    outer.SetInteractable(true);
+    world.Step(0.01f);
+    EXPECT_EQ(button.targetGraphic()->tint(), button.colors().normalColor) << round;
+  }
+  GameObject& closed = Element("Closed", &canvas, {});
+  closed.AddComponent<CanvasGroup>().SetInteractable(false);
+  for (int frame = 0; frame < 5; ++frame) world.Step(0.01f);
+  button.gameObject().SetParent(&closed);
+  world.Step(0.01f);
+  EXPECT_EQ(button.targetGraphic()->tint(), button.colors().disabledColor);
+}
+
 TEST_F(CanvasGroupTest, FadeRunsOnTheTweenClock) {
   outer.Fade(0.0f, 1.0f);
   world.Step(0.05f);
