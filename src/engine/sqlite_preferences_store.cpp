@@ -232,7 +232,8 @@ void SqlitePreferencesStore::Commit(std::string_view key, int kind) {
       sqlite3_bind_text64(statement, 1, TextOf(key), key.size(), SQLITE_STATIC, SQLITE_UTF8);
   if (result == SQLITE_OK) result = sqlite3_bind_int(statement, 2, kind);
   if (result == SQLITE_OK) result = sqlite3_step(statement);
-  const std::string problem = sqlite3_errmsg(database_.get());
+  // Read only on failure: even a success has a message, too long to copy for nothing.
+  const std::string problem = result == SQLITE_DONE ? "" : sqlite3_errmsg(database_.get());
   sqlite3_reset(statement);
   if (result != SQLITE_DONE) Fail("could not write \"" + std::string(key) + "\" (" + problem + ")");
 }
