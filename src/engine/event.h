@@ -36,7 +36,15 @@ class Event final {
     if (!handler) return {};
     if (!state_) state_ = std::make_shared<State>();
     const uint64_t id = state_->nextId++;
-    state_->slots.push_back(std::make_unique<Slot>(Slot{id, std::move(handler), true}));
+    std::unique_ptr<Slot> slot;
+    if (state_->spare.empty()) {
+      slot = std::make_unique<Slot>();
+    } else {
+      slot = std::move(state_->spare.back());
+      state_->spare.pop_back();
+    }
+    *slot = Slot{id, std::move(handler), true};
+    state_->slots.push_back(std::move(slot));
     return Subscription(std::weak_ptr<SubscriptionTarget>(state_), id);
   }
 
@@ -83,10 +91,16 @@ class Event final {
       return slot && slot->active;
     }
     // A handler that is running must stay alive, so removed slots are only dropped
-    // once no invocation is in progress.
+    // once no invocation is in progress. They are kept for the next subscriber: a pooled
+    // object subscribes each time it is spawned, and that must not cost an allocation.
     void Compact() {
       if (invoking > 0) return;
-      std::erase_if(slots, [](const std::unique_ptr<Slot>& slot) { return !slot->active; });
+      for (std::unique_ptr<Slot>& slot : slots) {
+        if (slot->active) continue;
+        slot->handler = nullptr;
+        spare.push_back(std::move(slot));
+      }
+      std::erase_if(slots, [](const std::unique_ptr<Slot>& slot) { return slot == nullptr; });
     }
     Slot* Find(uint64_t id) const {
       // Ids grow with each subscription, so the slots are sorted by id.
@@ -97,6 +111,7 @@ class Event final {
     }
 
     std::vector<std::unique_ptr<Slot>> slots;
+    std::vector<std::unique_ptr<Slot>> spare;
     uint64_t nextId = 1;
     int32_t invoking = 0;
   };

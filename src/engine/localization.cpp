@@ -104,6 +104,14 @@ std::string Localization::Get(std::string_view key) const {
   return std::string(key);
 }
 
+bool Localization::Shows(std::string_view key, std::string_view text) const {
+  std::shared_lock lock(tablesMutex_);
+  const Table* table = FindTable(tables_, language_);
+  if (table == nullptr) return false;
+  const auto entry = table->find(std::string(key));
+  return entry != table->end() && entry->second == text;
+}
+
 bool Localization::Has(std::string_view key) const {
   std::shared_lock lock(tablesMutex_);
   const Table* table = FindTable(tables_, language_);

@@ -35,6 +35,9 @@ class Localization final {
   std::vector<std::string> Languages() const;
 
   std::string Get(std::string_view key) const;
+  // Whether `text` is already the current text of the key: a label refreshed at every
+  // turn of the battle asks this instead of copying the text again.
+  bool Shows(std::string_view key, std::string_view text) const;
   bool Has(std::string_view key) const;
   bool Has(std::string_view language, std::string_view key) const;
   const Table* TableOf(std::string_view language) const;

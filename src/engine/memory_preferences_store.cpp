@@ -44,6 +44,14 @@ std::string MemoryPreferencesStore::GetString(std::string_view key,
 }
 
 void MemoryPreferencesStore::SetString(std::string_view key, std::string_view value) {
+  // A text written again (the last-played time, every few seconds) reuses its buffer.
+  const auto it = values_.find(key);
+  if (it != values_.end()) {
+    if (auto* text = std::get_if<std::string>(&it->second)) {
+      text->assign(value);
+      return;
+    }
+  }
   Put(key, std::string(value));
 }
 

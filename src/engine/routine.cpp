@@ -1,8 +1,83 @@
 #include "engine/routine.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <new>
+#include <vector>
+
 #include "engine/routine_scheduler.h"
 
 namespace vanguard {
+namespace {
+
+// Freed frames by size, per thread (each world runs on the thread that steps it). A frame
+// size belongs to one coroutine function, so there are few sizes, and each list is capped.
+class FrameFreeLists final {
+ public:
+  static constexpr std::size_t kMaxPerSize = 256;
+
+  ~FrameFreeLists() {
+    for (Bin& bin : bins_) {
+      for (void* frame : bin.frames) ::operator delete(frame);
+    }
+    bins_.clear();
+    // A frame freed later in the thread's exit (a world kept in a static) goes straight
+    // back to the heap.
+    closed_ = true;
+  }
+
+  void* Take(std::size_t size) {
+    if (closed_) return ::operator new(size);
+    Bin* bin = Find(size);
+    if (bin == nullptr || bin->frames.empty()) return ::operator new(size);
+    void* frame = bin->frames.back();
+    bin->frames.pop_back();
+    return frame;
+  }
+
+  void Give(void* frame, std::size_t size) {
+    if (closed_) {
+      ::operator delete(frame);
+      return;
+    }
+    Bin* bin = Find(size);
+    if (bin == nullptr) bin = &bins_.emplace_back(Bin{size, {}});
+    if (bin->frames.size() >= kMaxPerSize) {
+      ::operator delete(frame);
+      return;
+    }
+    bin->frames.push_back(frame);
+  }
+
+ private:
+  struct Bin {
+    std::size_t size;
+    std::vector<void*> frames;
+  };
+  Bin* Find(std::size_t size) {
+    const auto it = std::find_if(bins_.begin(), bins_.end(),
+                                 [size](const Bin& bin) { return bin.size == size; });
+    return it == bins_.end() ? nullptr : &*it;
+  }
+
+  std::vector<Bin> bins_;
+  bool closed_ = false;
+};
+
+FrameFreeLists& Frames() {
+  thread_local FrameFreeLists lists;
+  return lists;
+}
+
+}  // namespace
+
+void* Routine::promise_type::operator new(std::size_t size) {
+  return Frames().Take(size);
+}
+
+void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept {
+  Frames().Give(frame, size);
+}
 
 Routine& Routine::operator=(Routine&& other) noexcept {
   if (this != &other) {

@@ -87,6 +87,11 @@ class Routine {
 
   class promise_type {
    public:
+    // Frames come from a free list per frame size: a routine started on every press of a
+    // button, or on every spawn, would otherwise cost the heap each time.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* frame, std::size_t size) noexcept;
+
     Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
     std::suspend_always initial_suspend() noexcept { return {}; }
     std::suspend_always final_suspend() noexcept { return {}; }

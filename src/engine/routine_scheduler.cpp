@@ -28,7 +28,23 @@ RoutineScheduler::~RoutineScheduler() {
 
 RoutineHandle RoutineScheduler::Start(Component& owner, Routine routine) {
   if (!routine) return {};
-  auto task = std::make_unique<RoutineTask>();
+  std::unique_ptr<RoutineTask> task;
+  if (spareTasks_.empty()) {
+    task = std::make_unique<RoutineTask>();
+  } else {
+    // A finished task, cleared: its list of frames keeps its room.
+    task = std::move(spareTasks_.back());
+    spareTasks_.pop_back();
+    task->frames.clear();
+    task->wait = {};
+    task->waitFrame = 0;
+    task->deadline = 0.0;
+    task->carryScaled.reset();
+    task->carryRealtime.reset();
+    task->running = false;
+    task->cancelled = false;
+    task->finished = false;
+  }
   task->id = NextRoutineId();
   task->owner = &owner;
   task->scheduler = this;
@@ -77,7 +93,10 @@ void RoutineScheduler::Advance() {
     if (!Ready(task)) continue;
     Drive(task);
   }
-  std::erase_if(tasks_, [](const auto& task) { return task->finished; });
+  for (auto& task : tasks_) {
+    if (task->finished) spareTasks_.push_back(std::move(task));
+  }
+  std::erase_if(tasks_, [](const auto& task) { return task == nullptr; });
 }
 
 bool RoutineScheduler::Ready(RoutineTask& task) const {

@@ -62,6 +62,8 @@ class RoutineScheduler final {
 
   World& world_;
   std::vector<std::unique_ptr<RoutineTask>> tasks_;
+  // Finished tasks kept for the next start: a held button starts a routine each press.
+  std::vector<std::unique_ptr<RoutineTask>> spareTasks_;
 };
 
 }  // namespace vanguard

@@ -21,8 +21,7 @@ Sequence Sequence::Create(GameObject* target) {
     Debug::LogError("Sequence::Create needs a current World");
     return {};
   }
-  TweenRunner& runner = world->tweens();
-  return Sequence(runner.Add(std::make_unique<SequenceTweener>(runner, target)).id());
+  return Sequence(world->tweens().AddSequence(target).id());
 }
 
 Sequence& Sequence::Place(float atSeconds, Tween tween) {
@@ -60,7 +59,7 @@ Sequence& Sequence::AppendInterval(float seconds) {
   return *this;
 }
 
-Sequence& Sequence::AppendCallback(std::function<void()> callback) {
+Sequence& Sequence::AppendCallback(TweenCallback callback) {
   if (SequenceTweener* sequence = AsSequence(Resolve())) {
     sequence->InsertCallback(sequence->end(), std::move(callback));
   }
@@ -82,7 +81,7 @@ Sequence& Sequence::SetId(const void* id) {
   return *this;
 }
 
-Sequence& Sequence::OnComplete(std::function<void()> callback) {
+Sequence& Sequence::OnComplete(TweenCallback callback) {
   Tween::OnComplete(std::move(callback));
   return *this;
 }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <functional>
-
 #include "engine/tween.h"
 
 namespace vanguard {
@@ -29,13 +27,13 @@ class Sequence final : public Tween {
   Sequence& Join(Tween tween);
   Sequence& Insert(float atSeconds, Tween tween);
   Sequence& AppendInterval(float seconds);
-  Sequence& AppendCallback(std::function<void()> callback);
+  Sequence& AppendCallback(TweenCallback callback);
 
   // The setters of Tween, answering the sequence.
   Sequence& SetDelay(float seconds);
   Sequence& SetUnscaled(bool unscaled = true);
   Sequence& SetId(const void* id);
-  Sequence& OnComplete(std::function<void()> callback);
+  Sequence& OnComplete(TweenCallback callback);
 
  private:
   explicit Sequence(uint64_t id) : Tween(id) {}

@@ -1,12 +1,28 @@
 #include "engine/sequence_tweener.h"
 
 #include <algorithm>
+#include <utility>
+
+#include "engine/tween_runner.h"
 
 namespace vanguard {
 
-SequenceTweener::SequenceTweener(TweenRunner& runner, GameObject* sequenceTarget)
-    : Tweener(runner, sequenceTarget, sequenceTarget, 0.0f, nullptr) {
+SequenceTweener::SequenceTweener(TweenRunner& runner) : Tweener(runner) {}
+
+void SequenceTweener::Start(GameObject* sequenceTarget) {
+  Tweener::Start(sequenceTarget, sequenceTarget, 0.0f, nullptr);
   ease = Ease::Linear;
+  steps_.clear();
+  end_ = 0.0f;
+  lastStart_ = 0.0f;
+}
+
+void SequenceTweener::Release() {
+  Tweener::Release();
+  for (Step& step : steps_) {
+    if (step.tween) runner_.Recycle(std::move(step.tween));
+  }
+  steps_.clear();
 }
 
 void SequenceTweener::Insert(float start, std::unique_ptr<Tweener> tween) {
@@ -19,7 +35,7 @@ void SequenceTweener::Insert(float start, std::unique_ptr<Tweener> tween) {
   end_ = std::max(end_, stepEnd);
 }
 
-void SequenceTweener::InsertCallback(float start, std::function<void()> callback) {
+void SequenceTweener::InsertCallback(float start, TweenCallback callback) {
   Step step;
   step.start = start;
   step.callback = std::move(callback);
@@ -43,20 +59,18 @@ bool SequenceTweener::Goto(float at) {
     Step& step = steps_[i];
     if (step.done) continue;
     if (local + kTweenTimeTolerance < step.start) break;
-    if (step.callback) {
+    if (!step.tween) {
+      // Moved out first: the callback may add steps, which moves the others.
       step.done = true;
-      std::function<void()> callback = step.callback;
-      callback();
+      TweenCallback callback = std::move(step.callback);
+      if (callback) callback();
       continue;
     }
     Tweener& tween = *step.tween;
     if (tween.Goto(local - step.start)) {
       step.done = true;
       tween.dead = true;
-      if (tween.onComplete) {
-        std::function<void()> callback = tween.onComplete;
-        callback();
-      }
+      tween.Complete();
     }
   }
   return !dead && local + kTweenTimeTolerance >= end_;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -13,11 +12,17 @@ namespace vanguard {
 // ends reads its start value only then. Its own ease is not applied: the steps ease.
 class SequenceTweener final : public Tweener {
  public:
-  SequenceTweener(TweenRunner& runner, GameObject* target);
+  explicit SequenceTweener(TweenRunner& runner);
+
+  // Readies a fresh or a reused sequence, empty, under a new id.
+  void Start(GameObject* target);
+  // Hands its steps back to the runner with its own closures.
+  void Release() override;
+  bool IsSequence() const override { return true; }
 
   // Adds a step at `start` seconds into the sequence (after its own delay).
   void Insert(float start, std::unique_ptr<Tweener> tween);
-  void InsertCallback(float start, std::function<void()> callback);
+  void InsertCallback(float start, TweenCallback callback);
   // Leaves a gap of that many seconds before whatever is appended next.
   void AddInterval(float seconds) { end_ += seconds > 0.0f ? seconds : 0.0f; }
   // Where the next appended step starts, and where the last appended one started.
@@ -33,7 +38,7 @@ class SequenceTweener final : public Tweener {
   struct Step {
     float start = 0.0f;
     std::unique_ptr<Tweener> tween;
-    std::function<void()> callback;
+    TweenCallback callback;
     bool done = false;
   };
   void Place(Step step);

@@ -232,7 +232,8 @@ void SqlitePreferencesStore::Commit(std::string_view key, int kind) {
       sqlite3_bind_text64(statement, 1, TextOf(key), key.size(), SQLITE_STATIC, SQLITE_UTF8);
   if (result == SQLITE_OK) result = sqlite3_bind_int(statement, 2, kind);
   if (result == SQLITE_OK) result = sqlite3_step(statement);
-  const std::string problem = sqlite3_errmsg(database_.get());
+  // Read only on failure: even a success has a message, too long to copy for nothing.
+  const std::string problem = result == SQLITE_DONE ? "" : sqlite3_errmsg(database_.get());
   sqlite3_reset(statement);
   if (result != SQLITE_DONE) Fail("could not write \"" + std::string(key) + "\" (" + problem + ")");
 }
@@ -242,7 +243,7 @@ int32_t SqlitePreferencesStore::GetInt(std::string_view key, int32_t defaultValu
 }
 
 void SqlitePreferencesStore::SetInt(std::string_view key, int32_t value) {
-  Write({std::string(key), value});
+  WriteInt(key, value);
   values_.SetInt(key, value);
 }
 
@@ -251,7 +252,7 @@ float SqlitePreferencesStore::GetFloat(std::string_view key, float defaultValue)
 }
 
 void SqlitePreferencesStore::SetFloat(std::string_view key, float value) {
-  Write({std::string(key), value});
+  WriteFloat(key, value);
   values_.SetFloat(key, value);
 }
 
@@ -261,7 +262,7 @@ std::string SqlitePreferencesStore::GetString(std::string_view key,
 }
 
 void SqlitePreferencesStore::SetString(std::string_view key, std::string_view value) {
-  Write({std::string(key), std::string(value)});
+  WriteText(key, value);
   values_.SetString(key, value);
 }
 
@@ -296,25 +297,37 @@ void SqlitePreferencesStore::CopyTo(const std::filesystem::path& file) const {
 }
 
 void SqlitePreferencesStore::Write(const PreferenceRow& row) {
-  sqlite3_stmt* upsert = upsert_.get();
   if (const auto* integer = std::get_if<int32_t>(&row.value)) {
-    sqlite3_bind_int(upsert, 3, *integer);
-    Commit(row.key, kInteger);
+    WriteInt(row.key, *integer);
   } else if (const auto* real = std::get_if<float>(&row.value)) {
-    if (std::isnan(*real)) {
-      sqlite3_bind_null(upsert, 3);
-    } else {
-      sqlite3_bind_double(upsert, 3, *real);
-    }
-    Commit(row.key, kFloat);
+    WriteFloat(row.key, *real);
   } else {
-    const std::string& text = std::get<std::string>(row.value);
-    if (sqlite3_bind_text64(upsert, 3, TextOf(text), text.size(), SQLITE_STATIC, SQLITE_UTF8) !=
-        SQLITE_OK) {
-      Fail("could not write \"" + row.key + "\" (the text is too long)");
-    }
-    Commit(row.key, kText);
+    WriteText(row.key, std::get<std::string>(row.value));
   }
+}
+
+// Bound straight from the caller's key and value: a set made in play copies nothing, and
+// the keys and the last-played time are too long for a string's own buffer.
+void SqlitePreferencesStore::WriteInt(std::string_view key, int32_t value) {
+  sqlite3_bind_int(upsert_.get(), 3, value);
+  Commit(key, kInteger);
+}
+
+void SqlitePreferencesStore::WriteFloat(std::string_view key, float value) {
+  if (std::isnan(value)) {
+    sqlite3_bind_null(upsert_.get(), 3);
+  } else {
+    sqlite3_bind_double(upsert_.get(), 3, value);
+  }
+  Commit(key, kFloat);
+}
+
+void SqlitePreferencesStore::WriteText(std::string_view key, std::string_view text) {
+  if (sqlite3_bind_text64(upsert_.get(), 3, TextOf(text), text.size(), SQLITE_STATIC,
+                          SQLITE_UTF8) != SQLITE_OK) {
+    Fail("could not write \"" + std::string(key) + "\" (the text is too long)");
+  }
+  Commit(key, kText);
 }
 
 std::vector<PreferenceRow> SqlitePreferencesStore::Rows() const {

@@ -70,6 +70,9 @@ class SqlitePreferencesStore final : public PreferencesStore {
   void Commit(std::string_view key, int kind);
   // Binds the value and commits it, leaving the values in memory alone.
   void Write(const PreferenceRow& row);
+  void WriteInt(std::string_view key, int32_t value);
+  void WriteFloat(std::string_view key, float value);
+  void WriteText(std::string_view key, std::string_view text);
 
   std::filesystem::path file_;
   std::unique_ptr<sqlite3, DatabaseCloser> database_;

@@ -434,7 +434,9 @@ std::string TextFormat::Format(std::string_view format, std::initializer_list<Fo
 std::string TextFormat::Format(std::string_view format, std::initializer_list<FormatArg> args,
                                const Culture& culture) {
   std::string out;
-  out.reserve(format.size() + 16);
+  // Room ahead only for a long format: a short text fits the string's own buffer, and the
+  // battle writes one (a stage label, a kill count) at every turn.
+  if (format.size() >= out.capacity()) out.reserve(format.size() + 16);
   size_t i = 0;
   while (i < format.size()) {
     const size_t brace = format.find_first_of("{}", i);

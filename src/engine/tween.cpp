@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 #include "engine/component.h"
@@ -43,20 +43,19 @@ Color Snap(Color value) {
 }  // channels are fractions; nothing to round
 
 template <typename T>
-uint64_t AddValueTween(GameObject& target, const void* key, std::function<T()> get,
-                       std::function<void(T)> set, T to, float duration) {
-  TweenRunner& runner = target.world().tweens();
-  Tweener::Begin begin = [get = std::move(get), set = std::move(set), to](const Tweener& tween) {
+uint64_t AddValueTween(GameObject& target, const void* key, TweenGetter<T> get, TweenSetter<T> set,
+                       T to, float duration) {
+  Tweener::Begin begin = [get = std::move(get), set = std::move(set), to](Tweener& tween) mutable {
     const T from = get();
     const T end = tween.relative ? from + to : to;
     const bool snap = tween.snapping;
-    return Tweener::Apply([set, from, end, snap](float eased) {
+    // Begin runs once, so the setter moves on into the closure that applies.
+    return Tweener::Apply([set = std::move(set), from, end, snap](float eased) mutable {
       const T value = LerpValue(from, end, eased);
       set(snap ? Snap(value) : value);
     });
   };
-  return runner.Add(std::make_unique<Tweener>(runner, &target, key, duration, std::move(begin)))
-      .id();
+  return target.world().tweens().Add(&target, key, duration, std::move(begin)).id();
 }
 
 }  // namespace
@@ -113,14 +112,14 @@ Tween Tween::AnchorMoveY(RectTransform& target, float to, float duration) {
       to, duration));
 }
 
-Tween Tween::Fade(Component& owner, std::function<float()> get, std::function<void(float)> set,
-                  float to, float duration) {
+Tween Tween::Fade(Component& owner, TweenGetter<float> get, TweenSetter<float> set, float to,
+                  float duration) {
   return Tween(AddValueTween<float>(owner.gameObject(), &owner, std::move(get), std::move(set), to,
                                     duration));
 }
 
-Tween Tween::ColorTo(Component& owner, std::function<Color()> get, std::function<void(Color)> set,
-                     Color to, float duration) {
+Tween Tween::ColorTo(Component& owner, TweenGetter<Color> get, TweenSetter<Color> set, Color to,
+                     float duration) {
   return Tween(AddValueTween<Color>(owner.gameObject(), &owner, std::move(get), std::move(set), to,
                                     duration));
 }
@@ -132,10 +131,13 @@ Tween Tween::ShakePosition(GameObject& target, float duration, float strength, i
   const int turns =
       std::max(2, static_cast<int>(std::lround(static_cast<float>(vibrato) * duration)));
   const float spread = std::clamp(randomness, 0.0f, 180.0f);
-  Tweener::Begin begin = [object, &runner, turns, strength, spread, fadeOut](const Tweener& tween) {
+  Tweener::Begin begin = [object, &runner, turns, strength, spread, fadeOut](Tweener& tween) {
     const Vector3 origin = object->transform().localPosition();
     // Offsets from the origin at each turn; the first and the last are the origin itself.
-    std::vector<Vector3> offsets(static_cast<size_t>(turns) + 1, Vector3::zero());
+    // They live in a list an earlier shake grew, so a warm shake needs no new memory.
+    tween.points = runner.TakePoints();
+    std::vector<Vector3>& offsets = tween.points;
+    offsets.assign(static_cast<size_t>(turns) + 1, Vector3::zero());
     float angle = runner.RandomRange(0.0f, 360.0f);
     for (int i = 1; i < turns; ++i) {
       if (i > 1) angle += 180.0f + runner.RandomRange(-spread, spread);
@@ -147,7 +149,9 @@ Tween Tween::ShakePosition(GameObject& target, float duration, float strength, i
                                          0.0f};
     }
     const bool snap = tween.snapping;
-    return Tweener::Apply([object, origin, offsets, turns, snap](float eased) {
+    const std::vector<Vector3>* path = &offsets;
+    return Tweener::Apply([object, origin, path, turns, snap](float eased) {
+      const std::vector<Vector3>& offsets = *path;
       const float along = std::clamp(eased, 0.0f, 1.0f) * static_cast<float>(turns);
       const int segment = std::min(static_cast<int>(along), turns - 1);
       const Vector3 offset = Vector3::LerpUnclamped(offsets[static_cast<size_t>(segment)],
@@ -157,8 +161,7 @@ Tween Tween::ShakePosition(GameObject& target, float duration, float strength, i
       object->transform().SetLocalPosition(snap ? Snap(position) : position);
     });
   };
-  Tweener& tween =
-      runner.Add(std::make_unique<Tweener>(runner, object, object, duration, std::move(begin)));
+  Tweener& tween = runner.Add(object, object, duration, std::move(begin));
   tween.ease = Ease::Linear;
   return Tween(tween.id());
 }
@@ -209,7 +212,7 @@ Tween& Tween::SetId(const void* id) {
   return *this;
 }
 
-Tween& Tween::OnComplete(std::function<void()> callback) {
+Tween& Tween::OnComplete(TweenCallback callback) {
   if (Tweener* tween = Resolve()) tween->onComplete = std::move(callback);
   return *this;
 }

@@ -1,10 +1,11 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 
 #include "engine/color.h"
 #include "engine/ease.h"
+#include "engine/inline_function.h"
+#include "engine/tweener.h"
 #include "engine/vector2.h"
 #include "engine/vector3.h"
 
@@ -13,7 +14,13 @@ namespace vanguard {
 class Component;
 class GameObject;
 class RectTransform;
-class Tweener;
+
+// How a fade or a colour tween reads and writes its value: small closures (a component's
+// `this`), held in place like every closure of a tween.
+template <typename T>
+using TweenGetter = InlineFunction<T(), 16>;
+template <typename T>
+using TweenSetter = InlineFunction<void(T), 16>;
 
 // A handle to a tween of the current world. Tweens start on their own, run on scaled
 // time and go away when they end, are killed or lose their target object; a handle to a
@@ -34,10 +41,10 @@ class Tween {
   static Tween AnchorMoveY(RectTransform& target, float to, float duration);
   // A float (an alpha, say) or a colour of a component, through its getter and setter.
   // The tween belongs to the component's object and dies with the component.
-  static Tween Fade(Component& owner, std::function<float()> get, std::function<void(float)> set,
-                    float to, float duration);
-  static Tween ColorTo(Component& owner, std::function<Color()> get, std::function<void(Color)> set,
-                       Color to, float duration);
+  static Tween Fade(Component& owner, TweenGetter<float> get, TweenSetter<float> set, float to,
+                    float duration);
+  static Tween ColorTo(Component& owner, TweenGetter<Color> get, TweenSetter<Color> set, Color to,
+                       float duration);
   // Shakes the local position in the x-y plane around where it was when the shake began,
   // and puts it back there at the end: vibrato * duration turns (at least two), each
   // `strength` away in a direction up to `randomness` degrees off the reverse of the
@@ -61,7 +68,7 @@ class Tween {
   Tween& SetUnscaled(bool unscaled = true);
   Tween& SetId(const void* id);
   // Runs when the tween reaches its end, or when it is killed with completion.
-  Tween& OnComplete(std::function<void()> callback);
+  Tween& OnComplete(TweenCallback callback);
 
   // Stops it; with `complete` it first jumps to its end and runs its completion. A tween
   // inside a sequence is not stopped alone: it goes with its sequence.

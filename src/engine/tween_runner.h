@@ -2,7 +2,7 @@
 
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/random_source.h"
@@ -14,9 +14,13 @@ class Component;
 class GameObject;
 class World;
 
+class SequenceTweener;
+
 // Runs the tweens of one world once per frame, after the routines. A tween made during a
 // frame starts counting from the next one, so its duration is measured from the moment
-// it was made. Tweens on an object die with it, silently.
+// it was made. Tweens on an object die with it, silently. Finished tweens and sequences
+// wait in free lists to be handed out again, so the battle's steady stream of numbers,
+// flights and fades allocates nothing once the lists have grown.
 class TweenRunner final {
  public:
   explicit TweenRunner(World& world);
@@ -24,7 +28,9 @@ class TweenRunner final {
   TweenRunner(const TweenRunner&) = delete;
   TweenRunner& operator=(const TweenRunner&) = delete;
 
-  Tweener& Add(std::unique_ptr<Tweener> tween);
+  // A tween that starts on the next frame.
+  Tweener& Add(GameObject* target, const void* key, float duration, Tweener::Begin begin);
+  SequenceTweener& AddSequence(GameObject* target);
   // A live tween by id, nested ones included.
   Tweener* Find(uint64_t id) const;
   // Hands a running top-level tween over to a sequence; null if there is none by that id.
@@ -48,16 +54,26 @@ class TweenRunner final {
   float RandomRange(float minInclusive, float maxInclusive);
 
   World& world() const { return world_; }
-  void Remember(Tweener& tween);
-  void Forget(const Tweener& tween);
+  // Takes back a finished tween (a sequence with its steps) for reuse.
+  void Recycle(std::unique_ptr<Tweener> tween);
+  // A list for a tween's points that some finished tween already grew, when there is one.
+  std::vector<Vector3> TakePoints();
 
  private:
   template <typename Match>
   int KillMatching(Match match, bool complete);
+  Tweener& Launch(std::unique_ptr<Tweener> tween);
+  void Grew();
 
   World& world_;
   std::vector<std::unique_ptr<Tweener>> tweens_;
-  std::unordered_map<uint64_t, Tweener*> byId_;
+  // Live tweens, nested ones too, by id; ids only grow, so appending keeps it sorted.
+  std::vector<std::pair<uint64_t, Tweener*>> byId_;
+  std::vector<std::unique_ptr<Tweener>> spareTweens_;
+  std::vector<std::unique_ptr<Tweener>> spareSequences_;
+  std::vector<std::vector<Vector3>> sparePoints_;
+  std::vector<uint64_t> killScratch_;
+  size_t made_ = 0;
   std::unique_ptr<RandomSource> random_;
 };
 

@@ -1,6 +1,7 @@
 #include "engine/tweener.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/tween_runner.h"
 
@@ -14,19 +15,35 @@ uint64_t NextTweenId() {
 
 }  // namespace
 
-Tweener::Tweener(TweenRunner& runner, GameObject* targetObject, const void* targetKey,
-                 float duration, Begin begin)
-    : target(targetObject),
-      key(targetKey),
-      runner_(runner),
-      id_(NextTweenId()),
-      duration_(std::max(0.0f, duration)),
-      begin_(std::move(begin)) {
-  runner_.Remember(*this);
+void Tweener::Start(GameObject* targetObject, const void* targetKey, float duration, Begin begin) {
+  target = targetObject;
+  key = targetKey;
+  ease = Ease::Unset;
+  delay = 0.0f;
+  relative = false;
+  snapping = false;
+  unscaled = false;
+  onComplete = nullptr;
+  createdFrame = 0;
+  elapsed = 0.0f;
+  dead = false;
+  nested = false;
+  points.clear();
+  id_ = NextTweenId();
+  duration_ = std::max(0.0f, duration);
+  begin_ = std::move(begin);
+  apply_ = nullptr;
 }
 
-Tweener::~Tweener() {
-  runner_.Forget(*this);
+void Tweener::Release() {
+  onComplete = nullptr;
+  begin_ = nullptr;
+  apply_ = nullptr;
+}
+
+void Tweener::Complete() {
+  TweenCallback callback = std::move(onComplete);
+  if (callback) callback();
 }
 
 bool Tweener::Goto(float at) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <iterator>
 #include <utility>
 
 #include "engine/component.h"
@@ -147,7 +148,14 @@ void World::UpdateRunning() {
       }
     }
     std::sort(list.begin() + kept, list.end(), byOrder);
-    std::inplace_merge(list.begin(), list.begin() + kept, list.end(), byOrder);
+    // Merged by hand through a kept buffer: std::inplace_merge asks the heap for one each
+    // time, and components join whenever a pooled copy is spawned.
+    if (kept > 0 && kept < static_cast<std::ptrdiff_t>(list.size())) {
+      mergeScratch_.clear();
+      std::merge(list.begin(), list.begin() + kept, list.begin() + kept, list.end(),
+                 std::back_inserter(mergeScratch_), byOrder);
+      list.swap(mergeScratch_);
+    }
   }
   joining_.clear();
   runningChanged_ = false;

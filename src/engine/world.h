@@ -122,6 +122,7 @@ class World final {
   // Only what changed is looked at when the lists are brought up to date: walking every
   // component each time a pooled copy comes or goes cost a third of a busy frame.
   std::vector<Component*> joining_;
+  std::vector<Component*> mergeScratch_;
   uint64_t nextOrder_ = 0;
   std::vector<Component*> pendingStart_;
   std::vector<GameObject*> pendingObjectDestroys_;

@@ -16,9 +16,14 @@ std::string SaveKeys::Of(std::string_view pattern, int32_t id) {
 }
 
 std::string SaveKeys::Of(std::string_view pattern, std::string_view name) {
-  std::string key(pattern);
-  if (const auto at = key.find("{0}"); at != std::string::npos) key.replace(at, 3, name);
+  std::string key;
+  Into(key, pattern, name);
   return key;
+}
+
+void SaveKeys::Into(std::string& key, std::string_view pattern, std::string_view name) {
+  key.assign(pattern);
+  if (const auto at = key.find("{0}"); at != std::string::npos) key.replace(at, 3, name);
 }
 
 std::string SaveKeys::PartyMember(int32_t slotIndex) {

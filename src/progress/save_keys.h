@@ -86,6 +86,9 @@ class SaveKeys final {
   // A pattern with its "{0}" replaced: Of(levelKey, 51001) is "c_level_51001".
   static std::string Of(std::string_view pattern, int32_t id);
   static std::string Of(std::string_view pattern, std::string_view name);
+  // The same into a kept string, reusing its room: for the keys written at every turn of
+  // play, which are too long for a string's own buffer.
+  static void Into(std::string& key, std::string_view pattern, std::string_view name);
   // "partymember1" for slot index 0, up to "partymember10" for index 9.
   static std::string PartyMember(int32_t slotIndex);
 };

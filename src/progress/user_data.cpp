@@ -1,8 +1,10 @@
 #include "progress/user_data.h"
 
 #include <algorithm>
+#include <charconv>
 #include <exception>
 #include <filesystem>
+#include <iterator>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -161,7 +163,11 @@ DateTime UserData::LoadDateTime(DateTime& field, std::string_view key, TimeSpan 
 
 void UserData::StoreDateTime(DateTime& field, std::string_view key, DateTime value) {
   field = value;
-  Store().SetString(key, value.ToTicksText());
+  // Formatted in place: the tick count is too long for a string's own buffer, and the
+  // last-played time is written every few seconds of play.
+  char text[24];
+  const auto written = std::to_chars(std::begin(text), std::end(text), value.Ticks());
+  Store().SetString(key, std::string_view(text, static_cast<size_t>(written.ptr - text)));
 }
 
 // ---- balances -----------------------------------------------------------------------
@@ -630,7 +636,8 @@ void UserData::AddQuestCount(QuestType type, int32_t amount) {
   int32_t& count = questCount->at(type);
   count = static_cast<int32_t>(
       std::clamp<int64_t>(static_cast<int64_t>(count) + amount, 0, maximumQuestCount));
-  Store().SetInt(SaveKeys::Of(SaveKeys::questTypeKey, ToString(type)), count);
+  SaveKeys::Into(questKey_, SaveKeys::questTypeKey, ToString(type));
+  Store().SetInt(questKey_, count);
   QuestCountChanged.Invoke(type);
 }
 

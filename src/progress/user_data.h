@@ -330,6 +330,8 @@ class UserData final : public Component {
   int32_t nCoupon = -1;
   int32_t pCoupon = -1;
   std::optional<std::map<QuestType, int32_t>> questCount;
+  // The save key of the last quest count written, kept for its room (see AddQuestCount).
+  std::string questKey_;
   std::shared_ptr<PartySlots> partyMember;
   std::optional<std::vector<CharacterInfo*>> characters;
   std::optional<std::vector<TreasureInfo*>> treasures;

@@ -52,6 +52,24 @@ TEST(EventTest, ResetDestroyAndMoveControlTheSubscription) {
   EXPECT_EQ(event.SubscriberCount(), 1u);
 }
 
+TEST(EventTest, AnEndedSubscriptionLeavesTheSubscriberThatTookItsPlaceAlone) {
+  // Ended slots are kept for later subscribers: the old handle must not reach the new one.
+  Event<> event;
+  int first = 0, second = 0;
+  auto held = std::make_shared<int>(0);
+  Subscription old = event.Subscribe([&first, held] { ++first; });
+  old.Reset();
+  EXPECT_EQ(held.use_count(), 1);  // the ended handler let go of what it held
+  Subscription stale = std::move(old);
+  Subscription taken = event.Subscribe([&] { ++second; });
+  stale.Reset();
+  EXPECT_FALSE(stale.IsSubscribed());
+  EXPECT_TRUE(taken.IsSubscribed());
+  event.Invoke();
+  EXPECT_EQ(first, 0);
+  EXPECT_EQ(second, 1);
+}
+
 TEST(EventTest, UnsubscribingDuringInvocationStopsLaterCallsAndKeepsTheRunningOneAlive) {
   Event<> event;
   std::vector<std::string> calls;

@@ -122,6 +122,27 @@ TEST_F(TweenTest, KillStopsWithOrWithoutCompleting) {
   EXPECT_EQ(completions, 1);
 }
 
+TEST_F(TweenTest, AFinishedTweensHandleNeverReachesTheTweenThatReusesIt) {
+  // Finished tweens are handed out again; an old handle must not steer the new one.
+  auto shared = std::make_shared<int>(0);
+  Tween first = Tween::LocalMove(object, {1, 0, 0}, 0.2f).OnComplete([shared] { ++*shared; });
+  Run(3);
+  EXPECT_EQ(*shared, 1);
+  EXPECT_EQ(shared.use_count(), 1);  // what the completion held went with it
+  int completions = 0;
+  Tween second = Tween::LocalMove(object, {5, 0, 0}, 1.0f).SetEase(Ease::Linear).OnComplete([&] {
+    ++completions;
+  });
+  first.Kill(true);
+  first.SetDelay(10.0f);
+  EXPECT_FALSE(first.IsActive());
+  EXPECT_TRUE(second.IsActive());
+  Run(5);
+  EXPECT_NEAR(object.transform().localPosition().x, 3.0f, 1e-4);
+  Run(5);
+  EXPECT_EQ(completions, 1);
+}
+
 TEST_F(TweenTest, KillTweensOfReachesOnlyThatObject) {
   GameObject& other = GameObject::Create("Other");
   Faded& faded = object.AddComponent<Faded>();

@@ -691,10 +691,15 @@ void UIMain::StageMonsterKillCountUpdated(int32_t /*count*/) {
   const StageMaster* stage = StageMaster::instance;
   if (stage == nullptr || stage->currentStageData == nullptr) return;
   const int32_t target = stage->currentStageData->normalMonsterCount;
+  if (IsKillCountFull()) {
+    // Every kill while the boss waits lands here; the call to arms is copied in once.
+    if (!Localization::Instance().Shows("ui.tryboss", textMonsterKillCount->text())) {
+      textMonsterKillCount->SetText(Localize("ui.tryboss"));
+    }
+    return;
+  }
   textMonsterKillCount->SetText(
-      IsKillCountFull() ? Localize("ui.tryboss")
-                        : TextFormat::Format("[ {0} / {1} ]",
-                                             {int64_t{stage->currentKillCount}, int64_t{target}}));
+      TextFormat::Format("[ {0} / {1} ]", {int64_t{stage->currentKillCount}, int64_t{target}}));
 }
 
 void UIMain::StageStarted(bool isBossStage, Monster* /*monster*/) {
