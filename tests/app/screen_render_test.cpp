@@ -8,7 +8,6 @@
 #include <map>
 #include <memory>
 #include <regex>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,6 +29,7 @@
 #include "presentation/theme.h"
 #include "progress/accessibility_settings.h"
 #include "screens/shop/ui_logo.h"
+#include "support/rendered_game.h"
 #include "support/test_device.h"
 #include "support/test_world.h"
 
@@ -122,10 +122,6 @@ double ShareDiffering(const std::vector<uint32_t>& a, const std::vector<uint32_t
   return static_cast<double>(differing) / static_cast<double>(a.size());
 }
 
-size_t DistinctColours(const std::vector<uint32_t>& pixels) {
-  return std::set<uint32_t>(pixels.begin(), pixels.end()).size();
-}
-
 // A text key looks like "ui.tryboss" or "message.networkerror": lower case, dotted.
 bool LooksLikeKey(const std::string& text) {
   static const std::regex key("^[a-z]+(\\.[a-z0-9_]+)+$");
@@ -182,7 +178,7 @@ TEST_P(EveryScreenTest, DrawsItsOwnPictureWithEveryGlyphAndNoRawKeys) {
           screen == "main" ? main : Render(screen, language, size.width, size.height);
       ASSERT_EQ(frame.pixels.size(), static_cast<size_t>(size.width * size.height));
       // A blank or nearly flat image means nothing was drawn.
-      EXPECT_GT(DistinctColours(frame.pixels), 50u);
+      EXPECT_GT(RenderedGame::DistinctColours(frame.pixels), 50u);
       if (screen != "main") {
         EXPECT_GT(ShareDiffering(frame.pixels, main.pixels), 0.02);
       }

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <regex>
-#include <set>
 
 #include "app/game_startup.h"
 #include "app/glyph_cache.h"
@@ -52,7 +51,7 @@ std::vector<std::string> RenderedGame::DrawAndCheck(const std::string& pngFile) 
   SceneRenderer scene(target.renderer(), glyphs, target.surface());
   scene.Draw(width, height);
   const std::vector<uint32_t> pixels = target.ReadPixels();
-  EXPECT_GT(std::set<uint32_t>(pixels.begin(), pixels.end()).size(), 50u) << "a blank picture";
+  EXPECT_GT(DistinctColours(pixels), 50u) << "a blank picture";
   EXPECT_TRUE(scene.MissingGlyphs().empty()) << ::testing::PrintToString(scene.MissingGlyphs());
   std::vector<std::string> texts = scene.DrawnTexts();
   for (const std::string& text : texts)
@@ -63,6 +62,13 @@ std::vector<std::string> RenderedGame::DrawAndCheck(const std::string& pngFile) 
 
 bool RenderedGame::Drawn(const std::vector<std::string>& texts, const std::string& text) {
   return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+size_t RenderedGame::DistinctColours(std::vector<uint32_t> pixels) {
+  // Sorted in place rather than gathered in a set: a node for each of half a million pixels
+  // made the count most of a screen test's time under the sanitizers.
+  std::sort(pixels.begin(), pixels.end());
+  return static_cast<size_t>(std::unique(pixels.begin(), pixels.end()) - pixels.begin());
 }
 
 std::string RenderedGame::PngFile(const char* variable, const std::string& name) {

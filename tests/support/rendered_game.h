@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,8 @@ class RenderedGame final {
   std::vector<std::string> DrawAndCheck(const std::string& pngFile = "");
 
   static bool Drawn(const std::vector<std::string>& texts, const std::string& text);
+  // How many colours a picture holds; a blank or nearly flat one holds only a few.
+  static size_t DistinctColours(std::vector<uint32_t> pixels);
   // "<prefix>-<name>.png" when the environment variable holds a prefix, else empty: set it
   // to look at the pictures.
   static std::string PngFile(const char* variable, const std::string& name);

@@ -227,7 +227,9 @@ Routine UICharacterGachaResult::PlayGachaRoutine(int32_t count) {
   // Every cell starts empty: cells the draw does not reach stay so, and count as opened.
   for (UICharacterGachaResultCell* resultCell : cells) resultCell->Clear();
   cell->Clear();
-  const CharacterDropData& drop = *currentData;
+  // A copy in the routine's own frame: the offer a caller passed need not outlive the first
+  // reveal's wait, and the later draws read it after that.
+  const CharacterDropData drop = *currentData;
 
   RefreshTapHint();
 
