@@ -249,6 +249,9 @@ void Announce(std::ostream& out, const HeadlessRunner::Options& options, int32_t
   }
   out << (options.realTime ? " in real time" : "") << " from stage " << startStage
       << (options.bot ? ", with the bot" : "") << '\n';
+  // Whoever watches the run (an operator's tail, a test awaiting the start) sees each line as
+  // it comes, not when a buffer fills.
+  out.flush();
 }
 
 void Summarize(std::ostream& out, const HeadlessRunner::Options& options, int64_t frames,
@@ -353,6 +356,7 @@ int HeadlessRunner::Play() {
            << " wall time";
     }
     out_ << '\n';
+    out_.flush();
     if ((frame + 1) % framesPerHour == 0) {
       const double cpuNow = CpuSeconds();
       WriteHourLine(out_, (frame + 1) / framesPerHour, options_, cpuNow - cpuAtHour, framesPerHour);
