@@ -1,13 +1,10 @@
 // The battle's frame: one frame of the "Game" scene with a full party, the simulated game
 // time a headless run gets through per CPU second, and the heap allocations of a warm frame.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <new>
 #include <string>
 
 #include "app/game_scene.h"
@@ -26,55 +23,7 @@
 #include "engine/world.h"
 #include "progress/save_keys.h"
 #include "progress/user_data.h"
-
-// Every allocation of this program is counted, so a frame's share can be read off. The
-// replacements are kept out of line: inlined, the compiler pairs its own idea of new with
-// our free and warns about a mismatch that is not there.
-namespace {
-std::atomic<uint64_t> allocations{0};
-}  // namespace
-
-[[gnu::noinline]] void* operator new(std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
-  throw std::bad_alloc();
-}
-[[gnu::noinline]] void* operator new[](std::size_t size) {
-  return operator new(size);
-}
-[[gnu::noinline]] void* operator new(std::size_t size, std::align_val_t alignment) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  const std::size_t align = static_cast<std::size_t>(alignment);
-  if (void* memory = std::aligned_alloc(align, (size + align - 1) / align * align)) return memory;
-  throw std::bad_alloc();
-}
-[[gnu::noinline]] void* operator new[](std::size_t size, std::align_val_t alignment) {
-  return operator new(size, alignment);
-}
-[[gnu::noinline]] void operator delete(void* memory) noexcept {
-  std::free(memory);
-}
-[[gnu::noinline]] void operator delete[](void* memory) noexcept {
-  std::free(memory);
-}
-[[gnu::noinline]] void operator delete(void* memory, std::size_t) noexcept {
-  std::free(memory);
-}
-[[gnu::noinline]] void operator delete[](void* memory, std::size_t) noexcept {
-  std::free(memory);
-}
-[[gnu::noinline]] void operator delete(void* memory, std::align_val_t) noexcept {
-  std::free(memory);
-}
-[[gnu::noinline]] void operator delete[](void* memory, std::align_val_t) noexcept {
-  std::free(memory);
-}
-[[gnu::noinline]] void operator delete(void* memory, std::size_t, std::align_val_t) noexcept {
-  std::free(memory);
-}
-[[gnu::noinline]] void operator delete[](void* memory, std::size_t, std::align_val_t) noexcept {
-  std::free(memory);
-}
+#include "support/allocation_counter.h"
 
 namespace vanguard {
 namespace {
@@ -85,10 +34,11 @@ using bench::BattleGame;
 void BM_GameSceneFrame(benchmark::State& state) {
   BattleGame game;
   game.Frames(60 * 60);
-  const uint64_t before = allocations.load();
+  const uint64_t before = AllocationCounter::ThisThread();
   for (auto _ : state) game.Frame();
   state.counters["allocs_per_frame"] =
-      static_cast<double>(allocations.load() - before) / static_cast<double>(state.iterations());
+      static_cast<double>(AllocationCounter::ThisThread() - before) /
+      static_cast<double>(state.iterations());
   state.counters["heroes"] = static_cast<double>(StageMaster::instance->characters.size());
 }
 BENCHMARK(BM_GameSceneFrame);
@@ -116,9 +66,9 @@ void BM_WarmFrameAllocations(benchmark::State& state) {
   uint64_t counted = 0;
   uint64_t frames = 0;
   for (auto _ : state) {
-    const uint64_t before = allocations.load();
+    const uint64_t before = AllocationCounter::ThisThread();
     game.Frames(600);
-    counted += allocations.load() - before;
+    counted += AllocationCounter::ThisThread() - before;
     frames += 600;
   }
   state.counters["allocs_per_frame"] = static_cast<double>(counted) / static_cast<double>(frames);
