@@ -317,6 +317,7 @@ int HeadlessRunner::Play() {
   auto previousHandler = std::signal(SIGINT, OnInterrupt);
 
   World world;
+  world.SetDrawn(false);
   ClimbReport report;
   Tally tally;
   tally.Listen();

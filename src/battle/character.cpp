@@ -20,6 +20,7 @@
 #include "engine/game_object.h"
 #include "engine/random.h"
 #include "engine/text_format.h"
+#include "engine/world.h"
 #include "progress/character_info.h"
 #include "progress/passive_master.h"
 #include "progress/server_time.h"
@@ -132,7 +133,8 @@ Character::Damage Character::RollDamage() const {
 
 void Character::HitTarget(Monster& monster, Vector3 textPosition, Vector3 hitPosition) {
   const Damage damage = RollDamage();
-  if (StageMaster::instance != nullptr && data != nullptr) {
+  const bool drawn = gameObject().world().drawn();
+  if (drawn && StageMaster::instance != nullptr && data != nullptr) {
     // Short enough for the string's own buffer: a hit allocates no text.
     const std::string message = TextFormat::FormatNumber(static_cast<double>(damage.amount), "n0",
                                                          TextFormat::CurrentCulture());
@@ -141,6 +143,7 @@ void Character::HitTarget(Monster& monster, Vector3 textPosition, Vector3 hitPos
                                           damage.isCritical);
   }
   monster.GetDamage(damage.amount);
+  if (!drawn) return;
   if (GameObject* effect = PoolManager::Spawn(hitEffect)) {
     if (auto* hit = effect->GetComponent<HitEffect>()) hit->Play(hitPosition);
   }

@@ -29,6 +29,7 @@
 #include "engine/text_format.h"
 #include "engine/time.h"
 #include "engine/ui/image.h"
+#include "engine/world.h"
 #include "progress/character_info.h"
 #include "progress/passive_master.h"
 #include "progress/server_time.h"
@@ -193,9 +194,11 @@ void StageMaster::MonsterDied(Monster* monster) {
   const int32_t paid = gold + static_cast<int32_t>(bonus * static_cast<float>(gold));
   user.SetGold(user.Gold() + paid);
   // What the kill paid rises from where the monster fell.
-  ShowDamageText(monster->transform().position() + Character::damageTextOffset,
-                 "+" + TextFormat::FormatNumber(paid, "n0", TextFormat::CurrentCulture()),
-                 kKillGold, false);
+  if (gameObject().world().drawn()) {
+    ShowDamageText(monster->transform().position() + Character::damageTextOffset,
+                   "+" + TextFormat::FormatNumber(paid, "n0", TextFormat::CurrentCulture()),
+                   kKillGold, false);
+  }
 
   StageMonsterKillCountUpdated.Invoke(currentKillCount);
   if (currentKillCount >= currentStageData->normalMonsterCount &&
@@ -268,6 +271,7 @@ void StageMaster::DestroyCurrentMonster() {
 
 void StageMaster::ShowDamageText(Vector3 worldPosition, std::string_view message, Color color,
                                  bool isCritical) {
+  if (!gameObject().world().drawn()) return;  // a picture and nothing else
   GameObject* number = PoolManager::Spawn(textPool);
   if (number == nullptr) return;
   if (auto* text = number->GetComponent<UIDamageText>()) {
@@ -277,6 +281,7 @@ void StageMaster::ShowDamageText(Vector3 worldPosition, std::string_view message
 
 void StageMaster::ShowDamageText(std::string_view face, Vector3 worldPosition,
                                  std::string_view message, Color color, bool isCritical) {
+  if (!gameObject().world().drawn()) return;  // a picture and nothing else
   GameObject* number = PoolManager::Spawn(textPool);
   if (number == nullptr) return;
   if (auto* text = number->GetComponent<UIDamageText>()) {

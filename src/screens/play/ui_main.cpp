@@ -25,6 +25,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
+#include "engine/world.h"
 #include "online/chat_master.h"
 #include "online/server_master.h"
 #include "presentation/sound_master.h"
@@ -457,9 +458,10 @@ bool UIMain::TryLevelUp() {
     return false;
   }
   user.SetGold(user.Gold() - cost);
-  // Found before the level goes up: the level-up event re-picks the target.
+  // Found before the level goes up: the level-up event re-picks the target. Only the pop
+  // and the burst need it, which nobody sees where nothing is drawn.
   Character* hero = nullptr;
-  if (StageMaster::instance != nullptr) {
+  if (StageMaster::instance != nullptr && gameObject().world().drawn()) {
     for (Character* candidate : StageMaster::instance->characters) {
       if (candidate->info != nullptr && candidate->info->id == targetLevelUpCharacterInfo->id) {
         hero = candidate;
