@@ -317,7 +317,7 @@ int HeadlessRunner::Play() {
   auto previousHandler = std::signal(SIGINT, OnInterrupt);
 
   World world;
-  world.SetDrawn(false);
+  world.SetPresented(false);
   ClimbReport report;
   Tally tally;
   tally.Listen();

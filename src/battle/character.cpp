@@ -133,8 +133,8 @@ Character::Damage Character::RollDamage() const {
 
 void Character::HitTarget(Monster& monster, Vector3 textPosition, Vector3 hitPosition) {
   const Damage damage = RollDamage();
-  const bool drawn = gameObject().world().drawn();
-  if (drawn && StageMaster::instance != nullptr && data != nullptr) {
+  const bool shown = gameObject().world().presented();
+  if (shown && StageMaster::instance != nullptr && data != nullptr) {
     // Short enough for the string's own buffer: a hit allocates no text.
     const std::string message = TextFormat::FormatNumber(static_cast<double>(damage.amount), "n0",
                                                          TextFormat::CurrentCulture());
@@ -143,7 +143,7 @@ void Character::HitTarget(Monster& monster, Vector3 textPosition, Vector3 hitPos
                                           damage.isCritical);
   }
   monster.GetDamage(damage.amount);
-  if (!drawn) return;
+  if (!shown) return;
   if (GameObject* effect = PoolManager::Spawn(hitEffect)) {
     if (auto* hit = effect->GetComponent<HitEffect>()) hit->Play(hitPosition);
   }

@@ -194,7 +194,7 @@ void StageMaster::MonsterDied(Monster* monster) {
   const int32_t paid = gold + static_cast<int32_t>(bonus * static_cast<float>(gold));
   user.SetGold(user.Gold() + paid);
   // What the kill paid rises from where the monster fell.
-  if (gameObject().world().drawn()) {
+  if (gameObject().world().presented()) {
     ShowDamageText(monster->transform().position() + Character::damageTextOffset,
                    "+" + TextFormat::FormatNumber(paid, "n0", TextFormat::CurrentCulture()),
                    kKillGold, false);
@@ -271,7 +271,7 @@ void StageMaster::DestroyCurrentMonster() {
 
 void StageMaster::ShowDamageText(Vector3 worldPosition, std::string_view message, Color color,
                                  bool isCritical) {
-  if (!gameObject().world().drawn()) return;  // a picture and nothing else
+  if (!gameObject().world().presented()) return;  // a picture and nothing else
   GameObject* number = PoolManager::Spawn(textPool);
   if (number == nullptr) return;
   if (auto* text = number->GetComponent<UIDamageText>()) {
@@ -281,7 +281,7 @@ void StageMaster::ShowDamageText(Vector3 worldPosition, std::string_view message
 
 void StageMaster::ShowDamageText(std::string_view face, Vector3 worldPosition,
                                  std::string_view message, Color color, bool isCritical) {
-  if (!gameObject().world().drawn()) return;  // a picture and nothing else
+  if (!gameObject().world().presented()) return;  // a picture and nothing else
   GameObject* number = PoolManager::Spawn(textPool);
   if (number == nullptr) return;
   if (auto* text = number->GetComponent<UIDamageText>()) {

@@ -49,11 +49,11 @@ class World final {
   // LateUpdate; deferred destroys; a requested scene load.
   void Step(float unscaledDeltaSeconds);
   bool inFrame() const { return inFrame_; }
-  // Whether anything ever draws this world. A headless run draws nothing, so work whose
-  // only product is a picture (damage numbers, hit sparks) may be left out there; no game
-  // state may depend on that work.
-  bool drawn() const { return drawn_; }
-  void SetDrawn(bool drawn) { drawn_ = drawn; }
+  // Whether anyone sees or hears this world. A headless run draws nothing and plays
+  // nothing, so work whose only product is a picture or a sound (damage numbers, hit
+  // sparks, sound effects) may be left out there; no game state may depend on that work.
+  bool presented() const { return presented_; }
+  void SetPresented(bool presented) { presented_ = presented; }
 
   TimeState& time() { return time_; }
   const TimeState& time() const { return time_; }
@@ -111,7 +111,7 @@ class World final {
 
   TimeState time_;
   bool inFrame_ = false;
-  bool drawn_ = true;
+  bool presented_ = true;
   bool processingDestroys_ = false;
   // The generation living under each object id (0: the id is free). Generations are never
   // handed out twice, not even by two worlds, so a reference kept from an earlier world, or

@@ -5,6 +5,7 @@
 #include "engine/game_object.h"
 #include "engine/platform.h"
 #include "engine/preferences_store.h"
+#include "engine/world.h"
 #include "progress/save_keys.h"
 
 namespace vanguard {
@@ -69,6 +70,7 @@ void SoundMaster::PlayBGM(SoundType type) {
 }
 
 void SoundMaster::PlaySFX(SoundType type, float volume) {
+  if (!gameObject().world().presented()) return;  // nobody would hear it
   AudioClip* clip = LoadClip(type);
   // Without a clip nothing would be heard, and a player must not be held for silence.
   if (clip == nullptr) return;

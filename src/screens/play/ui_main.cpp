@@ -459,9 +459,9 @@ bool UIMain::TryLevelUp() {
   }
   user.SetGold(user.Gold() - cost);
   // Found before the level goes up: the level-up event re-picks the target. Only the pop
-  // and the burst need it, which nobody sees where nothing is drawn.
+  // and the burst need it, which nobody sees where nothing is presented.
   Character* hero = nullptr;
-  if (StageMaster::instance != nullptr && gameObject().world().drawn()) {
+  if (StageMaster::instance != nullptr && gameObject().world().presented()) {
     for (Character* candidate : StageMaster::instance->characters) {
       if (candidate->info != nullptr && candidate->info->id == targetLevelUpCharacterInfo->id) {
         hero = candidate;
