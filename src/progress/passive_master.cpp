@@ -23,9 +23,14 @@ float Sum(const std::vector<Passive>& list) {
   return total;
 }
 
-float SumOf(const std::map<PassiveType, std::vector<Passive>>& lists, PassiveType type) {
-  const auto it = lists.find(type);
-  return it == lists.end() ? 0.0f : Sum(it->second);
+size_t KindCount() {
+  return EnumNames(PassiveType{}).size();
+}
+
+// 0 for a value outside the enumeration, which no list holds.
+float TotalOf(const std::vector<float>& totals, PassiveType type) {
+  const auto index = static_cast<size_t>(type);
+  return index < totals.size() ? totals[index] : 0.0f;
 }
 
 }  // namespace
@@ -35,11 +40,9 @@ PassiveMaster* PassiveMaster::instance = nullptr;
 // The instance is published from the constructor rather than from Awake: the record's
 // treasure registration may run before the scene object is first active, and the
 // registry has to be reachable by then. The newest registry is the one in use.
-PassiveMaster::PassiveMaster() {
+PassiveMaster::PassiveMaster() : totals_(KindCount(), 0.0f) {
   instance = this;
-  for (size_t value = 0; value < EnumNames(PassiveType{}).size(); ++value) {
-    passives[static_cast<PassiveType>(value)];
-  }
+  for (size_t value = 0; value < KindCount(); ++value) passives[static_cast<PassiveType>(value)];
 }
 
 PassiveMaster::~PassiveMaster() {
@@ -50,11 +53,13 @@ PassiveMaster::~PassiveMaster() {
 // enumeration, which is a stray cast by the caller.
 void PassiveMaster::AddPassive(const Passive& passive) {
   Replace(passives.at(passive.type), passive);
+  Retotal(passive.type);
   PassiveValueChanged.Invoke(passive.type);
 }
 
 void PassiveMaster::AddPassive(int32_t characterId, const Passive& passive) {
   Replace(selfPassives[characterId][passive.type], passive);
+  Retotal(characterId, passive.type);
   PassiveValueChanged.Invoke(passive.type);
 }
 
@@ -70,22 +75,34 @@ void PassiveMaster::RemovePassive(const Passive& passive) {
 
 void PassiveMaster::RemovePassive(int32_t characterId, const Passive& passive) {
   RemoveSource(selfPassives[characterId][passive.type], passive.instanceId);
+  Retotal(characterId, passive.type);
   PassiveValueChanged.Invoke(passive.type);
 }
 
 void PassiveMaster::RemovePassive(const std::string& instanceId, PassiveType type) {
   RemoveSource(passives.at(type), instanceId);
+  Retotal(type);
   PassiveValueChanged.Invoke(type);
 }
 
+void PassiveMaster::Retotal(PassiveType type) {
+  totals_[static_cast<size_t>(type)] = Sum(passives.at(type));
+}
+
+void PassiveMaster::Retotal(int32_t characterId, PassiveType type) {
+  std::vector<float>& totals = selfTotals_[characterId];
+  totals.resize(KindCount(), 0.0f);
+  totals[static_cast<size_t>(type)] = Sum(selfPassives[characterId][type]);
+}
+
 float PassiveMaster::GetBuffValue(PassiveType type) const {
-  return SumOf(passives, type);
+  return TotalOf(totals_, type);
 }
 
 float PassiveMaster::GetBuffValue(PassiveType baseType, ClassType classType, int32_t grade) const {
-  return SumOf(passives, baseType) +
-         SumOf(passives, CommonLogic::GetClassVariant(baseType, classType)) +
-         SumOf(passives, CommonLogic::GetGradeVariant(baseType, grade));
+  return TotalOf(totals_, baseType) +
+         TotalOf(totals_, CommonLogic::GetClassVariant(baseType, classType)) +
+         TotalOf(totals_, CommonLogic::GetGradeVariant(baseType, grade));
 }
 
 PassiveType PassiveMaster::ConvertSelfType(PassiveType type) {
@@ -98,8 +115,8 @@ PassiveType PassiveMaster::ConvertSelfType(PassiveType type) {
 }
 
 float PassiveMaster::GetSelfBuffValue(int32_t characterId, PassiveType type) const {
-  const auto hero = selfPassives.find(characterId);
-  return hero == selfPassives.end() ? 0.0f : SumOf(hero->second, ConvertSelfType(type));
+  const auto hero = selfTotals_.find(characterId);
+  return hero == selfTotals_.end() ? 0.0f : TotalOf(hero->second, ConvertSelfType(type));
 }
 
 float PassiveMaster::GetCharacterBuffValue(PassiveType baseType, const CharacterData& data) const {

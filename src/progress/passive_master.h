@@ -42,6 +42,16 @@ class PassiveMaster final : public Component {
   // All 85 kinds have a list from creation on; self lists are made on demand.
   std::map<PassiveType, std::vector<Passive>> passives;
   std::map<int32_t, std::map<PassiveType, std::vector<Passive>>> selfPassives;
+
+ private:
+  void Retotal(PassiveType type);
+  void Retotal(int32_t characterId, PassiveType type);
+
+  // The battle asks for these totals on every blow, so each change keeps them up to date,
+  // each summed over its list in the list's order as a sum on demand would be. By kind;
+  // by hero, then kind.
+  std::vector<float> totals_;
+  std::map<int32_t, std::vector<float>> selfTotals_;
 };
 
 }  // namespace vanguard
