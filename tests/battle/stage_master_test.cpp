@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +11,8 @@
 #include "battle/game_scene_fixture.h"
 #include "battle/model_template_factory.h"
 #include "battle/monster.h"
+#include "battle/pool_manager.h"
+#include "battle/pools.h"
 #include "definitions/game_definitions.h"
 #include "engine/debug_log.h"
 #include "engine/game_object.h"
@@ -357,6 +360,55 @@ TEST_F(StageSoundTest, TheBandsMusicAndTheBossCallAreHeardThroughTheSoundService
   ASSERT_EQ(stage().stageNumber, 20);
   EXPECT_EQ(SoundMaster::Instance().currentBGM, SoundType::stage20);
   EXPECT_TRUE(output.Heard("stage20 (loop)"));
+}
+
+// Where nobody watches or listens (a headless run), the battle leaves out its damage
+// numbers, hit sparks and sound effects, and plays exactly as it does on screen.
+TEST_F(StageSoundTest, UnpresentedBattleShowsAndSoundsNothingAndPlaysTheSame) {
+  struct Outcome {
+    int32_t stage = 0;
+    int32_t gold = 0;
+    float health = 0.0f;
+    size_t mostShown = 0;  // damage numbers and hit sparks out at once
+    size_t effects = 0;    // sounds started other than music
+  };
+  const auto play = [this](bool presented) {
+    TearDown();
+    SetUp();
+    output.started.clear();
+    test().world().SetPresented(presented);
+    user().SetLastPlayingStage(19);
+    StartGame();
+    Outcome outcome;
+    for (int frame = 0; frame < 90 * 60; ++frame) {
+      test().Step(1);
+      size_t shown = 0;
+      std::vector<const GameObject*> templates{stage().textPool};
+      for (const Character* hero : stage().characters) templates.push_back(hero->hitEffect);
+      for (const GameObject* made : templates) {
+        const auto pool = PoolManager::Pools().find(made);
+        if (pool != PoolManager::Pools().end()) shown += pool->second->active.size();
+      }
+      outcome.mostShown = std::max(outcome.mostShown, shown);
+    }
+    outcome.stage = stage().stageNumber;
+    outcome.gold = user().Gold();
+    outcome.health =
+        stage().currentMonster != nullptr ? stage().currentMonster->currentHealthPoint : -1.0f;
+    outcome.effects = static_cast<size_t>(std::ranges::count_if(
+        output.started, [](const std::string& name) { return !name.ends_with(" (loop)"); }));
+    return outcome;
+  };
+  const Outcome seen = play(true);
+  const Outcome unseen = play(false);
+  EXPECT_GT(seen.mostShown, 0u);
+  EXPECT_GT(seen.effects, 0u);
+  EXPECT_EQ(unseen.mostShown, 0u);
+  EXPECT_EQ(unseen.effects, 0u);
+  EXPECT_GT(seen.gold, 0);
+  EXPECT_EQ(unseen.stage, seen.stage);
+  EXPECT_EQ(unseen.gold, seen.gold);
+  EXPECT_EQ(unseen.health, seen.health);
 }
 
 TEST_F(StageFlowTest, BandLookupKeepsTheLastFoundBandAndFallsBackToTheLastOne) {
