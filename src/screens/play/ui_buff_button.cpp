@@ -13,6 +13,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
+#include "engine/world.h"
 #include "online/ad_master.h"
 #include "presentation/sound_master.h"
 #include "presentation/theme.h"
@@ -103,6 +104,8 @@ bool UIBuffButton::ShowTimeLeft() {
   // last fraction of a second cannot send the two back and forth.
   const double left = (buff->EndTime() - Now()).TotalSeconds();
   if (left <= 0.0) return false;
+  // The countdown is only a picture: where nothing is drawn its text is not worth making.
+  if (!gameObject().world().presented()) return true;
   const auto seconds = static_cast<int64_t>(std::floor(left));
   textTime->SetText(TextFormat::Format("{0:0}:{1:00}", {seconds / 60, seconds % 60}));
   return true;
