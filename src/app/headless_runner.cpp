@@ -4,6 +4,7 @@
 #include "app/fatal_error.h"
 #include "app/game_startup.h"
 #include "app/headless_bot.h"
+#include "app/instruction_counter.h"
 
 #include <unistd.h>
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include <iostream>
 #include <limits>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -166,9 +168,10 @@ std::string Kibibytes(int64_t bytes) {
   return Grouped((bytes + 1023) / 1024) + " KiB";
 }
 
-// Once a simulated hour: what a long run must keep flat.
+// Once a simulated hour: what a long run must keep flat. The instructions a frame, where
+// the system counts them, hold still while the machine's load moves the CPU time.
 void WriteHourLine(std::ostream& out, int64_t hour, const HeadlessRunner::Options& options,
-                   double cpuSeconds, int64_t frames) {
+                   double cpuSeconds, std::optional<uint64_t> instructions, int64_t frames) {
   char frameCost[32];
   std::snprintf(frameCost, sizeof frameCost, "%.3f",
                 cpuSeconds * 1e6 / static_cast<double>(std::max<int64_t>(frames, 1)));
@@ -179,7 +182,12 @@ void WriteHourLine(std::ostream& out, int64_t hour, const HeadlessRunner::Option
     out << ", save " << Kibibytes(FileBytes(*options.saveFile)) << " (its write-ahead log "
         << Kibibytes(FileBytes(log)) << ")";
   }
-  out << ", " << frameCost << " us of CPU a frame this hour\n";
+  out << ", " << frameCost << " us of CPU a frame this hour";
+  if (instructions) {
+    out << ", " << Grouped(static_cast<int64_t>(*instructions) / std::max<int64_t>(frames, 1))
+        << " instructions a frame";
+  }
+  out << '\n';
 }
 
 constexpr std::string_view kCsvHeader =
@@ -336,6 +344,8 @@ int HeadlessRunner::Play() {
   const auto wallStart = std::chrono::steady_clock::now();
   const int64_t framesPerHour = framesPerMinute * 60;
   double cpuAtHour = cpuStart;
+  const InstructionCounter counter;
+  std::optional<uint64_t> instructionsAtHour = counter.Read();
   int64_t frame = 0;
   for (; frame < totalFrames; ++frame) {
     if (interrupted || Platform::GetDevice().QuitRequested()) break;
@@ -360,8 +370,14 @@ int HeadlessRunner::Play() {
     out_.flush();
     if ((frame + 1) % framesPerHour == 0) {
       const double cpuNow = CpuSeconds();
-      WriteHourLine(out_, (frame + 1) / framesPerHour, options_, cpuNow - cpuAtHour, framesPerHour);
+      const std::optional<uint64_t> instructionsNow = counter.Read();
+      std::optional<uint64_t> instructions;
+      if (instructionsNow && instructionsAtHour)
+        instructions = *instructionsNow - *instructionsAtHour;
+      WriteHourLine(out_, (frame + 1) / framesPerHour, options_, cpuNow - cpuAtHour, instructions,
+                    framesPerHour);
       cpuAtHour = cpuNow;
+      instructionsAtHour = instructionsNow;
     }
     if (csv) WriteCsvRow(csv, minute, tally, bot.get());
     if (bot || options_.reportFile) {
