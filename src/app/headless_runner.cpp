@@ -168,13 +168,25 @@ std::string Kibibytes(int64_t bytes) {
   return Grouped((bytes + 1023) / 1024) + " KiB";
 }
 
-// Once a simulated hour: what a long run must keep flat. The instructions a frame, where
-// the system counts them, hold still while the machine's load moves the CPU time.
+// What one simulated hour of the run took.
+struct HourCost {
+  int64_t frames = 0;
+  double cpuSeconds = 0.0;
+  std::optional<uint64_t> instructions;  // where the system counts them
+  double gameSeconds = 0.0;              // scaled: the game-speed bonus and buff raise it
+};
+
+// Once a simulated hour: what a long run must keep flat. The instructions a frame hold still
+// while the machine's load moves the CPU time; the game speed says how much game a frame
+// plays, which grows with the player's speed bonuses.
 void WriteHourLine(std::ostream& out, int64_t hour, const HeadlessRunner::Options& options,
-                   double cpuSeconds, std::optional<uint64_t> instructions, int64_t frames) {
+                   const HourCost& cost) {
+  const auto frames = static_cast<double>(std::max<int64_t>(cost.frames, 1));
   char frameCost[32];
-  std::snprintf(frameCost, sizeof frameCost, "%.3f",
-                cpuSeconds * 1e6 / static_cast<double>(std::max<int64_t>(frames, 1)));
+  std::snprintf(frameCost, sizeof frameCost, "%.3f", cost.cpuSeconds * 1e6 / frames);
+  char speed[32];
+  std::snprintf(speed, sizeof speed, "%.2f",
+                cost.gameSeconds / (frames * static_cast<double>(HeadlessRunner::frameSeconds)));
   out << "hour " << hour << ": resident memory " << Kibibytes(ResidentBytes());
   if (options.saveFile) {
     std::filesystem::path log = *options.saveFile;
@@ -183,11 +195,12 @@ void WriteHourLine(std::ostream& out, int64_t hour, const HeadlessRunner::Option
         << Kibibytes(FileBytes(log)) << ")";
   }
   out << ", " << frameCost << " us of CPU a frame this hour";
-  if (instructions) {
-    out << ", " << Grouped(static_cast<int64_t>(*instructions) / std::max<int64_t>(frames, 1))
+  if (cost.instructions) {
+    out << ", "
+        << Grouped(static_cast<int64_t>(*cost.instructions) / std::max<int64_t>(cost.frames, 1))
         << " instructions a frame";
   }
-  out << '\n';
+  out << ", the game at " << speed << "x speed\n";
 }
 
 constexpr std::string_view kCsvHeader =
@@ -346,6 +359,7 @@ int HeadlessRunner::Play() {
   double cpuAtHour = cpuStart;
   const InstructionCounter counter;
   std::optional<uint64_t> instructionsAtHour = counter.Read();
+  double gameTimeAtHour = world.time().time;
   int64_t frame = 0;
   for (; frame < totalFrames; ++frame) {
     if (interrupted || Platform::GetDevice().QuitRequested()) break;
@@ -371,13 +385,14 @@ int HeadlessRunner::Play() {
     if ((frame + 1) % framesPerHour == 0) {
       const double cpuNow = CpuSeconds();
       const std::optional<uint64_t> instructionsNow = counter.Read();
-      std::optional<uint64_t> instructions;
-      if (instructionsNow && instructionsAtHour)
-        instructions = *instructionsNow - *instructionsAtHour;
-      WriteHourLine(out_, (frame + 1) / framesPerHour, options_, cpuNow - cpuAtHour, instructions,
-                    framesPerHour);
+      HourCost cost{framesPerHour, cpuNow - cpuAtHour, {}, world.time().time - gameTimeAtHour};
+      if (instructionsNow && instructionsAtHour) {
+        cost.instructions = *instructionsNow - *instructionsAtHour;
+      }
+      WriteHourLine(out_, (frame + 1) / framesPerHour, options_, cost);
       cpuAtHour = cpuNow;
       instructionsAtHour = instructionsNow;
+      gameTimeAtHour = world.time().time;
     }
     if (csv) WriteCsvRow(csv, minute, tally, bot.get());
     if (bot || options_.reportFile) {

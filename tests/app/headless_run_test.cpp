@@ -299,8 +299,8 @@ TEST(HeadlessRunTest, ARealTimeRunReportsItsSpeedAgainstWallTime) {
 }
 
 // A long run says once an hour what it must keep flat: its memory, the save's size (with
-// its write-ahead log) and the CPU a frame cost that hour, and the instructions a frame
-// where the processor counts them; a shorter one has no such line.
+// its write-ahead log), the CPU a frame cost that hour (and the instructions, where the
+// processor counts them) and the game speed it ran at; a shorter one has no such line.
 TEST(HeadlessRunTest, EachSimulatedHourReportsMemorySaveSizeAndFrameCost) {
   TempFolder folder;
   const fs::path data = folder / "data";
@@ -310,7 +310,7 @@ TEST(HeadlessRunTest, EachSimulatedHourReportsMemorySaveSizeAndFrameCost) {
   const std::regex line(
       R"(hour 1: resident memory ([0-9,]+) KiB, save ([0-9,]+) KiB \(its write-ahead log )"
       R"(([0-9,]+) KiB\), ([0-9.]+) us of CPU a frame this hour)"
-      R"((, ([0-9,]+) instructions a frame)?\n)");
+      R"((, ([0-9,]+) instructions a frame)?, the game at ([0-9.]+)x speed\n)");
   std::smatch found;
   ASSERT_TRUE(std::regex_search(run.output, found, line)) << run.output;
   const auto number = [&found](int group) {
@@ -321,6 +321,7 @@ TEST(HeadlessRunTest, EachSimulatedHourReportsMemorySaveSizeAndFrameCost) {
   EXPECT_GT(number(1), 1024.0);  // a game in memory is more than a mebibyte
   EXPECT_GT(number(2), 0.0);     // the save is there, with the run's progress
   EXPECT_GT(number(4), 0.0);
+  EXPECT_GE(number(7), 1.0);  // speed bonuses only ever add to the clock
   if (found[5].matched) {
     EXPECT_GT(number(6), 1000.0);  // a frame of the game is no trifle
   }
