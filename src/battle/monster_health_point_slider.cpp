@@ -10,6 +10,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
+#include "engine/world.h"
 
 namespace vanguard {
 
@@ -49,7 +50,8 @@ void MonsterHealthPointSlider::UpdateSlider(float value) {
 }
 
 void MonsterHealthPointSlider::UpdateTime(float remainingTime) {
-  if (textTime == nullptr) return;
+  // The countdown is only a picture: where nothing is drawn its text is not worth making.
+  if (textTime == nullptr || !gameObject().world().presented()) return;
   // The same rounding as the "0" pattern: half away from zero.
   const double seconds = std::round(static_cast<double>(remainingTime));
   if (timeShown_ && seconds == shownSeconds_) return;
