@@ -291,28 +291,38 @@ void HeadlessBot::Awaken() {
   }
 }
 
+bool HeadlessBot::Improvable(const TreasureInfo* info, const TreasureData* data,
+                             const UITreasure& treasures) {
+  if (info == nullptr || data == nullptr || info->level >= data->maxLevel) return false;
+  UserData& user = UserData::Instance();
+  if (info->level == 0) {
+    return data->openCostType != TreasureOpenCost::Drop &&
+           user.IsEnoughCost(UITreasure::ConvertCostType(data->openCostType), data->openCost) &&
+           treasures.objectOpen != nullptr;
+  }
+  return user.IsEnoughCost(data->levelUpType, data->GetLevelUpCost(info->level)) &&
+         treasures.objectPrice != nullptr;
+}
+
 void HeadlessBot::ImproveTreasures(UIMain& /*main*/) {
   UITreasure* treasures = treasures_.Get();
   if (treasures == nullptr || !Tap(treasuresButton_.Get()) || !Shown(treasures)) return;
-  UserData& user = UserData::Instance();
   for (const char* tab : {"Box/TabRebirthPoint", "Box/TabAmethyst", "Box/TabGold"}) {
     Tap(ButtonAt(treasures->gameObject(), tab));
     for (UITreasureCell* cell : treasures->cells) {
-      if (!Shown(cell) || !TapIn(treasures->scrollView, cell->button)) continue;
-      const TreasureInfo* info = treasures->selectedInfo;
-      const TreasureData* data = treasures->selectedData;
-      if (info == nullptr || data == nullptr || info->level >= data->maxLevel) continue;
-      if (info->level == 0) {
-        if (data->openCostType == TreasureOpenCost::Drop ||
-            !user.IsEnoughCost(UITreasure::ConvertCostType(data->openCostType), data->openCost) ||
-            treasures->objectOpen == nullptr) {
-          continue;
-        }
+      // The cell shows what the bot would learn by selecting it; one it could not buy or
+      // level is not worth the tap (selecting changes nothing but the detail panel).
+      if (!Shown(cell) || !Improvable(cell->info, cell->data, *treasures) ||
+          !TapIn(treasures->scrollView, cell->button)) {
+        continue;
+      }
+      TreasureInfo* info = treasures->selectedInfo;
+      if (!Improvable(info, treasures->selectedData, *treasures)) continue;
+      const int32_t before = info->level;
+      if (before == 0) {
         Tap(treasures->objectOpen->GetComponent<Button>());
         if (info->level > 0) ++tally_.treasuresBought;
-      } else if (user.IsEnoughCost(data->levelUpType, data->GetLevelUpCost(info->level)) &&
-                 treasures->objectPrice != nullptr) {
-        const int32_t before = info->level;
+      } else {
         Tap(treasures->objectPrice->GetComponent<Button>());
         if (info->level > before) ++tally_.treasureLevelUps;
       }

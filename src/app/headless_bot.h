@@ -17,6 +17,8 @@ class UICharacterGacha;
 class UICharacterInfo;
 class UIShop;
 class UITreasure;
+struct TreasureInfo;
+struct TreasureData;
 
 // The player of `--bot`: it plays the game scene through its screens, pressing, holding,
 // releasing and scrolling through the event system as one finger would, so a covered or
@@ -92,6 +94,9 @@ class HeadlessBot final {
   void StrengthenParty(UIMain& main);
   void Awaken();
   void ImproveTreasures(UIMain& main);
+  // Whether the treasure can be bought or levelled now, from the treasure screen.
+  static bool Improvable(const TreasureInfo* info, const TreasureData* data,
+                         const UITreasure& treasures);
   bool Tap(Button* button);
   // A button in a scrolled list: the wheel over the list brings it into view first.
   bool TapIn(ScrollView* view, Button* button);
