@@ -44,12 +44,12 @@ void BM_GameSceneFrame(benchmark::State& state) {
 BENCHMARK(BM_GameSceneFrame);
 
 // Game seconds simulated per CPU second by the headless loop (60 frames a game second):
-// ten simulated minutes from a fresh save, start-up included.
+// ten simulated minutes from a fresh save, start-up included, drawing and sounding nothing.
 void BM_HeadlessBattleGameTime(benchmark::State& state) {
   constexpr int kFrames = 10 * 60 * 60;
   uint64_t frames = 0;
   for (auto _ : state) {
-    BattleGame game;
+    BattleGame game(false);
     game.Frames(kFrames);
     frames += kFrames;
   }

@@ -31,7 +31,9 @@ constexpr float kFrame = 1.0f / 60.0f;
 
 class BattleGame {
  public:
-  BattleGame() : content_(VANGUARD_CONTENT_DIR), clock_(DateTime(2024, 3, 15, 12, 0, 0)) {
+  // Unpresented, as a headless run plays it: no damage numbers, sparks or sound effects.
+  explicit BattleGame(bool presented = true)
+      : content_(VANGUARD_CONTENT_DIR), clock_(DateTime(2024, 3, 15, 12, 0, 0)) {
     std::string pattern = (fs::temp_directory_path() / "vanguard-bench-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) std::abort();
     folder_ = pattern;
@@ -51,6 +53,7 @@ class BattleGame {
       store_->SetInt(SaveKeys::PartyMember(slot), slot < 5 ? party[slot] : 0);
     }
     world_ = std::make_unique<World>();
+    world_->SetPresented(presented);
     GameScene::Register(world_->sceneManager());
     world_->sceneManager().LoadScene(GameScene::sceneName);
   }
