@@ -10,6 +10,7 @@
 #include "engine/game_object.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
+#include "engine/world.h"
 #include "progress/character_info.h"
 #include "screens/common/screen_layout.h"
 
@@ -31,7 +32,12 @@ Text& CollectionWidgets::CreateLabel(GameObject& parent, std::string name, Vecto
 
 GameObject* CollectionWidgets::CreateHeroModel(GameObject& anchor, const CharacterInfo& info,
                                                const CharacterData& data) {
-  if (ModelTemplateFactory::instance == nullptr || data.model == nullptr) return nullptr;
+  // A figure on a screen is a picture and nothing else; where nothing is drawn, a visit to
+  // the hero list would only build and tear down a whole hero for each row.
+  if (ModelTemplateFactory::instance == nullptr || data.model == nullptr ||
+      !anchor.world().presented()) {
+    return nullptr;
+  }
   const GameObject& model = ModelTemplateFactory::instance->Build(*data.model);
   // Built inactive, so that it wakes already on the anchor's layer; it keeps the
   // template's own scale, which is the figure's authored size.

@@ -33,8 +33,9 @@ class CollectionWidgets final {
 
   // A copy of the hero's battle model under `anchor`, on the anchor's drawing layer, at
   // its origin, standing idle; the caller owns it and destroys it. Null when the scene
-  // has no model templates. The window draws no world sprite under an interface element,
-  // so a screen shows the hero's face beside it rather than drawing the figure twice.
+  // has no model templates or the world is not presented. The window draws no world
+  // sprite under an interface element, so a screen shows the hero's face beside it
+  // rather than drawing the figure twice.
   static GameObject* CreateHeroModel(GameObject& anchor, const CharacterInfo& info,
                                      const CharacterData& data);
   // As above, then given `localScale`.

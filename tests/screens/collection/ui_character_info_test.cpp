@@ -162,6 +162,19 @@ TEST_F(UICharacterInfoTest, AFreshGameListsTheStartersFirstAndEveryOtherHeroWith
   EXPECT_EQ(ilsa.parent->childCount(), 1u);
 }
 
+// Where nothing is drawn (a headless run) the rows are the same but carry no figure.
+TEST_F(UICharacterInfoTest, UnpresentedRowsCarryNoFigure) {
+  test().world().SetPresented(false);
+  Open();
+  ASSERT_EQ(screen->cells.size(), user().Characters().size());
+  EXPECT_EQ(RowIds(3), (std::vector<int32_t>{witch, archer, priest}));
+  for (const UICharacterInfoCell* cell : screen->cells) {
+    EXPECT_EQ(cell->model, nullptr) << cell->id;
+    EXPECT_EQ(cell->parent->childCount(), 0u) << cell->id;
+  }
+  EXPECT_EQ(screen->cells[0]->textName->text(), "Ilsa Tidecaller");
+}
+
 TEST_F(UICharacterInfoTest, AHeroSummonedIntoOwnershipMovesUpAmongTheOwnedByGrade) {
   Open();
   user().AddCharacter(Info(gradeFourKnight), 1);
