@@ -538,11 +538,15 @@ bool HeadlessBot::ClaimAttendance(UIMain& main) {
 
 bool HeadlessBot::Rebirth(UIMain& /*main*/) {
   StageMaster& stage = *StageMaster::instance;
-  if (failuresInRow_ < failuresBeforeRebirth || stage.stageNumber < UserData::canResetStageNumber)
-    return false;
+  const bool stuck =
+      failuresInRow_ >= failuresBeforeRebirth && stage.stageNumber >= UserData::canResetStageNumber;
   UIStageReset* reset = reset_.Get();
   if (reset == nullptr) return false;
-  if (!Shown(reset)) return Tap(resetButton_.Get());
+  if (!Shown(reset)) return stuck && Tap(resetButton_.Get());
+  // The battle goes on beneath the popup, and at game speed a boss can fall between the
+  // look that opened it and the next: no longer stuck, the bot closes it again. Left open,
+  // it would cover every button of the main screen for the rest of the run.
+  if (!stuck) return Tap(ButtonIn(reset->gameObject(), "CloseButton"));
   if (ChooseRestartStage(*reset)) return true;
   const bool pays = reset->rewardRP > 0 && reset->objectEnableButtons->activeInHierarchy();
   if (pays && Tap(ButtonIn(reset->gameObject(), "ResetButton"))) {

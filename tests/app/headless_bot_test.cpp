@@ -28,6 +28,7 @@
 #include "progress/user_data.h"
 #include "screens/play/ui_main.h"
 #include "screens/play/ui_stage_boss_reward.h"
+#include "screens/play/ui_stage_reset.h"
 #include "support/recording_review_prompt.h"
 #include "support/test_device.h"
 #include "support/test_world.h"
@@ -178,6 +179,49 @@ TEST_F(HeadlessBotTest, ItRebirthsFromTheHighestRestartStageItsBestHasEarned) {
   ASSERT_TRUE(RunUntil([&] { return bot_.tally().rebirths == 1; }, 300.0f));
   EXPECT_EQ(stage.stageNumber, 100);
   EXPECT_TRUE(RunUntil([&] { return UserData::Instance().LastPlayingStage() == 100; }, 5.0f));
+}
+
+// The battle goes on beneath the rebirth popup. When a boss falls between the look that
+// opened it and the next (at game speed a quarter second is several seconds of battle),
+// the bot is no longer stuck: it closes the popup and plays on, instead of leaving it over
+// every button of the main screen while the buffs run out.
+TEST_F(HeadlessBotTest, ClosesTheRebirthPopupAgainWhenABossFallsBeneathIt) {
+  StageMaster& stage = *StageMaster::instance;
+  StageData band = *stage.dataList.front();
+  band.minStage = 1;
+  band.maxStage = 1'000'000;
+  band.normalMonsterCount = 1;
+  band.defaultHealPoint = 1.0f;
+  band.healthPoint_Add = 0.0f;
+  band.bossHealthPointRate = 1e9f;
+  band.bossTime = 3.0f;
+  band.Reset_DefaultRP = 5;
+  stage.dataList = {&band};
+  stage.cData = nullptr;
+  // Held by a pass, the automatic boss call goes on with no video and no tap.
+  UserData& user = UserData::Instance();
+  user.SetAutoBossPass(true);
+  user.SetEnableAutoBoss(true);
+  stage.StartStage(20);
+  UIStageReset* popup = UIMain::Instance()->gameObject().GetComponentInChildren<UIStageReset>(true);
+  ASSERT_NE(popup, nullptr);
+  const auto shown = [&] { return popup->gameObject().activeInHierarchy(); };
+  ASSERT_TRUE(RunUntil(shown, 300.0f)) << "three lost fights did not bring up the popup";
+
+  // Before the bot looks again, the next boss falls at the first blow.
+  band.bossHealthPointRate = 1.0f;
+  for (int frame = 0; frame < 600 && stage.stageNumber == 20; ++frame) {
+    test_.world().Step(kFrame);
+    test_.clock().Advance(static_cast<double>(kFrame));
+  }
+  ASSERT_EQ(stage.stageNumber, 21) << "the boss beneath the popup did not fall";
+
+  ASSERT_TRUE(RunUntil([&] { return !shown(); }, 5.0f)) << "the popup stays over the main screen";
+  EXPECT_EQ(bot_.tally().rebirths, 0);
+  const int64_t levelUps = bot_.tally().levelUps;
+  Play(30.0f);
+  EXPECT_GT(bot_.tally().levelUps, levelUps) << "the bot stopped playing";
+  EXPECT_GT(stage.stageNumber, 21);
 }
 
 // The day's videos are kept for the buffs: a boss reward is doubled by video only while
