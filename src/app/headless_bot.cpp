@@ -96,6 +96,10 @@ HeadlessBot::HeadlessBot() {
     }
     bossOnField_ = isBoss;
     bossStage_ = stage;
+    if (stage > climbPeak_) {
+      climbPeak_ = stage;
+      newStageAt_[static_cast<size_t>(newStageCount_++ % slowClimbStages)] = clock_;
+    }
   });
 }
 
@@ -125,6 +129,12 @@ void HeadlessBot::Think(UIMain& main) {
     shop_ = main.gameObject().GetComponentInChildren<UIShop>(true);
     heroes_ = main.gameObject().GetComponentInChildren<UICharacterInfo>(true);
     treasures_ = main.gameObject().GetComponentInChildren<UITreasure>(true);
+  }
+  if (!climbKnown_) {
+    // A save with rebirths behind it: its best is what this climb has to beat.
+    climbKnown_ = true;
+    UserData& user = UserData::Instance();
+    if (user.ResetCount() > 0) bestBeforeClimb_ = user.LastClearedStage();
   }
   // One finger: while it holds the level-up button nothing else is touched. Once the
   // finger is lifted the bot looks at everything again in the same moment.
@@ -538,8 +548,8 @@ bool HeadlessBot::ClaimAttendance(UIMain& main) {
 
 bool HeadlessBot::Rebirth(UIMain& /*main*/) {
   StageMaster& stage = *StageMaster::instance;
-  const bool stuck =
-      failuresInRow_ >= failuresBeforeRebirth && stage.stageNumber >= UserData::canResetStageNumber;
+  const bool stuck = (failuresInRow_ >= failuresBeforeRebirth || ClimbSlowed()) &&
+                     stage.stageNumber >= UserData::canResetStageNumber;
   UIStageReset* reset = reset_.Get();
   if (reset == nullptr) return false;
   if (!Shown(reset)) return stuck && Tap(resetButton_.Get());
@@ -553,12 +563,29 @@ bool HeadlessBot::Rebirth(UIMain& /*main*/) {
     ++tally_.rebirths;
     failuresInRow_ = 0;
     farming_ = false;
+    bestBeforeClimb_ = UserData::Instance().LastClearedStage();
+    climbPeak_ = 0;
+    newStageCount_ = 0;
   } else {
     // Today's rebirths are used up (or it pays nothing): keep farming instead.
     Tap(ButtonIn(reset->gameObject(), "CloseButton"));
     failuresInRow_ = 0;
+    nextSlowRebirthAt_ = clock_ + slowRebirthRetrySeconds;
   }
   return true;
+}
+
+// Well past the best before it, a climb that no longer sweeps gains little more: the
+// rebirth's lasting gain brings the party back past this best sooner than the climb would
+// go much further.
+bool HeadlessBot::ClimbSlowed() const {
+  if (bestBeforeClimb_ == 0 || newStageCount_ < slowClimbStages || clock_ < nextSlowRebirthAt_ ||
+      static_cast<int64_t>(climbPeak_) * 100 <
+          static_cast<int64_t>(bestBeforeClimb_) * slowClimbPercent) {
+    return false;
+  }
+  const double oldest = newStageAt_[static_cast<size_t>(newStageCount_ % slowClimbStages)];
+  return clock_ - oldest >= slowClimbSeconds;
 }
 
 // The rebirth pays the same from any restart stage (the skipped stages' kill gold comes

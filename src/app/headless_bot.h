@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "engine/object_ref.h"
@@ -29,7 +30,8 @@ struct TreasureData;
 // are off; the day's videos are kept for them, and only those to spare double a boss
 // reward), claims quests and the day's attendance, closes the reward and offline popups,
 // sits through rewarded videos and closes interstitials, and rebirths when it is stuck on a
-// boss and a rebirth pays, from the highest restart stage it has earned.
+// boss or its climb has slowed well past the best before it, and a rebirth pays, from the
+// highest restart stage it has earned.
 class HeadlessBot final {
  public:
   struct Tally {
@@ -59,6 +61,14 @@ class HeadlessBot final {
   static constexpr int64_t farmKillsAfterFailure = 10;
   // After a video that never came, simulated seconds before the bot asks for another.
   static constexpr double videoRetrySeconds = 60.0;
+  // A climb this far past the best before it that no longer sweeps (its last new stages
+  // took this long) gains little more: a rebirth takes the player further sooner.
+  static constexpr int32_t slowClimbPercent = 114;
+  static constexpr int32_t slowClimbStages = 10;
+  static constexpr double slowClimbSeconds = 40.0;
+  // After a slow climb's rebirth was refused (today's are used up), seconds before the bot
+  // asks again.
+  static constexpr double slowRebirthRetrySeconds = 600.0;
 
   HeadlessBot();
   ~HeadlessBot();
@@ -84,6 +94,7 @@ class HeadlessBot final {
   bool ClaimAttendance(UIMain& main);
   void CallBoss(UIMain& main);
   bool Rebirth(UIMain& main);
+  bool ClimbSlowed() const;
   bool ChooseRestartStage(UIStageReset& reset);
   // A visit begins with a summon with what it holds; once its draw is over, the rest:
   // the strongest heroes into the party, the awakenings it can pay, the treasures it can
@@ -142,6 +153,15 @@ class HeadlessBot final {
   int64_t levelsAtFailure_ = 0;
   bool bossOnField_ = false;
   int32_t bossStage_ = 0;
+  // The climb since the last rebirth: the best before it (0 before the first rebirth: the
+  // first climb goes until it is stuck), its highest stage, and when each of its last new
+  // stages came (a ring, oldest at newStageCount_ modulo its size).
+  bool climbKnown_ = false;
+  int32_t bestBeforeClimb_ = 0;
+  int32_t climbPeak_ = 0;
+  std::array<double, slowClimbStages> newStageAt_{};
+  int64_t newStageCount_ = 0;
+  double nextSlowRebirthAt_ = 0.0;
 
   Subscription levelledUp_;
   Subscription killed_;

@@ -94,6 +94,7 @@ constexpr std::array kTreasureIconSprites{
     Asset{"treasure_rebirth_lotus", "🪷", kIcon},
     Asset{"treasure_tempo_metronome", "🎵", kIcon},
     Asset{"treasure_recruit_whistle", "📣", kIcon},
+    Asset{"treasure_smith_anvil", "🔨", kIcon},
     Asset{"treasure_amethyst_crown", "👑", kIcon},
     Asset{"treasure_star_quiver", "🌟", kIcon},
     Asset{"treasure_timekeeper_gem", "💠", kIcon},
