@@ -181,6 +181,53 @@ TEST_F(HeadlessBotTest, ItRebirthsFromTheHighestRestartStageItsBestHasEarned) {
   EXPECT_TRUE(RunUntil([&] { return UserData::Instance().LastPlayingStage() == 100; }, 5.0f));
 }
 
+// Past its old best by 14% and no longer sweeping (ten new stages in more than 40 s), a
+// climb gains little more: the bot rebirths without waiting to be stuck on a boss. Short
+// of that mark it climbs on, however slowly.
+TEST_F(HeadlessBotTest, RebirthsOnceItsClimbStopsSweepingWellPastTheOldBest) {
+  struct Case {
+    int32_t best;
+    bool rebirths;
+  };
+  for (const Case c : {Case{100, true}, Case{200, false}}) {
+    SCOPED_TRACE(testing::Message() << "best " << c.best);
+    HeadlessBot bot;
+    StageMaster& stage = *StageMaster::instance;
+    // Every monster and boss falls at the first blow: the bot is never stuck.
+    StageData band = *stage.dataList.front();
+    band.minStage = 1;
+    band.maxStage = 1'000'000;
+    band.normalMonsterCount = 1;
+    band.defaultHealPoint = 1.0f;
+    band.healthPoint_Add = 0.0f;
+    band.bossHealthPointRate = 1.0f;
+    band.Reset_DefaultRP = 5;
+    stage.dataList = {&band};
+    stage.cData = nullptr;
+    UserData& user = UserData::Instance();
+    user.SetResetCount(1);
+    user.SetTodayResetCount(0);
+    user.SetLastClearedStage(c.best);
+    stage.StartStage(110);
+
+    int32_t reached = 0;
+    for (int frame = 0; frame < static_cast<int>(300.0f / kFrame) && bot.tally().rebirths == 0;
+         ++frame) {
+      reached = std::max(reached, stage.stageNumber);
+      test_.world().Step(kFrame);
+      test_.clock().Advance(static_cast<double>(kFrame));
+      bot.Step(kFrame);
+    }
+    EXPECT_EQ(bot.tally().rebirths > 0, c.rebirths) << "climbed to " << reached;
+    if (c.rebirths) {
+      EXPECT_GE(reached * 100, c.best * HeadlessBot::slowClimbPercent);
+      EXPECT_LE(stage.stageNumber, 50) << "the rebirth did not restart the climb";
+    } else {
+      EXPECT_GT(reached, 130) << "the climb did not go on";
+    }
+  }
+}
+
 // The battle goes on beneath the rebirth popup. When a boss falls between the look that
 // opened it and the next (at game speed a quarter second is several seconds of battle),
 // the bot is no longer stuck: it closes the popup and plays on, instead of leaving it over

@@ -374,9 +374,7 @@ TEST(HeadlessRunTest, TheReportPlotsTheClimbToAPng) {
 
 // The pacing targets over the first 130 minutes of seeds 1 to 8 (scripts/pacing.sh checks
 // the whole 600): the first rebirth within 40-80 minutes, every finished climb 10% past the
-// best before it, and the climb back after a rebirth quick. That stall target is 20
-// minutes; seed 8, whose first climb goes deepest, takes 23 to climb back past it, so the
-// bound here is 25.
+// best before it, and never 20 minutes without a new best stage or a rebirth.
 TEST(HeadlessRunTest, EightSeedsKeepThePaceOverTheirFirstTwoHours) {
   TempFolder folder;
   // The seeds are separate programs: they run side by side.
@@ -392,15 +390,8 @@ TEST(HeadlessRunTest, EightSeedsKeepThePaceOverTheirFirstTwoHours) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     const ProgramRun run = runs[static_cast<size_t>(seed - 1)].get();
     ASSERT_EQ(run.status, 0) << run.output;
-    const size_t pacing = run.output.find("  pacing: climbs 0-");
-    ASSERT_NE(pacing, std::string::npos) << run.output;
-    EXPECT_EQ(run.output.find("pacing misses: first rebirth"), std::string::npos) << run.output;
-    EXPECT_EQ(run.output.find("pacing misses: no rebirth"), std::string::npos) << run.output;
-    EXPECT_EQ(run.output.find("not 10% past"), std::string::npos) << run.output;
-    const std::string stallMark = "longest stall ";
-    const size_t stall = run.output.find(stallMark, pacing);
-    ASSERT_NE(stall, std::string::npos) << run.output;
-    EXPECT_LT(std::stoi(run.output.substr(stall + stallMark.size())), 25) << run.output;
+    ASSERT_NE(run.output.find("  pacing: climbs 0-"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("pacing misses"), std::string::npos) << run.output;
   }
 }
 
