@@ -22,7 +22,8 @@ namespace {
 
 TEST(UITreasureRenderTest, EveryTabDrawsWithItsGlyphsAndNoRawKeys) {
   for (const std::string language : {"en", "ko"}) {
-    for (const auto tab : {UITreasure::TabType::Gold, UITreasure::TabType::Amethyst}) {
+    for (const auto tab : {UITreasure::TabType::Gold, UITreasure::TabType::RebirthPoint,
+                           UITreasure::TabType::Amethyst}) {
       SCOPED_TRACE(language + " tab " + std::to_string(static_cast<int32_t>(tab)));
       RenderedGame game(language);
       TestWorld& world = game.world();
@@ -34,7 +35,8 @@ TEST(UITreasureRenderTest, EveryTabDrawsWithItsGlyphsAndNoRawKeys) {
       user.SetResetPoint(3'150);
       user.SetGem(1'200);
       for (const TreasureInfo* info : user.Treasures()) {
-        if (info->id == 101 || info->id == 104 || info->id == 201 || info->id == 402)
+        if (info->id == 101 || info->id == 104 || info->id == 201 || info->id == 309 ||
+            info->id == 402)
           user.AddTreasure(*user.TreasureInfoDict().at(info->id));
       }
       user.LevelUpTreasure(*user.TreasureInfoDict().at(101), 6);
@@ -48,7 +50,9 @@ TEST(UITreasureRenderTest, EveryTabDrawsWithItsGlyphsAndNoRawKeys) {
 
       const std::vector<std::string> texts = game.DrawAndCheck(
           RenderedGame::PngFile("VANGUARD_TREASURE_PNG",
-                                language + (tab == UITreasure::TabType::Gold ? "-drop" : "-gem")));
+                                language + (tab == UITreasure::TabType::Gold           ? "-drop"
+                                            : tab == UITreasure::TabType::RebirthPoint ? "-rp"
+                                                                                       : "-gem")));
       const std::string name = Localize(screen->selectedData->icon);
       EXPECT_TRUE(RenderedGame::Drawn(texts, name)) << name;
     }
