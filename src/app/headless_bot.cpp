@@ -511,7 +511,10 @@ void HeadlessBot::ReleaseLevelUp(UIMain& main) {
 
 void HeadlessBot::SwitchBuffsOn(UIMain& main) {
   auto* buttons = dynamic_cast<UIBuffButtons*>(main.buff);
-  if (buttons == nullptr) return;
+  // A video's reward comes a frame after it closes: until the last one is settled its buff
+  // still looks expired, and a second request now would take that reward for itself and
+  // leave its own video unpaid, two of the day's videos for one buff.
+  if (buttons == nullptr || videoBuff_ != nullptr) return;
   const DateTime now = ServerTime::Current().Time();
   for (UIBuffButton* button : {buttons->gameSpeed, buttons->autoBoss, buttons->power}) {
     if (button == nullptr || button->buff->IsActive(now)) continue;

@@ -40,12 +40,14 @@ class HeadlessBotTest : public ::testing::Test {
  protected:
   static constexpr float kFrame = 1.0f / 60.0f;
 
+  // No advert ever fills: no buff runs, so the bot calls every boss itself.
+  virtual float FillRate() const { return 0.0f; }
+
   void SetUp() override {
     // The test world forgets every platform service as it starts, so the device comes after.
     Platform::SetDevice(&device_);
-    // No advert ever fills: no buff runs, so the bot calls every boss itself.
     HouseAdvertNetwork::Settings adverts;
-    adverts.fillRate = 0.0f;
+    adverts.fillRate = FillRate();
     GameStartup::Begin(test_.world(), adverts);
     test_.Step(3);
     ASSERT_NE(UIMain::Instance(), nullptr) << "the game did not reach its main screen";
@@ -315,6 +317,25 @@ TEST_F(HeadlessBotTest, DoublesABossRewardByVideoOnlyWithVideosToSpareForTheBuff
         10.0f));
     EXPECT_EQ(doubled() > before, c.doubles);
   }
+}
+
+class HeadlessBotVideoTest : public HeadlessBotTest {
+ protected:
+  float FillRate() const override { return 1.0f; }
+};
+
+// Every video the bot sits through pays for something: a buff it switches on is paid by one
+// video, not two, although the reward comes a frame after the video has closed.
+TEST_F(HeadlessBotVideoTest, EachBuffItSwitchesOnTakesOneVideo) {
+  UserData& user = UserData::Instance();
+  const auto doubles = [this] {
+    return std::ranges::count(test_.analytics().Events(), std::string("RV_BossReward"));
+  };
+  ASSERT_TRUE(RunUntil([&] { return bot_.tally().buffsSwitchedOn >= 3; }, 120.0f));
+  Play(10.0f);
+  EXPECT_EQ(bot_.tally().buffsSwitchedOn, 3);
+  EXPECT_EQ(user.TodayADCount(), bot_.tally().buffsSwitchedOn + doubles());
+  EXPECT_EQ(bot_.tally().videosWatched, user.TodayADCount());
 }
 
 // The bot looks the main screen's buttons up once per main screen. A "Game" scene loaded
