@@ -116,9 +116,16 @@ ClimbReport::Pacing ClimbReport::Assess() const {
   Climb climb;
   int64_t rebirths = 0;
   int32_t best = 0;
+  int32_t bestAtClimbStart = 0;
   int64_t lastEvent = 0;
   for (const Sample& s : samples_) {
     if (s.rebirths != rebirths) {
+      // Stages reached after the last sample and before the rebirth show only in the best
+      // cleared: a climb that raised it peaked there, whatever its last sampled stage, and
+      // the climb after it has that peak to pass.
+      if (s.best > bestAtClimbStart) climb.peak = std::max(climb.peak, s.best);
+      best = std::max(best, climb.peak);
+      bestAtClimbStart = s.best;
       rebirths = s.rebirths;
       climb.to = s.minute;
       pacing.climbs.push_back(climb);

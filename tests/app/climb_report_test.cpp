@@ -70,5 +70,41 @@ TEST(ClimbReportTest, NamesEachMissedTarget) {
   }
 }
 
+// Once a minute is all the judge sees: a climb that rebirths mid-minute has passed stages
+// the last sample missed, and the best cleared at the rebirth still holds its peak.
+TEST(ClimbReportTest, AClimbsPeakBetweenSamplesCountsFromTheBestAtItsRebirth) {
+  ClimbReport report;
+  // {minute, stage, best, gold, rebirths}
+  for (const ClimbReport::Sample& s : std::vector<ClimbReport::Sample>{{50, 100, 100, 0, 0},
+                                                                       {60, 1, 100, 0, 1},
+                                                                       {70, 108, 108, 0, 1},
+                                                                       {71, 1, 112, 0, 2},
+                                                                       {80, 90, 112, 0, 2},
+                                                                       {81, 1, 112, 0, 3},
+                                                                       {85, 60, 112, 0, 3}}) {
+    report.Add(s);
+  }
+  const ClimbReport::Pacing pacing = report.Assess();
+  ASSERT_EQ(pacing.climbs.size(), 4u);
+  EXPECT_EQ(pacing.climbs[1].peak, 112) << "the stages after minute 70 are lost";
+  // A climb that set no new best keeps its sampled peak, not the best of an earlier one.
+  EXPECT_EQ(pacing.climbs[2].peak, 90);
+  const std::vector<std::string> faults = pacing.Faults();
+  ASSERT_EQ(faults.size(), 1u) << pacing.Describe();
+  EXPECT_NE(faults[0].find("climb 3 peaks at 90"), std::string::npos) << faults[0];
+
+  // Nor is a stage past the sampled peak but short of the real one a new best.
+  ClimbReport stalled;
+  for (const ClimbReport::Sample& s : std::vector<ClimbReport::Sample>{{50, 100, 100, 0, 0},
+                                                                       {60, 1, 100, 0, 1},
+                                                                       {70, 108, 108, 0, 1},
+                                                                       {71, 1, 112, 0, 2},
+                                                                       {80, 110, 112, 0, 2},
+                                                                       {95, 110, 112, 0, 2}}) {
+    stalled.Add(s);
+  }
+  EXPECT_EQ(stalled.Assess().longestStall, 24) << stalled.Assess().Describe();
+}
+
 }  // namespace
 }  // namespace vanguard
