@@ -24,7 +24,7 @@ namespace vanguard {
 namespace {
 
 // The backend's clock at the start of each test (kServerStart).
-const DateTime kServerMoment(2023, 11, 14, 22, 13, 20);
+const DateTime kBackendMoment(2023, 11, 14, 22, 13, 20);
 
 // The game's ServerMaster over the real backend core in a fresh SQLite file, by either route
 // (the fixture's), with the answers read back through each operation's completion.
@@ -107,9 +107,9 @@ TEST_P(BackendFlowTest, LoginLearnsAccountMailCountAndServerClock) {
   EXPECT_FALSE(master().openid.empty());
   EXPECT_NE(master().openid, device.uniqueIdentifier);
   EXPECT_EQ(master().PostCount, 0);
-  EXPECT_EQ(master().Time(), kServerMoment);
+  EXPECT_EQ(master().Time(), kBackendMoment);
   Advance(90);
-  EXPECT_EQ(master().Time(), kServerMoment.AddSeconds(90));
+  EXPECT_EQ(master().Time(), kBackendMoment.AddSeconds(90));
 
   // The same device is the same account, and the new mail is counted.
   const std::string openId = master().openid;
@@ -347,7 +347,7 @@ TEST_P(BackendFlowTest, ResumeLogsInAgainAndQuitsOnAClockJump) {
   awaitFocus(1);
   EXPECT_EQ(device.quitCount, 0);
   EXPECT_EQ(master().PostCount, 1);
-  EXPECT_EQ(master().Time(), kServerMoment.AddMinutes(10));
+  EXPECT_EQ(master().Time(), kBackendMoment.AddMinutes(10));
 
   // The device clock moved 25 s further than the server's while in the background.
   Application::RaisePause(true);

@@ -29,7 +29,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
+struct ProgramOutcome {
   int status = -1;
   std::string output;  // standard output and standard error together
 };
@@ -45,8 +45,8 @@ class Started final {
   Started(const Started&) = delete;
   Started& operator=(const Started&) = delete;
 
-  Outcome Finish() {
-    Outcome outcome;
+  ProgramOutcome Finish() {
+    ProgramOutcome outcome;
     if (pipe_ == nullptr) return outcome;
     std::array<char, 4096> buffer{};
     size_t read = 0;
@@ -61,7 +61,7 @@ class Started final {
   FILE* pipe_;
 };
 
-Outcome RunProgram(const std::string& arguments) {
+ProgramOutcome RunProgram(const std::string& arguments) {
   return Started(VANGUARD_PROGRAM_vanguard, arguments).Finish();
 }
 
@@ -101,7 +101,7 @@ class RunningGame final {
   pid_t pid_ = -1;
 };
 
-std::string ReadAll(const fs::path& file) {
+std::string FileBytes(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
@@ -111,7 +111,7 @@ std::map<fs::path, std::pair<std::string, fs::file_time_type>> Snapshot(const fs
   std::map<fs::path, std::pair<std::string, fs::file_time_type>> files;
   for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
     if (entry.is_regular_file()) {
-      files[entry.path()] = {ReadAll(entry.path()), entry.last_write_time()};
+      files[entry.path()] = {FileBytes(entry.path()), entry.last_write_time()};
     }
   }
   return files;
@@ -132,12 +132,13 @@ class ProgramTest : public ::testing::Test {
 };
 
 TEST_F(ProgramTest, ChecksOurContentCleanly) {
-  const Outcome outcome = RunProgram("--check-data");
+  const ProgramOutcome outcome = RunProgram("--check-data");
   EXPECT_EQ(outcome.status, 0) << outcome.output;
 }
 
 TEST_F(ProgramTest, HeadlessRunCreatesTheSaveAndSaysItIsHeadless) {
-  const Outcome outcome = RunProgram("--headless --lang en --data-dir '" + dir_.string() + "'");
+  const ProgramOutcome outcome =
+      RunProgram("--headless --lang en --data-dir '" + dir_.string() + "'");
   EXPECT_EQ(outcome.status, 0) << outcome.output;
   EXPECT_NE(outcome.output.find("headless"), std::string::npos) << outcome.output;
   EXPECT_TRUE(fs::exists(dir_ / "save.db"));
@@ -146,18 +147,18 @@ TEST_F(ProgramTest, HeadlessRunCreatesTheSaveAndSaysItIsHeadless) {
 TEST_F(ProgramTest, DamagedSaveStopsStartUpNamingTheFileAndLeavesItAlone) {
   const fs::path save = dir_ / "save.db";
   { std::ofstream(save, std::ios::binary) << "these are not the saved games you are looking for"; }
-  const std::string before = ReadAll(save);
+  const std::string before = FileBytes(save);
 
-  const Outcome outcome = RunProgram("--headless --data-dir '" + dir_.string() + "'");
+  const ProgramOutcome outcome = RunProgram("--headless --data-dir '" + dir_.string() + "'");
   EXPECT_NE(outcome.status, 0);
   EXPECT_NE(outcome.output.find(save.string()), std::string::npos) << outcome.output;
-  EXPECT_EQ(ReadAll(save), before);
+  EXPECT_EQ(FileBytes(save), before);
 }
 
 TEST_F(ProgramTest, FaultyContentStopsStartUpNamingTheFileAndField) {
   fs::copy(VANGUARD_CONTENT_DIR, dir_ / "data", fs::copy_options::recursive);
   const fs::path hero = dir_ / "data" / "Character" / "51001.json";
-  std::string text = ReadAll(hero);
+  std::string text = FileBytes(hero);
   const auto at = text.find("\"grade\"");
   ASSERT_NE(at, std::string::npos);
   text.replace(at, 7, "\"grode\"");
@@ -166,7 +167,7 @@ TEST_F(ProgramTest, FaultyContentStopsStartUpNamingTheFileAndField) {
   const std::string arguments =
       "--content-dir '" + (dir_ / "data").string() + "' --data-dir '" + dir_.string() + "'";
   for (const std::string& mode : {std::string("--headless"), std::string("--check-data")}) {
-    const Outcome outcome = RunProgram(mode + " " + arguments);
+    const ProgramOutcome outcome = RunProgram(mode + " " + arguments);
     EXPECT_NE(outcome.status, 0) << mode;
     EXPECT_NE(outcome.output.find("51001.json"), std::string::npos)
         << mode << ": " << outcome.output;
@@ -175,7 +176,7 @@ TEST_F(ProgramTest, FaultyContentStopsStartUpNamingTheFileAndField) {
 }
 
 TEST_F(ProgramTest, HelpListsTheFlagsAndUnknownFlagsFail) {
-  const Outcome help = RunProgram("--help");
+  const ProgramOutcome help = RunProgram("--help");
   EXPECT_EQ(help.status, 0);
   for (const char* flag : {"--headless", "--check-data", "--data-dir", "--lang", "--seed",
                            "--export-save", "--import-save"}) {
@@ -190,11 +191,11 @@ TEST_F(ProgramTest, ScreenshotWritesAPictureOfTheChosenScreen) {
   const fs::path data = dir_ / "data";
   const auto shoot = [&](const std::string& name, const std::string& flags) {
     const fs::path file = dir_ / name;
-    const Outcome outcome =
+    const ProgramOutcome outcome =
         RunProgram("--screenshot '" + file.string() + "' --frames 20 --seed 3 --data-dir '" +
                    data.string() + "_" + name + "' " + flags);
     EXPECT_EQ(outcome.status, 0) << outcome.output;
-    return ReadAll(file);
+    return FileBytes(file);
   };
   const std::string main = shoot("main.png", "");
   ASSERT_GT(main.size(), 1000u);
@@ -214,11 +215,11 @@ TEST_F(ProgramTest, ScreenshotFlagsAreChecked) {
   const std::string file = (dir_ / "x.png").string();
   for (const std::string flags : {"--screen nosuch", "--safe-area 1,2,3", "--safe-area -1,0,0,0",
                                   "--frames 0", "--headless"}) {
-    const Outcome outcome = RunProgram("--screenshot '" + file + "' " + flags);
+    const ProgramOutcome outcome = RunProgram("--screenshot '" + file + "' " + flags);
     EXPECT_NE(outcome.status, 0) << flags << ": " << outcome.output;
   }
   EXPECT_FALSE(fs::exists(dir_ / "x.png"));
-  const Outcome help = RunProgram("--help");
+  const ProgramOutcome help = RunProgram("--help");
   for (const char* flag : {"--screenshot", "--frames", "--screen", "--safe-area"}) {
     EXPECT_NE(help.output.find(flag), std::string::npos) << flag;
   }
@@ -231,7 +232,7 @@ TEST_F(ProgramTest, ASecondGameOnTheSameSaveIsRefusedAndTouchesNothing) {
   const fs::path save = dir_ / "save";
   RunningGame first({"--headless", "--minutes", "100000", "--data-dir", save.string()},
                     dir_ / "first.out");
-  ASSERT_TRUE(first.Await("Headless run:")) << ReadAll(dir_ / "first.out");
+  ASSERT_TRUE(first.Await("Headless run:")) << FileBytes(dir_ / "first.out");
   // Held still, so that anything that changes in the folder is the second one's doing.
   first.Signal(SIGSTOP);
   const auto before = Snapshot(save);
@@ -249,7 +250,7 @@ TEST_F(ProgramTest, ASecondGameOnTheSameSaveIsRefusedAndTouchesNothing) {
                                   "--screenshot '" + (save / "shot.png").string() + "' --frames 5",
                                   "--export-save '" + (dir_ / "out.db").string() + "'",
                                   "--import-save '" + exported.string() + "'"}) {
-    const Outcome second = RunProgram(mode + " --data-dir '" + save.string() + "'");
+    const ProgramOutcome second = RunProgram(mode + " --data-dir '" + save.string() + "'");
     EXPECT_NE(second.status, 0) << mode;
     EXPECT_NE(second.output.find(message), std::string::npos) << mode << ": " << second.output;
   }
@@ -257,7 +258,7 @@ TEST_F(ProgramTest, ASecondGameOnTheSameSaveIsRefusedAndTouchesNothing) {
 
   first.Signal(SIGCONT);
   first.Kill();
-  const Outcome after = RunProgram("--headless --data-dir '" + save.string() + "'");
+  const ProgramOutcome after = RunProgram("--headless --data-dir '" + save.string() + "'");
   EXPECT_EQ(after.status, 0) << after.output;
 }
 
@@ -271,7 +272,7 @@ TEST_F(ProgramTest, TwoFirstStartsAtOnceNeverFailOnEachOthersSetUp) {
     Started one(VANGUARD_PROGRAM_vanguard, arguments);
     Started two(VANGUARD_PROGRAM_vanguard, arguments);
     int played = 0;
-    for (Outcome outcome : {one.Finish(), two.Finish()}) {
+    for (ProgramOutcome outcome : {one.Finish(), two.Finish()}) {
       if (outcome.status == 0) {
         ++played;
       } else {
@@ -290,7 +291,7 @@ TEST_F(ProgramTest, AFaultInAFrameEndsTheGameWithAMessageAndKeepsTheSave) {
   for (const std::string mode : {"headless", "screenshot"}) {
     SCOPED_TRACE(mode);
     const fs::path save = dir_ / mode;
-    const Outcome outcome =
+    const ProgramOutcome outcome =
         Started(VANGUARD_PROGRAM_frame_fault,
                 "'" + save.string() + "' '" + VANGUARD_CONTENT_DIR + "' " + mode + " 5")
             .Finish();
@@ -311,7 +312,7 @@ TEST_F(ProgramTest, AFaultInAFrameEndsTheGameWithAMessageAndKeepsTheSave) {
 }
 
 // A short seeded run that leaves some progress in the folder.
-Outcome PlayAWhile(const fs::path& folder, int seed, const std::string& startTime) {
+ProgramOutcome PlayAWhile(const fs::path& folder, int seed, const std::string& startTime) {
   return RunProgram("--headless --minutes 2 --bot --seed " + std::to_string(seed) +
                     " --start-time " + startTime + " --data-dir '" + folder.string() + "'");
 }
@@ -337,15 +338,15 @@ TEST_F(ProgramTest, AnExportedSaveImportsIntoAnotherFolderKeepingTheOneItReplace
             0);
   const fs::path file = dir_ / "moved.db";
 
-  const Outcome exported =
+  const ProgramOutcome exported =
       RunProgram("--export-save '" + file.string() + "' --data-dir '" + from.string() + "'");
   ASSERT_EQ(exported.status, 0) << exported.output;
-  const std::string bytes = ReadAll(file);
-  const Outcome again =
+  const std::string bytes = FileBytes(file);
+  const ProgramOutcome again =
       RunProgram("--export-save '" + file.string() + "' --data-dir '" + from.string() + "'");
   EXPECT_NE(again.status, 0);
   EXPECT_NE(again.output.find("already exists"), std::string::npos) << again.output;
-  EXPECT_EQ(ReadAll(file), bytes);
+  EXPECT_EQ(FileBytes(file), bytes);
 
   int32_t oldGold = 0;
   int32_t oldStage = 0;
@@ -355,7 +356,7 @@ TEST_F(ProgramTest, AnExportedSaveImportsIntoAnotherFolderKeepingTheOneItReplace
     oldStage = old.GetInt(SaveKeys::lastPlayingStage, 1);
   }
   const auto before = Backups(to);
-  const Outcome imported =
+  const ProgramOutcome imported =
       RunProgram("--import-save '" + file.string() + "' --data-dir '" + to.string() + "'");
   ASSERT_EQ(imported.status, 0) << imported.output;
   EXPECT_NE(imported.output.find("gold " + std::to_string(oldGold)), std::string::npos)
@@ -415,18 +416,18 @@ TEST_F(ProgramTest, AnImportOfWhatIsNotOurSaveSaysWhyAndChangesNothing) {
   };
   const auto before = Snapshot(save);
   for (const auto& c : cases) {
-    const std::string offered = ReadAll(c.file);
-    const Outcome outcome =
+    const std::string offered = FileBytes(c.file);
+    const ProgramOutcome outcome =
         RunProgram("--import-save '" + c.file.string() + "' --data-dir '" + save.string() + "'");
     EXPECT_NE(outcome.status, 0) << c.file;
     EXPECT_NE(outcome.output.find("not imported, nothing changed"), std::string::npos)
         << outcome.output;
     EXPECT_NE(outcome.output.find(c.reason), std::string::npos) << outcome.output;
-    EXPECT_EQ(ReadAll(c.file), offered) << c.file;
+    EXPECT_EQ(FileBytes(c.file), offered) << c.file;
     EXPECT_EQ(Snapshot(save), before) << c.file;
   }
-  const Outcome missing = RunProgram("--import-save '" + (dir_ / "nowhere.db").string() +
-                                     "' --data-dir '" + save.string() + "'");
+  const ProgramOutcome missing = RunProgram("--import-save '" + (dir_ / "nowhere.db").string() +
+                                            "' --data-dir '" + save.string() + "'");
   EXPECT_NE(missing.status, 0);
   EXPECT_EQ(Snapshot(save), before);
 }

@@ -36,8 +36,8 @@
 namespace vanguard {
 namespace {
 
-constexpr int kWidth = 540;
-constexpr int kHeight = 960;
+constexpr int kScreenWidth = 540;
+constexpr int kScreenHeight = 960;
 
 using TextSize = AccessibilitySettings::TextSize;
 
@@ -110,8 +110,8 @@ std::vector<Frame> RenderAtTextSizes(std::string_view screen, const std::string&
   return frames;
 }
 
-Frame Render(std::string_view screen, const std::string& language, int width = kWidth,
-             int height = kHeight) {
+Frame Render(std::string_view screen, const std::string& language, int width = kScreenWidth,
+             int height = kScreenHeight) {
   return RenderAtTextSizes(screen, language, width, height, {TextSize::Normal}).front();
 }
 
@@ -120,12 +120,6 @@ double ShareDiffering(const std::vector<uint32_t>& a, const std::vector<uint32_t
   size_t differing = 0;
   for (size_t i = 0; i < a.size(); ++i) differing += a[i] != b[i];
   return static_cast<double>(differing) / static_cast<double>(a.size());
-}
-
-// A text key looks like "ui.tryboss" or "message.networkerror": lower case, dotted.
-bool LooksLikeKey(const std::string& text) {
-  static const std::regex key("^[a-z]+(\\.[a-z0-9_]+)+$");
-  return std::regex_match(text, key);
 }
 
 // The pixels of the room beside the design frame (a sliver at most in a window of the
@@ -185,7 +179,7 @@ TEST_P(EveryScreenTest, DrawsItsOwnPictureWithEveryGlyphAndNoRawKeys) {
       EXPECT_TRUE(frame.missing.empty()) << ::testing::PrintToString(frame.missing);
       EXPECT_FALSE(frame.texts.empty());
       for (const std::string& text : frame.texts) {
-        EXPECT_FALSE(LooksLikeKey(text)) << "unlocalized key on screen: " << text;
+        EXPECT_FALSE(RenderedGame::LooksLikeKey(text)) << "unlocalized key on screen: " << text;
       }
       const std::vector<uint32_t> beside = BesideTheFrame(frame.pixels, size);
       if (beside.size() < frame.pixels.size() / 10) continue;

@@ -22,7 +22,7 @@ namespace {
 
 // The dummy driver consumes sound in real time, so a voice ends about when it would be
 // heard to end; waiting is bounded so a stuck voice fails instead of hanging.
-bool WaitUntil(const std::function<bool()>& condition) {
+bool PollUntil(const std::function<bool()>& condition) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
   while (!condition()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
@@ -88,7 +88,7 @@ TEST_F(SdlAudioOutputTest, UnknownAndFinishedVoicesAreHarmless) {
   // A voice that ended leaves its channel to the next one, which its old id must not touch.
   const AudioOutput::Voice ended = output->Start(Clip("button"), 1.0f, false);
   ASSERT_NE(ended, AudioOutput::noVoice);
-  ASSERT_TRUE(WaitUntil([&] { return !output->IsPlaying(ended); }));
+  ASSERT_TRUE(PollUntil([&] { return !output->IsPlaying(ended); }));
   const AudioOutput::Voice next = output->Start(Clip("stage20"), 0.8f, true);
   ASSERT_NE(next, AudioOutput::noVoice);
   EXPECT_NE(next, ended);
@@ -101,7 +101,7 @@ TEST_F(SdlAudioOutputTest, UnknownAndFinishedVoicesAreHarmless) {
 TEST_F(SdlAudioOutputTest, ALoopGoesOnPastItsLengthWhileAOneShotEnds) {
   const AudioOutput::Voice once = output->Start(Clip("button"), 1.0f, false);
   const AudioOutput::Voice looped = output->Start(Clip("button"), 1.0f, true);
-  ASSERT_TRUE(WaitUntil([&] { return !output->IsPlaying(once); }));
+  ASSERT_TRUE(PollUntil([&] { return !output->IsPlaying(once); }));
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   EXPECT_TRUE(output->IsPlaying(looped));
 }

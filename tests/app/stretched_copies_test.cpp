@@ -14,8 +14,8 @@
 namespace vanguard {
 namespace {
 
-constexpr int kWidth = 200;
-constexpr int kHeight = 160;
+constexpr int kCopiesWidth = 200;
+constexpr int kCopiesHeight = 160;
 constexpr int kTextureWidth = 61;
 constexpr int kTextureHeight = 37;
 
@@ -31,10 +31,11 @@ class StretchedCopiesTest : public ::testing::Test {
     SDL_UpdateTexture(texture_, nullptr, pixels.data(), kTextureWidth * 4);
     SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(texture_, SDL_ScaleModeLinear);
-    background_.resize(kWidth * kHeight);
+    background_.resize(kCopiesWidth * kCopiesHeight);
     for (uint32_t& p : background_) p = random();
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
-        background_.data(), kWidth, kHeight, 32, kWidth * 4, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormatFrom(background_.data(), kCopiesWidth, kCopiesHeight, 32,
+                                           kCopiesWidth * 4, SDL_PIXELFORMAT_ARGB8888);
     backdrop_ = SDL_CreateTextureFromSurface(target_.renderer(), surface);
     SDL_FreeSurface(surface);
     SDL_SetTextureBlendMode(backdrop_, SDL_BLENDMODE_NONE);
@@ -54,7 +55,7 @@ class StretchedCopiesTest : public ::testing::Test {
     return target_.ReadPixels();
   }
 
-  OffscreenTarget target_{kWidth, kHeight};
+  OffscreenTarget target_{kCopiesWidth, kCopiesHeight};
   SDL_Texture* texture_ = nullptr;
   SDL_Texture* backdrop_ = nullptr;
   std::vector<uint32_t> background_;

@@ -13,8 +13,8 @@
 namespace vanguard {
 namespace {
 
-constexpr int kWidth = 160;
-constexpr int kHeight = 120;
+constexpr int kSurfaceWidth = 160;
+constexpr int kSurfaceHeight = 120;
 constexpr int kPictureWidth = 53;
 constexpr int kPictureHeight = 41;
 constexpr SDL_Color kPlain{255, 255, 255, 255};
@@ -25,7 +25,7 @@ class SurfaceBlenderTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::mt19937 random(11);
-    background_.resize(kWidth * kHeight);
+    background_.resize(kSurfaceWidth * kSurfaceHeight);
     for (uint32_t& p : background_) p = random();
     picture_.resize(kPictureWidth * kPictureHeight);
     for (size_t i = 0; i < picture_.size(); ++i) {
@@ -46,9 +46,9 @@ class SurfaceBlenderTest : public ::testing::Test {
   template <typename DrawFn>
   std::vector<uint32_t> Over(const SDL_Rect* clip, DrawFn draw) {
     SDL_Surface* surface = target_.surface();
-    for (int y = 0; y < kHeight; ++y) {
+    for (int y = 0; y < kSurfaceHeight; ++y) {
       std::memcpy(static_cast<uint8_t*>(surface->pixels) + y * surface->pitch,
-                  &background_[static_cast<size_t>(y * kWidth)], kWidth * 4);
+                  &background_[static_cast<size_t>(y * kSurfaceWidth)], kSurfaceWidth * 4);
     }
     SDL_RenderSetClipRect(target_.renderer(), clip);
     draw();
@@ -56,7 +56,7 @@ class SurfaceBlenderTest : public ::testing::Test {
     return target_.ReadPixels();
   }
 
-  OffscreenTarget target_{kWidth, kHeight};
+  OffscreenTarget target_{kSurfaceWidth, kSurfaceHeight};
   SurfaceBlender blender_{target_.renderer(), target_.surface()};
   std::vector<uint32_t> background_;
   std::vector<uint32_t> picture_;

@@ -30,8 +30,8 @@
 namespace vanguard {
 namespace {
 
-constexpr int kWidth = 540;
-constexpr int kHeight = 960;
+constexpr int kWorldWidth = 540;
+constexpr int kWorldHeight = 960;
 // An exact colour the glyphs never produce, so that "drawn" means "not this".
 constexpr Color kBackground{0.0f, 0.0f, 1.0f / 255.0f, 1.0f};
 constexpr uint32_t kBackgroundPixel = 0xFF000001u;
@@ -40,7 +40,7 @@ struct Bounds {
   int count = 0;
   float meanX = 0.0f;
   float meanY = 0.0f;
-  int minY = kHeight;
+  int minY = kWorldHeight;
   int maxY = -1;
 };
 
@@ -89,9 +89,9 @@ class WorldRendererTest : public ::testing::Test {
     Bounds b;
     double sx = 0.0;
     double sy = 0.0;
-    for (int y = 0; y < kHeight; ++y) {
-      for (int x = 0; x < kWidth; ++x) {
-        if (pixels[static_cast<size_t>(y * kWidth + x)] == kBackgroundPixel) continue;
+    for (int y = 0; y < kWorldHeight; ++y) {
+      for (int x = 0; x < kWorldWidth; ++x) {
+        if (pixels[static_cast<size_t>(y * kWorldWidth + x)] == kBackgroundPixel) continue;
         ++b.count;
         sx += x;
         sy += y;
@@ -107,8 +107,8 @@ class WorldRendererTest : public ::testing::Test {
   }
 
   TestWorld world_;
-  OffscreenTarget target_{kWidth, kHeight};
-  Viewport viewport_ = Viewport::Fit(kWidth, kHeight, Canvas::designResolution);
+  OffscreenTarget target_{kWorldWidth, kWorldHeight};
+  Viewport viewport_ = Viewport::Fit(kWorldWidth, kWorldHeight, Canvas::designResolution);
   std::unique_ptr<GlyphCache> glyphs_;
   std::unique_ptr<WorldRenderer> renderer_;
   Camera* camera_ = nullptr;
@@ -124,7 +124,7 @@ TEST_F(WorldRendererTest, GlyphStandsWhereTheCameraPutsItAndGoesWithItsObject) {
   EXPECT_NEAR(b.meanX, feet.x, 6.0f);
   // It stands on its position: everything drawn is above the feet, a figure's height tall.
   EXPECT_LE(b.maxY, feet.y + 1.0f);
-  const float height = WorldRenderer::glyphWorldHeight * 2.5f * kHeight / 14.0f;
+  const float height = WorldRenderer::glyphWorldHeight * 2.5f * kWorldHeight / 14.0f;
   EXPECT_NEAR(static_cast<float>(b.maxY - b.minY), height, height * 0.2f);
   EXPECT_EQ(renderer_->stats().sprites, 1);
 
@@ -144,7 +144,7 @@ TEST_F(WorldRendererTest, CameraMovesTheWorldTheOtherWay) {
   const Bounds before = Drawn(Draw());
   camera.transform().SetPosition({1.0f, 0.0f, -10.0f});
   const Bounds after = Drawn(Draw());
-  EXPECT_NEAR(before.meanX - after.meanX, kHeight / 14.0f, 2.0f);
+  EXPECT_NEAR(before.meanX - after.meanX, kWorldHeight / 14.0f, 2.0f);
 }
 
 TEST_F(WorldRendererTest, FlipXAndANegativeScaleMirrorTheGlyph) {
@@ -161,14 +161,14 @@ TEST_F(WorldRendererTest, FlipXAndANegativeScaleMirrorTheGlyph) {
   int differ = 0;
   int mirrorMismatch = 0;
   int lit = 0;
-  for (int y = 0; y < kHeight; ++y) {
+  for (int y = 0; y < kWorldHeight; ++y) {
     for (int x = centre - 100; x < centre + 100; ++x) {
-      const uint32_t p = plain[static_cast<size_t>(y * kWidth + x)];
+      const uint32_t p = plain[static_cast<size_t>(y * kWorldWidth + x)];
       const int mx = 2 * centre - x;
-      const uint32_t m = flipped[static_cast<size_t>(y * kWidth + mx)];
+      const uint32_t m = flipped[static_cast<size_t>(y * kWorldWidth + mx)];
       if (p == kBackgroundPixel) continue;
       ++lit;
-      if (p != flipped[static_cast<size_t>(y * kWidth + x)]) ++differ;
+      if (p != flipped[static_cast<size_t>(y * kWorldWidth + x)]) ++differ;
       // Allow a pixel of rounding at the mirror line.
       if (m == kBackgroundPixel) ++mirrorMismatch;
     }
@@ -208,7 +208,7 @@ TEST_F(WorldRendererTest, LayerThenSortingOrderThenDepthDecideWhatIsOnTop) {
     b.gameObject().SetLayer(c.layerB);
     b.SetSortingOrder(c.orderB);
     b.transform().SetPosition({0.0f, 0.0f, c.zB});
-    const uint32_t p = Draw()[static_cast<size_t>(static_cast<int>(middle.y) * kWidth +
+    const uint32_t p = Draw()[static_cast<size_t>(static_cast<int>(middle.y) * kWorldWidth +
                                                   static_cast<int>(middle.x))];
     const bool red = ((p >> 16) & 0xFF) > 100 && (p & 0xFF) < 20;
     const bool blue = (p & 0xFF) > 100 && ((p >> 16) & 0xFF) < 20;
@@ -226,29 +226,30 @@ TEST_F(WorldRendererTest, BackdropScrollsWithItsTextureOffsetAndRepeatsSeamlessl
   sprite.SetSprite("background_near");
 
   const std::vector<uint32_t> still = Draw();
-  EXPECT_GT(Drawn(still).count, kWidth * kHeight / 4) << "the ground covers the lower view";
+  EXPECT_GT(Drawn(still).count, kWorldWidth * kWorldHeight / 4)
+      << "the ground covers the lower view";
   EXPECT_EQ(renderer_->stats().sprites, 1);
 
   // 0.01 of a 40-unit texture is 0.4 units: the landscape moves that far to the left.
   sprite.SetTextureOffset({0.01f, 0.0f});
   const std::vector<uint32_t> moved = Draw();
   EXPECT_NE(moved, still);
-  const int shift = static_cast<int>(std::lround(0.4f * kHeight / 14.0f));
+  const int shift = static_cast<int>(std::lround(0.4f * kWorldHeight / 14.0f));
   int rows = 0;
   int matches = 0;
   int compared = 0;
-  for (int y = 0; y < kHeight; ++y) {
+  for (int y = 0; y < kWorldHeight; ++y) {
     bool varied = false;
-    for (int x = 1; x < kWidth && !varied; ++x) {
-      varied = still[static_cast<size_t>(y * kWidth + x)] !=
-               still[static_cast<size_t>(y * kWidth + x - 1)];
+    for (int x = 1; x < kWorldWidth && !varied; ++x) {
+      varied = still[static_cast<size_t>(y * kWorldWidth + x)] !=
+               still[static_cast<size_t>(y * kWorldWidth + x - 1)];
     }
     if (!varied) continue;
     ++rows;
-    for (int x = 0; x + shift < kWidth; ++x) {
+    for (int x = 0; x + shift < kWorldWidth; ++x) {
       ++compared;
-      const uint32_t before = still[static_cast<size_t>(y * kWidth + x + shift)];
-      if (moved[static_cast<size_t>(y * kWidth + x)] == before) ++matches;
+      const uint32_t before = still[static_cast<size_t>(y * kWorldWidth + x + shift)];
+      if (moved[static_cast<size_t>(y * kWorldWidth + x)] == before) ++matches;
     }
   }
   ASSERT_GT(rows, 20) << "the ground has features that show its movement";
@@ -410,7 +411,7 @@ TEST_F(WorldRendererTest, GameSceneBattleFrame) {
   }
   EXPECT_GT(distinct, 5000);
   // The sky reaches the top of the view, above the far layer's own edge.
-  EXPECT_NE(pixels[kWidth / 2] & 0xFFFFFFu, 0u);
+  EXPECT_NE(pixels[kWorldWidth / 2] & 0xFFFFFFu, 0u);
   if (const char* file = std::getenv("VANGUARD_WORLD_PNG")) target_.SavePng(file);
 }
 
@@ -462,7 +463,7 @@ TEST_F(WorldRendererTest, GameSceneBackdropIsPaintedInTheLookOfTheBand) {
     const uint32_t expected = 0xFF000000u | static_cast<uint32_t>(std::lround(sky.r * 255)) << 16 |
                               static_cast<uint32_t>(std::lround(sky.g * 255)) << 8 |
                               static_cast<uint32_t>(std::lround(sky.b * 255));
-    EXPECT_EQ(Draw()[kWidth / 2], expected);
+    EXPECT_EQ(Draw()[kWorldWidth / 2], expected);
   }
 }
 

@@ -18,11 +18,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using Content = std::map<std::string, std::string>;
+using ContentFiles = std::map<std::string, std::string>;
 
 // A small but complete content set: every kind, references between records, records whose
 // asset-name order differs from their id or minStage order, defaults left out.
-Content BaseContent() {
+ContentFiles BaseContent() {
   return {
       {"Model/knight.json",
        R"({"kind": "hero", "appearance": {"glyph": "K"}, "isMelee": true,
@@ -85,7 +85,7 @@ Content BaseContent() {
 // A content folder of its own under the temporary directory, removed afterwards.
 class ContentFolder final {
  public:
-  explicit ContentFolder(const Content& content) {
+  explicit ContentFolder(const ContentFiles& content) {
     std::string pattern = (fs::temp_directory_path() / "vanguard-defs-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     root_ = pattern;
@@ -371,7 +371,7 @@ std::vector<FaultCase> FaultCases() {
 TEST(GameDefinitionsTest, EveryFaultNamesItsFileAndField) {
   for (const FaultCase& fault : FaultCases()) {
     SCOPED_TRACE(fault.name);
-    Content content = BaseContent();
+    ContentFiles content = BaseContent();
     if (fault.content) {
       content[fault.path] = *fault.content;
     } else {

@@ -23,7 +23,7 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
 // Keeps every voice with its clip, volume and whether it still sounds.
-class RecordingAudioOutput final : public AudioOutput {
+class TrackingAudioOutput final : public AudioOutput {
  public:
   struct VoiceState {
     std::string clip;
@@ -70,7 +70,7 @@ class AudioPlayerTest : public ::testing::Test {
     for (long frames = std::lround(seconds / 0.1f); frames > 0; --frames) world.Step(0.1f);
   }
 
-  RecordingAudioOutput output;
+  TrackingAudioOutput output;
   AudioOutput* previous = nullptr;
   World world;
   AudioPlayer& player;

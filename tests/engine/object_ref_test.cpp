@@ -12,11 +12,11 @@
 namespace vanguard {
 namespace {
 
-class Marker final : public Component {
+class Holder final : public Component {
  public:
-  Marker() = default;
-  Marker(const Marker& other) : Component(other) {}
-  std::unique_ptr<Component> Clone() const override { return std::make_unique<Marker>(*this); }
+  Holder() = default;
+  Holder(const Holder& other) : Component(other) {}
+  std::unique_ptr<Component> Clone() const override { return std::make_unique<Holder>(*this); }
 
   std::vector<int> kept{1, 2, 3};
 };
@@ -27,13 +27,13 @@ class ObjectRefTest : public ::testing::Test {
  protected:
   World world;
   GameObject& object = GameObject::Create("Monster");
-  Marker& marker = object.AddComponent<Marker>();
+  Holder& marker = object.AddComponent<Holder>();
 };
 
 TEST_F(ObjectRefTest, ResolvesWhileTheObjectLivesAndToNullOnceItIsDestroyed) {
   GameObject& child = GameObject::Create("Eye", &object);
   const ObjectRef<GameObject> toObject = &object;
-  const ObjectRef<Marker> toMarker = &marker;
+  const ObjectRef<Holder> toMarker = &marker;
   const ObjectRef<const std::vector<int>> toPart(object, marker.kept);
   const ObjectRef<GameObject> toChild = &child;
   EXPECT_EQ(toObject.Get(), &object);
@@ -52,41 +52,41 @@ TEST_F(ObjectRefTest, ResolvesWhileTheObjectLivesAndToNullOnceItIsDestroyed) {
 }
 
 TEST_F(ObjectRefTest, AnIdFreedByADestroyedObjectNeverLeadsAnOldReferenceToItsNextOwner) {
-  const ObjectRef<Marker> old = &marker;
+  const ObjectRef<Holder> old = &marker;
   const uint32_t id = object.id();
   GameObject::Destroy(&object);
   world.Step(0.016f);
 
   GameObject& next = GameObject::Create("Monster");
-  Marker& nextMarker = next.AddComponent<Marker>();
+  Holder& nextMarker = next.AddComponent<Holder>();
   ASSERT_EQ(next.id(), id) << "the freed id is taken again";
   EXPECT_EQ(old.Get(), nullptr);
-  EXPECT_EQ(ObjectRef<Marker>(&nextMarker).Get(), &nextMarker);
+  EXPECT_EQ(ObjectRef<Holder>(&nextMarker).Get(), &nextMarker);
 }
 
 TEST_F(ObjectRefTest, RemovingAComponentLetsGoTheReferencesIntoItsObject) {
   Other& other = object.AddComponent<Other>();
   const ObjectRef<Other> toOther = &other;
-  const ObjectRef<Marker> toMarker = &marker;
+  const ObjectRef<Holder> toMarker = &marker;
   GameObject::Destroy(&other);
   world.Step(0.016f);
   EXPECT_EQ(toOther.Get(), nullptr);
   EXPECT_EQ(toMarker.Get(), nullptr);
-  EXPECT_EQ(ObjectRef<Marker>(&marker).Get(), &marker);
+  EXPECT_EQ(ObjectRef<Holder>(&marker).Get(), &marker);
 }
 
 TEST_F(ObjectRefTest, ACopyIsAnotherObjectAndAnEmptyReferenceIsNull) {
   GameObject& copy = GameObject::Instantiate(object);
   EXPECT_NE(copy.id(), object.id());
-  const ObjectRef<Marker> toCopy = copy.GetComponent<Marker>();
+  const ObjectRef<Holder> toCopy = copy.GetComponent<Holder>();
   GameObject::Destroy(&copy);
   world.Step(0.016f);
   EXPECT_EQ(toCopy.Get(), nullptr);
-  EXPECT_EQ(ObjectRef<Marker>(&marker).Get(), &marker) << "the original is untouched";
+  EXPECT_EQ(ObjectRef<Holder>(&marker).Get(), &marker) << "the original is untouched";
 
-  ObjectRef<Marker> empty;
+  ObjectRef<Holder> empty;
   EXPECT_EQ(empty.Get(), nullptr);
-  EXPECT_EQ(ObjectRef<Marker>(nullptr).Get(), nullptr);
+  EXPECT_EQ(ObjectRef<Holder>(nullptr).Get(), nullptr);
   empty = &marker;
   EXPECT_TRUE(empty == &marker);
   empty.Reset();

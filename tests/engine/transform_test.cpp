@@ -10,7 +10,7 @@
 namespace vanguard {
 namespace {
 
-void ExpectNear(Vector3 actual, Vector3 expected) {
+void ExpectVectorNear(Vector3 actual, Vector3 expected) {
   EXPECT_NEAR(actual.x, expected.x, 1e-4) << "x";
   EXPECT_NEAR(actual.y, expected.y, 1e-4) << "y";
   EXPECT_NEAR(actual.z, expected.z, 1e-4) << "z";
@@ -31,19 +31,20 @@ TEST_F(TransformTest, WorldValuesComposeThroughTheParents) {
   child.transform().SetLocalRotation({0, 0, 45});
 
   // One unit along x, doubled and turned a quarter to the left, from (10, 0).
-  ExpectNear(child.transform().position(), {10, 2, 0});
-  ExpectNear(child.transform().rotation(), {0, 0, 135});
-  ExpectNear(child.transform().lossyScale(), {2, 2, 1});
+  ExpectVectorNear(child.transform().position(), {10, 2, 0});
+  ExpectVectorNear(child.transform().rotation(), {0, 0, 135});
+  ExpectVectorNear(child.transform().lossyScale(), {2, 2, 1});
 
   // Moving the parent moves the child; the child's local values stay.
   parent.transform().SetLocalPosition({0, 0, 5});
-  ExpectNear(child.transform().position(), {0, 2, 5});
-  ExpectNear(child.transform().localPosition(), {1, 0, 0});
+  ExpectVectorNear(child.transform().position(), {0, 2, 5});
+  ExpectVectorNear(child.transform().localPosition(), {1, 0, 0});
 
   child.transform().SetPosition({-4, 0, 5});
-  ExpectNear(child.transform().localPosition(), {0, 2, 0});
-  ExpectNear(child.transform().InverseTransformPoint(child.transform().TransformPoint({3, -1, 2})),
-             {3, -1, 2});
+  ExpectVectorNear(child.transform().localPosition(), {0, 2, 0});
+  ExpectVectorNear(
+      child.transform().InverseTransformPoint(child.transform().TransformPoint({3, -1, 2})),
+      {3, -1, 2});
 }
 
 TEST_F(TransformTest, EulerAnglesComeBackTheWayTheyWereSet) {
@@ -52,7 +53,7 @@ TEST_F(TransformTest, EulerAnglesComeBackTheWayTheyWereSet) {
   const Vector3 expected[] = {{0, 0, 0}, {30, 0, 0}, {0, 200, 0}, {10, 20, 30}, {0, 0, 270}};
   for (size_t i = 0; i < std::size(cases); ++i) {
     object.transform().SetRotation(cases[i]);
-    ExpectNear(object.transform().rotation(), expected[i]);
+    ExpectVectorNear(object.transform().rotation(), expected[i]);
   }
 }
 
@@ -64,12 +65,12 @@ TEST_F(TransformTest, SetParentKeepsWorldOrLocalPlacement) {
   item.transform().SetLocalPosition({7, 5, 0});
 
   item.SetParent(&holder, true);
-  ExpectNear(item.transform().position(), {7, 5, 0});
-  ExpectNear(item.transform().localPosition(), {1, 0, 0});
-  ExpectNear(item.transform().localScale(), {0.5f, 0.5f, 0.5f});
+  ExpectVectorNear(item.transform().position(), {7, 5, 0});
+  ExpectVectorNear(item.transform().localPosition(), {1, 0, 0});
+  ExpectVectorNear(item.transform().localScale(), {0.5f, 0.5f, 0.5f});
 
   item.SetParent(nullptr, false);
-  ExpectNear(item.transform().position(), {1, 0, 0});
+  ExpectVectorNear(item.transform().position(), {1, 0, 0});
   EXPECT_EQ(item.scene(), holder.scene());
 }
 

@@ -17,7 +17,7 @@ namespace vanguard {
 namespace {
 
 // Stands for a widget that exposes its alpha.
-class Faded final : public Component {
+class Fading final : public Component {
  public:
   float alpha = 1.0f;
   Tween FadeTo(float to, float duration) {
@@ -104,7 +104,7 @@ TEST_F(TweenTest, DelayRelativeSnappingAndCompletion) {
 }
 
 TEST_F(TweenTest, KillStopsWithOrWithoutCompleting) {
-  Faded& faded = object.AddComponent<Faded>();
+  Fading& faded = object.AddComponent<Fading>();
   int completions = 0;
   Tween fade = faded.FadeTo(0.0f, 1.0f).SetEase(Ease::Linear).OnComplete([&] { ++completions; });
   Run(5);
@@ -145,7 +145,7 @@ TEST_F(TweenTest, AFinishedTweensHandleNeverReachesTheTweenThatReusesIt) {
 
 TEST_F(TweenTest, KillTweensOfReachesOnlyThatObject) {
   GameObject& other = GameObject::Create("Other");
-  Faded& faded = object.AddComponent<Faded>();
+  Fading& faded = object.AddComponent<Fading>();
   int completions = 0;
   Tween::LocalMove(object, {1, 0, 0}, 1.0f).OnComplete([&] { ++completions; });
   faded.FadeTo(0.0f, 1.0f).OnComplete([&] { ++completions; });
@@ -161,7 +161,7 @@ TEST_F(TweenTest, KillTweensOfReachesOnlyThatObject) {
 }
 
 TEST_F(TweenTest, TweensDieWithTheirTarget) {
-  Faded& faded = object.AddComponent<Faded>();
+  Fading& faded = object.AddComponent<Fading>();
   GameObject& child = GameObject::Create("Child", &object);
   int completions = 0;
   Tween::LocalMove(child, {1, 0, 0}, 0.5f).OnComplete([&] { ++completions; });
@@ -174,7 +174,7 @@ TEST_F(TweenTest, TweensDieWithTheirTarget) {
 
   // A component that goes alone takes its own tweens along.
   GameObject& holder = GameObject::Create("Holder");
-  Faded& lone = holder.AddComponent<Faded>();
+  Fading& lone = holder.AddComponent<Fading>();
   lone.FadeTo(0.0f, 0.5f);
   Tween move = Tween::LocalMove(holder, {1, 0, 0}, 0.5f);
   GameObject::Destroy(&lone);

@@ -20,8 +20,8 @@ namespace vanguard {
 namespace {
 
 using backend::ChatService;
-const std::string kChannel(ChatService::channelName);
-const std::string kAppId(ChatService::defaultAppId);
+const std::string kChatChannel(ChatService::channelName);
+const std::string kChatAppId(ChatService::defaultAppId);
 
 class EmbeddedChatClientTest : public ::testing::Test {
  protected:
@@ -50,7 +50,7 @@ class EmbeddedChatClientTest : public ::testing::Test {
 TEST_F(EmbeddedChatClientTest, EventsComeOnlyFromServiceAndLinesComeBackToEveryone) {
   auto ana = Make("ana-device", "Ana");
   auto ben = Make("ben-device", "Ben");
-  ana->client->Connect(kAppId, "1.0", ana->identity);
+  ana->client->Connect(kChatAppId, "1.0", ana->identity);
   EXPECT_EQ(ana->client->state(), ChatClient::State::Connecting);
   EXPECT_EQ(ana->events.connected, 0);  // not before Service
   ana->client->Service();
@@ -59,19 +59,19 @@ TEST_F(EmbeddedChatClientTest, EventsComeOnlyFromServiceAndLinesComeBackToEveryo
                                             ChatClient::State::ConnectedToFrontEnd}));
   EXPECT_EQ(ana->events.connected, 1);
 
-  ana->client->Subscribe(kChannel, 5);
-  ana->client->Publish(kChannel, "first", 3);
+  ana->client->Subscribe(kChatChannel, 5);
+  ana->client->Publish(kChatChannel, "first", 3);
   EXPECT_TRUE(ana->events.subscribed.empty());
   ana->client->Service();
-  EXPECT_EQ(ana->events.subscribed, std::vector<std::string>{kChannel});
+  EXPECT_EQ(ana->events.subscribed, std::vector<std::string>{kChatChannel});
   ASSERT_EQ(ana->events.Messages(), std::vector<std::string>{"first"});
   EXPECT_EQ(ana->events.lines[0].sender, ana->identity);
 
-  ben->client->Connect(kAppId, "1.0", ben->identity);
+  ben->client->Connect(kChatAppId, "1.0", ben->identity);
   ben->client->Service();
-  ben->client->Subscribe(kChannel, 5);
-  ben->client->Publish(kChannel, "second", 3);
-  ben->client->Publish(kChannel, "_isSpecial_+Ana+hero_aldric+message.specialgachagrade4", 3);
+  ben->client->Subscribe(kChatChannel, 5);
+  ben->client->Publish(kChatChannel, "second", 3);
+  ben->client->Publish(kChatChannel, "_isSpecial_+Ana+hero_aldric+message.specialgachagrade4", 3);
   ben->client->Service();
   ana->client->Service();
   EXPECT_EQ(ben->events.Messages(), (std::vector<std::string>{"first", "second"}));
@@ -89,16 +89,16 @@ TEST_F(EmbeddedChatClientTest, RefusalsBecomeDisconnectionsAndUnsubscriptions) {
   EXPECT_EQ(ana->events.disconnected, 1);
   EXPECT_EQ(ana->client->state(), ChatClient::State::Disconnected);
 
-  ben->client->Connect(kAppId, "1.0", ana->identity);  // someone else's identity
+  ben->client->Connect(kChatAppId, "1.0", ana->identity);  // someone else's identity
   ben->client->Service();
   EXPECT_EQ(ben->events.disconnected, 1);
   EXPECT_EQ(ben->events.connected, 0);
-  ben->client->Subscribe(kChannel, 5);
+  ben->client->Subscribe(kChatChannel, 5);
   ben->client->Service();
   EXPECT_TRUE(ben->events.subscribed.empty());
 
   // A refused connection may be tried again, rightly this time.
-  ben->client->Connect(kAppId, "1.0", ben->identity);
+  ben->client->Connect(kChatAppId, "1.0", ben->identity);
   ben->client->Service();
   EXPECT_EQ(ben->events.connected, 1);
   ben->client->Subscribe("Channel 002", 5);
@@ -112,7 +112,7 @@ TEST_F(EmbeddedChatClientTest, AListenerMayDestroyTheClientFromItsCallback) {
   listener.connected = [&ana] { ana->client.reset(); };
   listener.disconnected = [] { ADD_FAILURE() << "nothing is raised after the client is gone"; };
   ana->client->SetListener(std::move(listener));
-  ana->client->Connect(kAppId, "1.0", ana->identity);
+  ana->client->Connect(kChatAppId, "1.0", ana->identity);
   ana->client->Service();
   EXPECT_EQ(ana->client, nullptr);
 }
@@ -140,7 +140,7 @@ TEST(EmbeddedChatOverTheBackendClientTest, JoinsWithTheSessionOfTheLogin) {
   EmbeddedChatClient chat(backend.Core().chat(), backend.SessionToken());
   RecordingChatListener events;
   events.Attach(chat);
-  chat.Connect(kAppId, "1.0", openId + ",Ana,0");
+  chat.Connect(kChatAppId, "1.0", openId + ",Ana,0");
   chat.Service();
   EXPECT_EQ(events.connected, 1);
 }

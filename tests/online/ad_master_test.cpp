@@ -29,7 +29,7 @@ using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::Pair;
 
-constexpr float kFrame = 0.1f;
+constexpr float kAdFrame = 0.1f;
 const std::string kBanner = "0123456789abcdef0123456789abcdef";
 const std::string kInterstitial(ADMaster::buildInterstitialAdUnit);
 const std::string kRewarded(ADMaster::buildRewardedVideoAdUnit);
@@ -58,8 +58,8 @@ class ADMasterTest : public ::testing::Test {
         [this] { ++closes; });
   }
 
-  void Frames(int count) { test.Step(count, kFrame); }
-  void Seconds(float seconds) { Frames(static_cast<int>(seconds / kFrame + 0.5f)); }
+  void Frames(int count) { test.Step(count, kAdFrame); }
+  void Seconds(float seconds) { Frames(static_cast<int>(seconds / kAdFrame + 0.5f)); }
 
   static GameObject* Overlay() { return GameObject::FindInScenes(HouseAdvertNetwork::overlayName); }
   static std::string OverlayLabel() {

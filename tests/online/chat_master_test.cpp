@@ -22,7 +22,7 @@ namespace vanguard {
 namespace {
 
 using ::testing::ElementsAre;
-using State = ChatClient::State;
+using ChatState = ChatClient::State;
 
 std::string Repeat(const std::string& piece, int times) {
   std::string text;
@@ -53,7 +53,7 @@ class ChatMasterTest : public ::testing::Test {
   void Join() {
     chat().Initialize(Record());
     world.Step(3);
-    ASSERT_EQ(chat().State(), State::ConnectedToFrontEnd);
+    ASSERT_EQ(chat().State(), ChatState::ConnectedToFrontEnd);
   }
   // A line from the channel, as the service hands it over on the next frame.
   void Arrive(const std::string& sender, const std::string& line) {
@@ -93,7 +93,7 @@ TEST_F(ChatMasterTest, ConnectsUnderTheAccountIdJoinsTheChannelAndTakesItsHistor
   // The account id, never the device id: other players see this identity.
   EXPECT_EQ(chat().myNickname, "account-7,Kim,42");
   EXPECT_EQ(client().userId, "account-7,Kim,42");
-  EXPECT_EQ(chat().State(), State::Connecting);
+  EXPECT_EQ(chat().State(), ChatState::Connecting);
 
   client().AnswerConnect();
   world.Step();
@@ -118,7 +118,7 @@ TEST_F(ChatMasterTest, ADropIsLoggedAndReportedAndTheNextInitializeStartsAfresh)
   world.Step();
   EXPECT_TRUE(log.Contains("서버에 연결이 끊어졌습니다."));
   EXPECT_THAT(results, ElementsAre(true, false));
-  EXPECT_EQ(chat().State(), State::Disconnected);
+  EXPECT_EQ(chat().State(), ChatState::Disconnected);
 
   // Reconnecting from the completion itself, while the old client is raising events.
   chat().initializeTaskDone = [this](bool success) {
@@ -132,7 +132,7 @@ TEST_F(ChatMasterTest, ADropIsLoggedAndReportedAndTheNextInitializeStartsAfresh)
   ASSERT_EQ(factory.made(), 2);
   EXPECT_TRUE(received.empty());
   world.Step(3);
-  EXPECT_EQ(chat().State(), State::ConnectedToFrontEnd);
+  EXPECT_EQ(chat().State(), ChatState::ConnectedToFrontEnd);
   EXPECT_THAT(results, ElementsAre(true, false, false, true));
 }
 
@@ -142,7 +142,7 @@ TEST_F(ChatMasterTest, WithoutAChatServiceInitializeFailsOnALaterFrame) {
   EXPECT_TRUE(results.empty()) << "never inside Initialize";
   world.Step();
   EXPECT_THAT(results, ElementsAre(false));
-  EXPECT_EQ(chat().State(), State::Uninitialized);
+  EXPECT_EQ(chat().State(), ChatState::Uninitialized);
   chat().SendMessage("anyone?");  // dropped, nothing to send it with
   world.Step(3);
   EXPECT_THAT(results, ElementsAre(false));

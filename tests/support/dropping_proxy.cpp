@@ -55,7 +55,7 @@ bool SendAll(int socket, const std::string& bytes) {
   return true;
 }
 
-sockaddr_in Loopback(uint16_t port) {
+sockaddr_in LoopbackAddress(uint16_t port) {
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(port);
@@ -67,7 +67,7 @@ sockaddr_in Loopback(uint16_t port) {
 
 DroppingProxy::DroppingProxy(uint16_t server_port) : server_port_(server_port) {
   listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address = Loopback(0);
+  sockaddr_in address = LoopbackAddress(0);
   socklen_t size = sizeof address;
   if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
       ::listen(listener_, 64) != 0 ||
@@ -134,7 +134,7 @@ void DroppingProxy::Relay(int client) {
   }
   SetTimeouts(client);
   SetTimeouts(server);
-  const sockaddr_in address = Loopback(server_port_);
+  const sockaddr_in address = LoopbackAddress(server_port_);
   if (::connect(server, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
     std::string from_client;
     std::string from_server;

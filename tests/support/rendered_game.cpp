@@ -17,14 +17,6 @@
 #include "screens/play/ui_main.h"
 
 namespace vanguard {
-namespace {
-
-bool LooksLikeKey(const std::string& text) {
-  static const std::regex key("^[a-z]+(\\.[a-z0-9_]+)+$");
-  return std::regex_match(text, key);
-}
-
-}  // namespace
 
 RenderedGame::RenderedGame(const std::string& language) {
   device_.screenWidth = width;
@@ -62,6 +54,11 @@ std::vector<std::string> RenderedGame::DrawAndCheck(const std::string& pngFile) 
 
 bool RenderedGame::Drawn(const std::vector<std::string>& texts, const std::string& text) {
   return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+bool RenderedGame::LooksLikeKey(const std::string& text) {
+  static const std::regex key("^[a-z]+(\\.[a-z0-9_]+)+$");
+  return std::regex_match(text, key);
 }
 
 size_t RenderedGame::DistinctColours(std::vector<uint32_t> pixels) {

@@ -29,6 +29,8 @@ class RenderedGame final {
   static bool Drawn(const std::vector<std::string>& texts, const std::string& text);
   // How many colours a picture holds; a blank or nearly flat one holds only a few.
   static size_t DistinctColours(std::vector<uint32_t> pixels);
+  // A text key looks like "ui.tryboss" or "message.networkerror": lower case, dotted.
+  static bool LooksLikeKey(const std::string& text);
   // "<prefix>-<name>.png" when the environment variable holds a prefix, else empty: set it
   // to look at the pictures.
   static std::string PngFile(const char* variable, const std::string& name);

@@ -16,8 +16,8 @@ namespace vanguard {
 namespace {
 
 // Counts what a button hears.
-struct Recorder {
-  explicit Recorder(Button& button)
+struct ClickRecorder {
+  explicit ClickRecorder(Button& button)
       : click(button.onClick.Subscribe([this] { log += "click "; })),
         down(button.onPointerDown.Subscribe([this] { log += "down "; })),
         up(button.onPointerUp.Subscribe([this] { log += "up "; })) {}
@@ -37,8 +37,8 @@ class EventSystemTest : public WidgetTest {
   // Two overlapping buttons; "Front" is the later sibling.
   Button& back = MakeButton("Back", &canvas, At(100, 100, 200, 200));
   Button& front = MakeButton("Front", &canvas, At(150, 150, 200, 200));
-  Recorder backLog{back};
-  Recorder frontLog{front};
+  ClickRecorder backLog{back};
+  ClickRecorder frontLog{front};
   const Vector2 overlap{200, 200};
   const Vector2 backOnly{120, 120};
 };
@@ -211,7 +211,7 @@ class ScrollRoutingTest : public WidgetTest {
 
 TEST_F(ScrollRoutingTest, ADragScrollsTheListAndCancelsTheRowsClick) {
   EXPECT_FLOAT_EQ(scroll->verticalNormalizedPosition(), 1.0f);
-  Recorder row{*rows[0]};
+  ClickRecorder row{*rows[0]};
   events().PointerDown({200, 450});
   events().PointerMove({200, 455});  // under the threshold: still a press
   EXPECT_EQ(events().dragTarget(), nullptr);

@@ -37,24 +37,12 @@
 #include "screens/common/screen_openers.h"
 #include "screens/common/ui_toast_message.h"
 #include "screens/play/ui_main.h"
+#include "support/recording_audio_output.h"
 
 namespace vanguard {
 namespace {
 
 using TabType = UITreasure::TabType;
-
-// Keeps the name of every clip started.
-class RecordingAudioOutput final : public AudioOutput {
- public:
-  Voice Start(const AudioClip& clip, float /*volume*/, bool /*loop*/) override {
-    started.push_back(clip.name());
-    return static_cast<Voice>(started.size());
-  }
-  void Stop(Voice /*voice*/) override {}
-  void SetVolume(Voice /*voice*/, float /*volume*/) override {}
-
-  std::vector<std::string> started;
-};
 
 class UITreasureTest : public GameSceneTest {
  protected:

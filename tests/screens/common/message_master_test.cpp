@@ -18,14 +18,16 @@
 namespace vanguard {
 namespace {
 
-constexpr float kFrame = 0.02f;
+constexpr float kMessageFrame = 0.02f;
 
 class MessageMasterTest : public ::testing::Test {
  protected:
   MessageMasterTest() { ReviewPrompt::Register(&review); }
   ~MessageMasterTest() override { ReviewPrompt::Register(nullptr); }
 
-  void Seconds(float seconds) { world.Step(static_cast<int>(seconds / kFrame + 0.5f), kFrame); }
+  void Seconds(float seconds) {
+    world.Step(static_cast<int>(seconds / kMessageFrame + 0.5f), kMessageFrame);
+  }
 
   TestWorld world;
   RecordingReviewPrompt review;

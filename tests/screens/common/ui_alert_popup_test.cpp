@@ -15,23 +15,11 @@
 #include "engine/ui/event_system.h"
 #include "engine/ui/text.h"
 #include "screens/common/screen_layout.h"
+#include "support/recording_audio_output.h"
 #include "support/test_world.h"
 
 namespace vanguard {
 namespace {
-
-// Keeps the name of every clip started.
-class RecordingAudioOutput final : public AudioOutput {
- public:
-  Voice Start(const AudioClip& clip, float /*volume*/, bool /*loop*/) override {
-    started.push_back(clip.name());
-    return static_cast<Voice>(started.size());
-  }
-  void Stop(Voice /*voice*/) override {}
-  void SetVolume(Voice /*voice*/, float /*volume*/) override {}
-
-  std::vector<std::string> started;
-};
 
 class UIAlertPopupTest : public ::testing::Test {
  protected:

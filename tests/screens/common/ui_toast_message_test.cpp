@@ -16,11 +16,11 @@
 namespace vanguard {
 namespace {
 
-constexpr float kFrame = 0.02f;  // 50 frames a second: every toast time is a whole frame count
+constexpr float kToastFrame = 0.02f;  // 50 frames a second: every toast time is a whole frame count
 
 class UIToastMessageTest : public ::testing::Test {
  protected:
-  void Frames(int count) { world.Step(count, kFrame); }
+  void Frames(int count) { world.Step(count, kToastFrame); }
   static Vector2 Position(GameObject* object) {
     return object->rectTransform()->anchoredPosition();
   }

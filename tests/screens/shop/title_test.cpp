@@ -49,7 +49,7 @@ namespace {
 
 // A backend that keeps every request and answers them, in order, on Service() with the
 // answers queued for that operation (success with an empty dictionary when none is).
-class ScriptedBackend final : public BackendClient {
+class ScriptedTitleBackend final : public BackendClient {
  public:
   struct Answer {
     std::string state{successState};
@@ -138,7 +138,7 @@ class ScriptedBackend final : public BackendClient {
   std::vector<std::pair<std::string, Completion>> pending_;
 };
 
-ScriptedBackend::Answer Failure(std::string message) {
+ScriptedTitleBackend::Answer Failure(std::string message) {
   return {"bad_request", std::move(message), nlohmann::json::object()};
 }
 
@@ -147,7 +147,7 @@ class UILogoTest : public ::testing::Test {
   UILogoTest() {
     Platform::SetDevice(&device);
     ServerMaster::SetClientFactory([this] {
-      auto client = std::make_unique<ScriptedBackend>();
+      auto client = std::make_unique<ScriptedTitleBackend>();
       backend = client.get();
       return client;
     });
@@ -178,7 +178,7 @@ class UILogoTest : public ::testing::Test {
   TestDevice device;
   RecordingLocalNotifications notifications;
   std::unique_ptr<TestWorld> test = std::make_unique<TestWorld>();
-  ScriptedBackend* backend = nullptr;
+  ScriptedTitleBackend* backend = nullptr;
   int gameBuilds = 0;
 };
 
@@ -355,7 +355,7 @@ class UISettingPopupTest : public ::testing::Test {
   }
 
   UISettingPopup& Build() {
-    auto client = std::make_unique<ScriptedBackend>();
+    auto client = std::make_unique<ScriptedTitleBackend>();
     backend = client.get();
     ServerMaster::Instance().Initialize(std::move(client));
     Canvas& canvas = ScreenLayout::CreateCanvas("Main", 10);
@@ -398,7 +398,7 @@ class UISettingPopupTest : public ::testing::Test {
 
   TestDevice device;
   std::unique_ptr<TestWorld> test = std::make_unique<TestWorld>();
-  ScriptedBackend* backend = nullptr;
+  ScriptedTitleBackend* backend = nullptr;
   UISettingPopup* popup = nullptr;
 };
 

@@ -30,7 +30,7 @@
 namespace vanguard {
 namespace {
 
-using State = ChatClient::State;
+using ChatState = ChatClient::State;
 
 // The popup on the real main screen, which connects the chat (here a recording client)
 // when it is created. The player is "Me", account "account-1", on device "device-1".
@@ -46,7 +46,7 @@ class UIChatTest : public GameSceneTest {
     server.nickname = "Me";
     StartGame();
     ASSERT_NE(UIMain::Instance()->chat, nullptr);
-    ASSERT_EQ(ChatMaster::Instance().State(), State::ConnectedToFrontEnd);
+    ASSERT_EQ(ChatMaster::Instance().State(), ChatState::ConnectedToFrontEnd);
   }
 
   UIChat& popup() { return *UIMain::Instance()->chat; }
@@ -232,7 +232,7 @@ TEST_F(UIChatTest, OpeningAfterADropReconnectsAndSendsOnlyOnceJoined) {
   chat.options().autoAnswer = false;
   client().Drop();
   test().Step();
-  ASSERT_EQ(ChatMaster::Instance().State(), State::Disconnected);
+  ASSERT_EQ(ChatMaster::Instance().State(), ChatState::Disconnected);
 
   Open();
   ASSERT_EQ(chat.made(), 2);
@@ -292,7 +292,7 @@ TEST_F(UIChatTest, OpenedWhileConnectingSendsOnceJoined) {
   test().Step();
   ChatMaster::Instance().Initialize();  // as a second start would
   Open();
-  ASSERT_EQ(ChatMaster::Instance().State(), State::Connecting);
+  ASSERT_EQ(ChatMaster::Instance().State(), ChatState::Connecting);
   EXPECT_EQ(chat.made(), 2) << "a connection on its way is not started again";
   EXPECT_FALSE(CanSend());
   client().AnswerConnect();
@@ -309,7 +309,7 @@ TEST_F(UIChatTest, WithoutAChatServiceThePopupOpensAndCannotSend) {
   test().Step(3);
   EXPECT_TRUE(Shown());
   EXPECT_FALSE(CanSend());
-  EXPECT_EQ(ChatMaster::Instance().State(), State::Uninitialized);
+  EXPECT_EQ(ChatMaster::Instance().State(), ChatState::Uninitialized);
 }
 
 TEST_F(UIChatTest, BackKeyAndCloseButtonHideIt) {

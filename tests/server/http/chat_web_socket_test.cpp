@@ -30,6 +30,7 @@
 #include "server/http/http_server.h"
 #include "server/storage/sqlite_backend_storage.h"
 #include "support/child_program.h"
+#include "support/loopback_endpoint.h"
 #include "support/raw_chat.h"
 #include "support/recording_chat_listener.h"
 #include "support/server_program.h"
@@ -53,10 +54,6 @@ using namespace std::chrono_literals;
 const std::string kChannel(ChatService::channelName);
 const std::string kAppId(ChatService::defaultAppId);
 
-HttpEndpoint Loopback(uint16_t port) {
-  return *HttpEndpoint::Parse("http://127.0.0.1:" + std::to_string(port));
-}
-
 struct Player {
   std::string token;
   std::string openId;
@@ -77,7 +74,8 @@ json LoginBody(const std::string& device, const std::string& nickname) {
 struct GameChat {
   GameChat(uint16_t port, std::string token,
            WebSocketChatClient::Timeouts timeouts = WebSocketChatClient::Timeouts{})
-      : client(std::make_unique<WebSocketChatClient>(Loopback(port), std::move(token), timeouts)) {
+      : client(std::make_unique<WebSocketChatClient>(LoopbackEndpoint(port), std::move(token),
+                                                     timeouts)) {
     events.Attach(*client);
   }
 
@@ -103,7 +101,7 @@ TEST(ChatWebSocketProgramTest, TwoGamesChatUnderTheServersSendersAndALaterOneGet
   ServerProgram server(folder.Path());
   const uint16_t port = server.Start();
   ASSERT_NE(port, 0);
-  backend::HttpBackendClient http(Loopback(port));
+  backend::HttpBackendClient http(LoopbackEndpoint(port));
   const Player ana = FromLogin(http.Call("/login", LoginBody("ana-device", "Ana"), ""), "Ana");
   const Player ben = FromLogin(http.Call("/login", LoginBody("ben-device", "Ben"), ""), "Ben");
 
@@ -190,7 +188,7 @@ TEST(ChatWebSocketProgramTest, AMemberThatStopsReadingCostsAtMostItsQueueInBytes
   // One publisher floods, so its lines go unmetered here; the metering is tested below.
   const uint16_t port = server.Start({"--chat-burst", "0"});
   ASSERT_NE(port, 0);
-  backend::HttpBackendClient http(Loopback(port));
+  backend::HttpBackendClient http(LoopbackEndpoint(port));
   const Player ana = FromLogin(http.Call("/login", LoginBody("ana-device", "Ana"), ""), "Ana");
   const Player ben = FromLogin(http.Call("/login", LoginBody("ben-device", "Ben"), ""), "Ben");
 
@@ -260,7 +258,7 @@ TEST(ChatWebSocketProgramTest, WhileAnotherProgramHoldsTheDatabaseTimeAndChatGoO
   ServerProgram server(folder.Path());
   const uint16_t port = server.Start();
   ASSERT_NE(port, 0);
-  backend::HttpBackendClient http(Loopback(port));
+  backend::HttpBackendClient http(LoopbackEndpoint(port));
   const Player ana = FromLogin(http.Call("/login", LoginBody("ana-device", "Ana"), ""), "Ana");
   RawChat chat(port, ana.token);
   ASSERT_TRUE(chat.Join(ana.Identity()));
@@ -442,7 +440,7 @@ TEST_F(ChatWebSocketTest, GarbageAndOversizedFramesGetAnErrorOrACloseAndServingG
 
   RawChat next(port, ana.token);
   ASSERT_TRUE(next.Join(ana.Identity()));
-  backend::HttpBackendClient http(Loopback(port));
+  backend::HttpBackendClient http(LoopbackEndpoint(port));
   EXPECT_EQ(http.Call("/time", json::object(), ana.token).status, 200);
   EXPECT_NE(Log().find("(frame too large)"), std::string::npos);
 }
@@ -551,7 +549,7 @@ TEST_F(ChatWebSocketTest, EveryWayTheServerFailsBecomesADisconnectionAndNothingH
   GameChat mute(silentPort, ana.token, quick);
   EXPECT_FALSE(mute.Join(ana.Identity()));
   EXPECT_EQ(mute.events.disconnected, 1);
-  auto abandoned = std::make_unique<WebSocketChatClient>(Loopback(silentPort), ana.token);
+  auto abandoned = std::make_unique<WebSocketChatClient>(LoopbackEndpoint(silentPort), ana.token);
   abandoned->Connect(kAppId, "1.0", ana.Identity());
   std::this_thread::sleep_for(50ms);
   const auto before = std::chrono::steady_clock::now();
@@ -625,7 +623,7 @@ class ChatRulesProgramTest : public ::testing::Test {
  protected:
   uint16_t Start(const std::vector<std::string>& flags) {
     const uint16_t port = server_.Start(flags);
-    http_ = std::make_unique<backend::HttpBackendClient>(Loopback(port));
+    http_ = std::make_unique<backend::HttpBackendClient>(LoopbackEndpoint(port));
     return port;
   }
   Player Login(const std::string& device, const std::string& nickname) {

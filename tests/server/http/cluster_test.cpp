@@ -38,7 +38,7 @@ using namespace std::chrono_literals;
 
 constexpr size_t kNodes = 3;
 
-struct Player {
+struct ClusterPlayer {
   std::string token;
   std::string openId;
   std::string nickname;
@@ -68,7 +68,7 @@ class ClusterTest : public ::testing::Test {
     }
   }
 
-  Player Login(size_t node, const std::string& device) {
+  ClusterPlayer Login(size_t node, const std::string& device) {
     const std::string nickname = "P" + device;
     const BackendReply reply =
         ClientOf(ports_[node])
@@ -107,7 +107,7 @@ std::vector<std::string> ReadLines(RawChat& chat, size_t count) {
 
 TEST_F(SharedDatabaseClusterTest, ChatLinesThroughAnyNodeReachEveryMemberInOneOrder) {
   // Two members on each node; each says three lines at once with the others.
-  std::vector<Player> players;
+  std::vector<ClusterPlayer> players;
   std::vector<std::unique_ptr<RawChat>> chats;
   for (size_t i = 0; i < 2 * kNodes; ++i) {
     players.push_back(Login(i % kNodes, "chat-" + std::to_string(i)));
@@ -144,7 +144,7 @@ TEST_F(SharedDatabaseClusterTest, ChatLinesThroughAnyNodeReachEveryMemberInOneOr
   for (const std::string& line : order) {
     const std::string sender = line.substr(0, line.find('|'));
     const std::string index = line.substr(line.rfind(' ') + 1);
-    const Player& player = players[std::stoul(index)];
+    const ClusterPlayer& player = players[std::stoul(index)];
     EXPECT_EQ(sender, player.Identity());
     EXPECT_EQ(line, sender + "|line " + std::to_string(next[index]++) + " of " + index);
   }
@@ -170,7 +170,7 @@ TEST_F(SharedDatabaseClusterTest, ACouponRacedThroughEveryNodeIsRedeemedExactlyI
                        "--uses", std::to_string(kUses)}),
             0)
       << admin.output();
-  std::vector<Player> players;
+  std::vector<ClusterPlayer> players;
   for (size_t i = 0; i < kPlayers; ++i)
     players.push_back(Login(i % kNodes, "racer-" + std::to_string(i)));
   // Each player tries twice at once, through two different nodes.
@@ -204,7 +204,7 @@ TEST_F(SharedDatabaseClusterTest, ACouponRacedThroughEveryNodeIsRedeemedExactlyI
 // serves any session.
 class Writers {
  public:
-  Writers(const std::array<uint16_t, kNodes>& ports, const std::vector<Player>& players)
+  Writers(const std::array<uint16_t, kNodes>& ports, const std::vector<ClusterPlayer>& players)
       : ports_(ports),
         players_(players),
         acknowledged_(players.size(), 0),
@@ -262,7 +262,7 @@ class Writers {
   }
 
   std::array<uint16_t, kNodes> ports_;
-  const std::vector<Player>& players_;
+  const std::vector<ClusterPlayer>& players_;
   std::vector<int64_t> acknowledged_;
   std::vector<int64_t> attempted_;
   std::atomic<bool> stopping_{false};
@@ -274,7 +274,7 @@ class Writers {
 
 // Every acknowledged save is there: each key holds its last acknowledged number, or one
 // that was sent after it (a save whose answer was lost may have been done).
-void ExpectEveryAcknowledgedWriteKept(uint16_t port, const std::vector<Player>& players,
+void ExpectEveryAcknowledgedWriteKept(uint16_t port, const std::vector<ClusterPlayer>& players,
                                       const Writers& writers) {
   auto client = ClientOf(port);
   for (size_t i = 0; i < players.size(); ++i) {
@@ -287,7 +287,7 @@ void ExpectEveryAcknowledgedWriteKept(uint16_t port, const std::vector<Player>& 
 }
 
 TEST_F(SharedDatabaseClusterTest, ANodeKilledUnderLoadLosesNoAcknowledgedWrite) {
-  std::vector<Player> players;
+  std::vector<ClusterPlayer> players;
   for (size_t i = 0; i < 12; ++i)
     players.push_back(Login(i % kNodes, "writer-" + std::to_string(i)));
   Writers writers(ports_, players);
@@ -315,7 +315,7 @@ TEST_F(ClusterTest, TheDatabaseStoppedUnderLoadMeans503sThenFullServiceAndNoLost
   PostgresTestCluster cluster(PostgresTestCluster::NewFolder());
   if (!cluster.available()) GTEST_SKIP() << cluster.why_not();
   ASSERT_NO_FATAL_FAILURE(StartNodes(cluster.uri()));
-  std::vector<Player> players;
+  std::vector<ClusterPlayer> players;
   for (size_t i = 0; i < 9; ++i)
     players.push_back(Login(i % kNodes, "writer-" + std::to_string(i)));
   // A chat member on each node, through the outage.

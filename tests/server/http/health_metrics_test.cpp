@@ -20,6 +20,7 @@
 #include "net/web_socket_chat_client.h"
 #include "server/core/chat_service.h"
 #include "server/http/http_backend_client.h"
+#include "support/loopback_endpoint.h"
 #include "support/recording_chat_listener.h"
 #include "support/server_program.h"
 #include "support/test_world.h"
@@ -34,10 +35,6 @@ namespace http = beast::http;
 using tcp = asio::ip::tcp;
 using nlohmann::json;
 using namespace std::chrono_literals;
-
-backend::HttpEndpoint Loopback(uint16_t port) {
-  return *backend::HttpEndpoint::Parse("http://127.0.0.1:" + std::to_string(port));
-}
 
 // One request as a monitoring probe sends it, on a connection of its own.
 http::response<http::string_body> Probe(uint16_t port, std::string_view target,
@@ -98,7 +95,7 @@ TEST_F(HealthMetricsTest, HealthSaysTheServerAndItsStorageServeWithoutASession) 
 }
 
 TEST_F(HealthMetricsTest, RequestsAreCountedByRouteAndStatusAndTimed) {
-  backend::HttpBackendClient client(Loopback(port_));
+  backend::HttpBackendClient client(LoopbackEndpoint(port_));
   const backend::BackendReply login = client.Call(
       "/login", {{"device_id", "ana-device"}, {"nickname", "Ana"}, {"language", "English"}}, "");
   ASSERT_EQ(login.status, 200);
@@ -126,12 +123,12 @@ TEST_F(HealthMetricsTest, RequestsAreCountedByRouteAndStatusAndTimed) {
 }
 
 TEST_F(HealthMetricsTest, ChatMembersAndConnectionsFollowTheGamesThatJoinAndLeave) {
-  backend::HttpBackendClient client(Loopback(port_));
+  backend::HttpBackendClient client(LoopbackEndpoint(port_));
   const backend::BackendReply login = client.Call(
       "/login", {{"device_id", "ana-device"}, {"nickname", "Ana"}, {"language", "English"}}, "");
   ASSERT_EQ(login.status, 200);
   {
-    WebSocketChatClient chat(Loopback(port_), login.body.value("token", ""));
+    WebSocketChatClient chat(LoopbackEndpoint(port_), login.body.value("token", ""));
     RecordingChatListener events;
     events.Attach(chat);
     chat.Connect(std::string(backend::ChatService::defaultAppId), "1.0",

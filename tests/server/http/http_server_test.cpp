@@ -30,6 +30,7 @@
 #include "server/http/http_backend_client.h"
 #include "server/http/http_server.h"
 #include "server/storage/sqlite_backend_storage.h"
+#include "support/loopback_endpoint.h"
 #include "support/server_program.h"
 
 namespace vanguard::backend {
@@ -112,10 +113,6 @@ json LoginBody(const std::string& device, const std::string& nickname) {
   return {{"device_id", device}, {"nickname", nickname}, {"language", "English"}};
 }
 
-HttpEndpoint Loopback(uint16_t port) {
-  return *HttpEndpoint::Parse("http://127.0.0.1:" + std::to_string(port));
-}
-
 // ---- the program -------------------------------------------------------------------
 
 class ServerProgramTest : public ::testing::Test {
@@ -125,7 +122,7 @@ class ServerProgramTest : public ::testing::Test {
     server_ = std::make_unique<ServerProgram>(dir_);
     port_ = server_->Start({"--ranking-table", "total"});
     ASSERT_NE(port_, 0);
-    client_ = std::make_unique<HttpBackendClient>(Loopback(port_));
+    client_ = std::make_unique<HttpBackendClient>(LoopbackEndpoint(port_));
   }
   void TearDown() override {
     client_.reset();
@@ -294,7 +291,7 @@ TEST_F(ServerProgramTest, SigtermAndSigintEndItWithStatusZero) {
   ServerProgram second(dir_);
   const uint16_t port = second.Start();
   ASSERT_NE(port, 0);
-  HttpBackendClient client(Loopback(port));
+  HttpBackendClient client(LoopbackEndpoint(port));
   EXPECT_EQ(client.Call("/login", LoginBody("device-1", "Player"), "").status, 200);
   EXPECT_EQ(second.Signal(SIGINT), 0) << second.output();
 }
@@ -408,7 +405,7 @@ TEST(ServerDatabaseTest, OnlyInitCreatesADatabaseAndAnythingElseIsRefusedUntouch
     const uint16_t port = server.Start();
     ASSERT_NE(port, 0);
     const BackendReply login =
-        HttpBackendClient(Loopback(port)).Call("/login", LoginBody("device-1", "Ari"), "");
+        HttpBackendClient(LoopbackEndpoint(port)).Call("/login", LoginBody("device-1", "Ari"), "");
     ASSERT_EQ(login.status, 200) << login.body;
     open_id = login.body["open_id"];
     EXPECT_EQ(server.Signal(SIGTERM), 0);
@@ -420,7 +417,7 @@ TEST(ServerDatabaseTest, OnlyInitCreatesADatabaseAndAnythingElseIsRefusedUntouch
   const uint16_t port = server.Start();
   ASSERT_NE(port, 0);
   const BackendReply again =
-      HttpBackendClient(Loopback(port)).Call("/login", LoginBody("device-1", "Ari"), "");
+      HttpBackendClient(LoopbackEndpoint(port)).Call("/login", LoginBody("device-1", "Ari"), "");
   EXPECT_EQ(again.body.value("open_id", ""), open_id) << again.body;
   server.Signal(SIGTERM);
   fs::remove_all(dir);
@@ -452,7 +449,7 @@ TEST(ServerDatabaseTest, ADatabaseGoneFromUnderTheServerRefusesWritesAndSaysSoLo
     ServerProgram server(dir);
     const uint16_t port = server.Start();
     ASSERT_NE(port, 0);
-    HttpBackendClient client(Loopback(port));
+    HttpBackendClient client(LoopbackEndpoint(port));
     const BackendReply login = client.Call("/login", LoginBody("device-1", "Ari"), "");
     ASSERT_EQ(login.status, 200) << login.body;
     const std::string token = login.body["token"];
@@ -714,7 +711,7 @@ TEST_F(HttpServerTest, IdleAndStalledConnectionsAreClosed) {
 
 TEST_F(HttpServerTest, ClientReconnectsWhenTheServerClosedItsIdleConnection) {
   const uint16_t port = Serve(100ms);
-  HttpBackendClient client(Loopback(port));
+  HttpBackendClient client(LoopbackEndpoint(port));
   const BackendReply login = client.Call("/login", LoginBody("device-1", "Ari"), "");
   ASSERT_EQ(login.status, 200);
   std::this_thread::sleep_for(400ms);
@@ -725,7 +722,7 @@ TEST_F(HttpServerTest, ClientReconnectsWhenTheServerClosedItsIdleConnection) {
 
 TEST_F(HttpServerTest, LogHasOneLinePerRequestWithoutTokensOrBodies) {
   const uint16_t port = Serve(30s);
-  HttpBackendClient client(Loopback(port));
+  HttpBackendClient client(LoopbackEndpoint(port));
   const BackendReply login = client.Call("/login", LoginBody("secret-device", "Ari"), "");
   const std::string token = login.body.value("token", "");
   client.Call("/storage/save", {{"key", "k"}, {"value", "private words"}}, token);
@@ -747,7 +744,7 @@ TEST_F(HttpServerTest, ManyClientsAtOnceAllGetTheirAnswers) {
   std::atomic<int> answered{0};
   for (int i = 0; i < 8; ++i) {
     players.emplace_back([&, i] {
-      HttpBackendClient client(Loopback(port));
+      HttpBackendClient client(LoopbackEndpoint(port));
       const BackendReply login =
           client.Call("/login", LoginBody("device-" + std::to_string(i), "P"), "");
       const std::string token = login.body.value("token", "");
@@ -759,7 +756,7 @@ TEST_F(HttpServerTest, ManyClientsAtOnceAllGetTheirAnswers) {
   }
   for (std::thread& player : players) player.join();
   EXPECT_EQ(answered, 160);
-  HttpBackendClient client(Loopback(port));
+  HttpBackendClient client(LoopbackEndpoint(port));
   const std::string token = client.Call("/login", LoginBody("device-0", "P"), "").body["token"];
   const BackendReply list = client.Call("/ranking/list", {{"table", "t"}, {"count", 3}}, token);
   ASSERT_EQ(list.body["list"].size(), 3u);
@@ -774,7 +771,7 @@ TEST(HttpBackendClientTest, ClosedPortFailsFastAsAReply) {
     tcp::acceptor probe(ioc, {asio::ip::make_address("127.0.0.1"), 0});
     port = probe.local_endpoint().port();
   }
-  HttpBackendClient client(Loopback(port), {2s, 2s});
+  HttpBackendClient client(LoopbackEndpoint(port), {2s, 2s});
   const auto started = std::chrono::steady_clock::now();
   const BackendReply reply = client.Call("/login", LoginBody("d", "P"), "");
   EXPECT_EQ(reply.status, 0);
@@ -787,7 +784,7 @@ TEST(HttpBackendClientTest, AServerThatNeverAnswersTimesOut) {
   // Accepts connections (the kernel does, from the backlog) but never reads or writes.
   asio::io_context ioc;
   tcp::acceptor silent(ioc, {asio::ip::make_address("127.0.0.1"), 0});
-  HttpBackendClient client(Loopback(silent.local_endpoint().port()), {1s, 300ms});
+  HttpBackendClient client(LoopbackEndpoint(silent.local_endpoint().port()), {1s, 300ms});
   const auto started = std::chrono::steady_clock::now();
   const BackendReply reply = client.Call("/time", json::object(), "t");
   EXPECT_EQ(reply.status, 0);

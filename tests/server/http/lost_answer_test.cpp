@@ -11,6 +11,7 @@
 
 #include "server/http/http_backend_client.h"
 #include "support/dropping_proxy.h"
+#include "support/loopback_endpoint.h"
 #include "support/server_program.h"
 #include "support/test_world.h"
 
@@ -19,11 +20,7 @@ namespace {
 
 using nlohmann::json;
 
-HttpEndpoint Loopback(uint16_t port) {
-  return *HttpEndpoint::Parse("http://127.0.0.1:" + std::to_string(port));
-}
-
-struct Account {
+struct LoggedInAccount {
   std::string token;
   std::string open_id;
 };
@@ -34,10 +31,10 @@ class LostAnswerTest : public ::testing::Test {
     port_ = server_.Start();
     ASSERT_NE(port_, 0);
     proxy_ = std::make_unique<DroppingProxy>(port_);
-    direct_ = std::make_unique<HttpBackendClient>(Loopback(port_));
+    direct_ = std::make_unique<HttpBackendClient>(LoopbackEndpoint(port_));
   }
 
-  Account Login(const std::string& device) {
+  LoggedInAccount Login(const std::string& device) {
     const BackendReply reply = direct_->Call(
         "/login", {{"device_id", device}, {"nickname", "Player"}, {"language", "English"}}, "");
     EXPECT_EQ(reply.status, 200) << reply.body;
@@ -56,7 +53,7 @@ class LostAnswerTest : public ::testing::Test {
   // Through the proxy, on a connection of its own: the client has no reason to think the
   // request never arrived, so it does not send it again by itself.
   BackendReply ThroughProxy(const std::string& route, const json& body, const std::string& token) {
-    HttpBackendClient client(Loopback(proxy_->port()));
+    HttpBackendClient client(LoopbackEndpoint(proxy_->port()));
     return client.Call(route, body, token);
   }
 
@@ -68,7 +65,7 @@ class LostAnswerTest : public ::testing::Test {
 };
 
 TEST_F(LostAnswerTest, ARetryWithTheSameRequestIdGetsTheFirstSuccessAndNothingMore) {
-  const Account ana = Login("ana-device");
+  const LoggedInAccount ana = Login("ana-device");
   Admin({"coupon", "add", "WELCOME", "gem", "100", "--uses", "2"});
   const std::string sent =
       Admin({"mail", "send", "--to", ana.open_id, "Thanks", "gold", "5000", "--expires-in", "600"});
@@ -118,8 +115,8 @@ TEST_F(LostAnswerTest, ARetryWithTheSameRequestIdGetsTheFirstSuccessAndNothingMo
   }
 
   // The retries took no use of the coupon: one more account may still redeem it, then no one.
-  const Account ben = Login("ben-device");
-  const Account cy = Login("cy-device");
+  const LoggedInAccount ben = Login("ben-device");
+  const LoggedInAccount cy = Login("cy-device");
   EXPECT_EQ(
       direct_->Call("/coupon/use", {{"code", "WELCOME"}, {"request_id", "b"}}, ben.token).status,
       200);
@@ -132,8 +129,8 @@ TEST_F(LostAnswerTest, ARetryWithTheSameRequestIdGetsTheFirstSuccessAndNothingMo
 }
 
 TEST_F(LostAnswerTest, RequestIdsAreAccountsOwnAndMustBeCodes) {
-  const Account ana = Login("ana-device");
-  const Account ben = Login("ben-device");
+  const LoggedInAccount ana = Login("ana-device");
+  const LoggedInAccount ben = Login("ben-device");
   Admin({"coupon", "add", "SPRING", "gold", "7"});
   const json body = {{"code", "SPRING"}, {"request_id", "same-id"}};
   EXPECT_EQ(direct_->Call("/coupon/use", body, ana.token).status, 200);

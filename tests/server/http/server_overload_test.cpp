@@ -24,6 +24,7 @@
 #include <nlohmann/json.hpp>
 
 #include "server/http/http_backend_client.h"
+#include "support/loopback_endpoint.h"
 #include "support/server_program.h"
 #include "support/test_world.h"
 
@@ -46,10 +47,6 @@ constexpr std::chrono::duration<double> kIdleCpuBound = 1s;
 constexpr std::chrono::duration<double> kIdleCpuBound = 0.4s;
 #endif
 
-HttpEndpoint Loopback(uint16_t port) {
-  return *HttpEndpoint::Parse("http://127.0.0.1:" + std::to_string(port));
-}
-
 json LoginBody(const std::string& device) {
   return {{"device_id", device}, {"nickname", "Player"}, {"language", "English"}};
 }
@@ -57,7 +54,7 @@ json LoginBody(const std::string& device) {
 // What a player does on a visit: logs in and asks the time, each answered in a few seconds
 // at most (a client that waits longer has given up).
 void ExpectServed(uint16_t port, const std::string& device, const std::string& context) {
-  HttpBackendClient client(Loopback(port), {3s, 3s});
+  HttpBackendClient client(LoopbackEndpoint(port), {3s, 3s});
   const BackendReply login = client.Call("/login", LoginBody(device), "");
   ASSERT_EQ(login.status, 200) << context << ": " << login.body;
   const BackendReply time = client.Call("/time", json::object(), login.body.value("token", ""));
@@ -182,7 +179,7 @@ TEST(ServerOverloadTest, ALogReaderThatStallsOrGoesAwayNeitherBlocksNorKillsTheS
     ASSERT_NE(port, 0);
 
     // Far more request lines than the pipe holds, none of them read.
-    HttpBackendClient client(Loopback(port), {3s, 3s});
+    HttpBackendClient client(LoopbackEndpoint(port), {3s, 3s});
     const std::string token =
         client.Call("/login", LoginBody("device-1"), "").body.value("token", "");
     for (int i = 0; i < 600; ++i) {
@@ -223,7 +220,7 @@ TEST(ServerOverloadTest, OnlyALoneChunkedTransferCodingIsServed) {
   ServerProgram server(folder.Path());
   const uint16_t port = server.Start();
   ASSERT_NE(port, 0);
-  HttpBackendClient client(Loopback(port));
+  HttpBackendClient client(LoopbackEndpoint(port));
   const std::string token =
       client.Call("/login", LoginBody("device-1"), "").body.value("token", "");
   const std::string head = "POST /time HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " +

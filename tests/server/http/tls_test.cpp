@@ -24,7 +24,7 @@ using backend::HttpBackendClient;
 using backend::HttpEndpoint;
 using nlohmann::json;
 
-const json kLogin = {{"device_id", "tls-device"}, {"nickname", "Ana"}, {"language", "English"}};
+const json kTlsLogin = {{"device_id", "tls-device"}, {"nickname", "Ana"}, {"language", "English"}};
 
 HttpEndpoint Https(const std::string& host, uint16_t port, const std::filesystem::path& ca = {}) {
   HttpEndpoint endpoint = *HttpEndpoint::Parse("https://" + host + ":" + std::to_string(port));
@@ -51,7 +51,7 @@ TEST_F(TlsProgramTest, AClientThatTrustsTheAuthorityLogsInAndIsServedOverHttps) 
   EXPECT_TRUE(server_.OutputShows("speaking TLS")) << server_.output();
 
   HttpBackendClient client(Https("localhost", port, certificates_.authority()));
-  const BackendReply login = client.Call("/login", kLogin, "");
+  const BackendReply login = client.Call("/login", kTlsLogin, "");
   ASSERT_EQ(login.status, 200) << login.body;
   const BackendReply time = client.Call("/time", json::object(), login.body.value("token", ""));
   EXPECT_EQ(time.status, 200) << time.body;
@@ -59,7 +59,7 @@ TEST_F(TlsProgramTest, AClientThatTrustsTheAuthorityLogsInAndIsServedOverHttps) 
   // Nothing is answered in the clear on a TLS port.
   HttpBackendClient plain(*HttpEndpoint::Parse("http://localhost:" + std::to_string(port)),
                           {std::chrono::seconds(2), std::chrono::seconds(2)});
-  EXPECT_EQ(plain.Call("/login", kLogin, "").status, 0);
+  EXPECT_EQ(plain.Call("/login", kTlsLogin, "").status, 0);
 }
 
 TEST_F(TlsProgramTest, AServerThatCannotProveItIsTheOneAskedForIsRefusedBeforeAnythingIsSent) {
@@ -84,7 +84,7 @@ TEST_F(TlsProgramTest, AServerThatCannotProveItIsTheOneAskedForIsRefusedBeforeAn
   };
   for (const auto& c : cases) {
     HttpBackendClient client(c.endpoint);
-    const BackendReply reply = client.Call("/login", kLogin, "");
+    const BackendReply reply = client.Call("/login", kTlsLogin, "");
     EXPECT_EQ(reply.status, 0) << c.what;
     EXPECT_NE(reply.body.value("error", "").find("certificate verify failed"), std::string::npos)
         << c.what << ": " << reply.body;

@@ -23,10 +23,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-enum class Engine { kInProcess, kPostgres };
+enum class ChatEngine { kInProcess, kPostgres };
 
-std::string EngineName(const ::testing::TestParamInfo<Engine>& info) {
-  return info.param == Engine::kInProcess ? "InProcess" : "Postgres";
+std::string ChatEngineName(const ::testing::TestParamInfo<ChatEngine>& info) {
+  return info.param == ChatEngine::kInProcess ? "InProcess" : "Postgres";
 }
 
 // One node's view: what its feed was handed, and its copy of the kept history.
@@ -86,10 +86,10 @@ class Node {
   int restarts_ = 0;
 };
 
-class ChatStorageTest : public ::testing::TestWithParam<Engine> {
+class ChatStorageTest : public ::testing::TestWithParam<ChatEngine> {
  protected:
   void SetUp() override {
-    if (GetParam() == Engine::kPostgres) {
+    if (GetParam() == ChatEngine::kPostgres) {
       database_ = std::make_unique<PostgresTestDatabase>();
       if (!database_->available()) GTEST_SKIP() << database_->why_not();
     }
@@ -98,7 +98,7 @@ class ChatStorageTest : public ::testing::TestWithParam<Engine> {
   // A node over the test's storage: for PostgreSQL a node of its own over the one database,
   // in-process the one storage there is (made on the first call).
   std::unique_ptr<Node> NewNode(const ChatAllowance& allowance) {
-    if (GetParam() == Engine::kInProcess) {
+    if (GetParam() == ChatEngine::kInProcess) {
       return std::make_unique<Node>(std::make_unique<InProcessChatStorage>(allowance));
     }
     PgConnection::Settings settings;
@@ -106,13 +106,14 @@ class ChatStorageTest : public ::testing::TestWithParam<Engine> {
     return std::make_unique<Node>(std::make_unique<PostgresChatStorage>(settings, allowance));
   }
   // As many nodes as the engine can have over one channel.
-  size_t NodeCount() const { return GetParam() == Engine::kInProcess ? 1 : 3; }
+  size_t NodeCount() const { return GetParam() == ChatEngine::kInProcess ? 1 : 3; }
 
   std::unique_ptr<PostgresTestDatabase> database_;
 };
 
 INSTANTIATE_TEST_SUITE_P(Engines, ChatStorageTest,
-                         ::testing::Values(Engine::kInProcess, Engine::kPostgres), EngineName);
+                         ::testing::Values(ChatEngine::kInProcess, ChatEngine::kPostgres),
+                         ChatEngineName);
 
 TEST_P(ChatStorageTest, LinesFromEveryNodeReachEveryNodeInOneOrderWithoutGaps) {
   std::vector<std::unique_ptr<Node>> nodes;
@@ -166,7 +167,7 @@ TEST_P(ChatStorageTest, EveryNodeKeepsTheSameHistoryAndEachAccountOnlyItsShare) 
   const std::vector<std::string> expected{"ana 0", "ana 1", "ben 77", "ben 78", "ben 79"};
   EXPECT_EQ(node->History(), expected);
 
-  if (GetParam() == Engine::kInProcess) return;
+  if (GetParam() == ChatEngine::kInProcess) return;
   // Another node, which has no share, pushes the oldest out once 50 are kept; every node
   // holds the same history, the one that opens later too.
   auto plain = NewNode({});
@@ -203,7 +204,7 @@ TEST_P(ChatStorageTest, AnAccountsAllowanceHoldsWhicheverNodeItsLinesComeThrough
 }
 
 TEST_P(ChatStorageTest, ANodeThatLosesTheDatabaseCatchesUpWithoutGapOrRepeat) {
-  if (GetParam() != Engine::kPostgres) GTEST_SKIP() << "only a shared database can be lost";
+  if (GetParam() != ChatEngine::kPostgres) GTEST_SKIP() << "only a shared database can be lost";
   auto listening = NewNode({});
   auto sending = NewNode({});
   ASSERT_EQ(sending->storage().Append("ana", "ana,Ana,1", "before"), ChatAppendOutcome::kAppended);
