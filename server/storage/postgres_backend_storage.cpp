@@ -12,9 +12,9 @@
 namespace vanguard::backend {
 namespace {
 
-constexpr int kSchemaVersion = 2;
+constexpr int kPostgresSchemaVersion = 2;
 // As in the SQLite engine: a retry comes within seconds of the request it repeats.
-constexpr int64_t kRequestOutcomeSeconds = 24 * 3600;
+constexpr int64_t kPostgresOutcomeSeconds = 24 * 3600;
 // Runs of one operation that the server undid for a conflict, before it is answered busy.
 constexpr int kMostAttempts = 8;
 
@@ -26,7 +26,7 @@ constexpr int kMostAttempts = 8;
 // once seldom wait for the same row; a rank sums at most one row per shard for each
 // distinct score above the player's. A shard's count can go below zero (a player counted
 // in one and taken off in another); only the sums mean anything.
-constexpr const char* kSchema = R"sql(
+constexpr const char* kPostgresSchema = R"sql(
 SELECT pg_advisory_xact_lock(7402117);
 CREATE TABLE IF NOT EXISTS vanguard_schema(version integer NOT NULL);
 CREATE TABLE IF NOT EXISTS accounts(
@@ -167,26 +167,26 @@ enum class Kind {
   kTransaction,  // BEGIN ... COMMIT: safe to run again until COMMIT was sent
 };
 
-struct KeptOutcome {
+struct PostgresOutcome {
   std::string request;
   std::string item_code;
   int32_t item_count = 0;
 };
 
-std::optional<KeptOutcome> FindOutcome(PgConnection& c, std::string_view open_id,
-                                       std::string_view request_id) {
+std::optional<PostgresOutcome> FindPostgresOutcome(PgConnection& c, std::string_view open_id,
+                                                   std::string_view request_id) {
   const PgResult found = c.Run(
       "SELECT request, item_code, item_count FROM request_outcomes "
       "WHERE open_id = $1 AND request_id = $2",
       {open_id, request_id});
   if (found.Rows() == 0) return std::nullopt;
-  return KeptOutcome{found.Text(0, 0), found.Text(0, 1), static_cast<int32_t>(found.Int(0, 2))};
+  return PostgresOutcome{found.Text(0, 0), found.Text(0, 1), static_cast<int32_t>(found.Int(0, 2))};
 }
 
-void KeepOutcome(PgConnection& c, std::string_view open_id, std::string_view request_id,
-                 const KeptOutcome& outcome, int64_t now) {
+void KeepPostgresOutcome(PgConnection& c, std::string_view open_id, std::string_view request_id,
+                         const PostgresOutcome& outcome, int64_t now) {
   c.Run("DELETE FROM request_outcomes WHERE open_id = $1 AND done_at <= $2",
-        {open_id, now - kRequestOutcomeSeconds});
+        {open_id, now - kPostgresOutcomeSeconds});
   c.Run(
       "INSERT INTO request_outcomes(open_id, request_id, request, item_code, item_count, done_at) "
       "VALUES($1, $2, $3, $4, $5, $6)",
@@ -280,7 +280,7 @@ PostgresBackendStorage::PostgresBackendStorage(Options options, Open open) {
   if (c->Run("SELECT to_regclass('vanguard_schema') IS NOT NULL").Int(0, 0) != 0) {
     version = c->Run("SELECT max(version) FROM vanguard_schema").OptionalInt(0, 0);
   }
-  if (version && *version > kSchemaVersion) {
+  if (version && *version > kPostgresSchemaVersion) {
     throw StorageError(where + " was written by a newer server (schema " +
                        std::to_string(*version) + ")");
   }
@@ -297,8 +297,8 @@ PostgresBackendStorage::PostgresBackendStorage(Options options, Open open) {
   };
   if (!version) {
     if (open == Open::kExisting) throw StorageError(where + " holds no backend database");
-    runStep(std::string(kSchema) + kSchemaTwo, " could not be set up: ");
-  } else if (*version < kSchemaVersion) {
+    runStep(std::string(kPostgresSchema) + kSchemaTwo, " could not be set up: ");
+  } else if (*version < kPostgresSchemaVersion) {
     runStep(kSchemaTwo, " could not be brought up to date: ");
   }
 }
@@ -514,7 +514,7 @@ CouponRedemption PostgresBackendStorage::RedeemCoupon(std::string_view code,
     // The account first, then the coupon: every redemption takes them in that order.
     LockAccount(c, open_id);
     if (!request_id.empty()) {
-      if (std::optional<KeptOutcome> kept = FindOutcome(c, open_id, request_id)) {
+      if (std::optional<PostgresOutcome> kept = FindPostgresOutcome(c, open_id, request_id)) {
         if (kept->request != request) {
           redemption.outcome = CouponOutcome::kRequestReused;
           return redemption;
@@ -547,8 +547,8 @@ CouponRedemption PostgresBackendStorage::RedeemCoupon(std::string_view code,
             {code, open_id, now});
       c.Run("UPDATE coupons SET uses = uses + 1 WHERE code = $1", {code});
       if (!request_id.empty()) {
-        KeepOutcome(c, open_id, request_id, {request, redemption.item_code, redemption.item_count},
-                    now);
+        KeepPostgresOutcome(c, open_id, request_id,
+                            {request, redemption.item_code, redemption.item_count}, now);
       }
       redemption.outcome = CouponOutcome::kRedeemed;
     }
@@ -618,7 +618,7 @@ MailUseOutcome PostgresBackendStorage::UseMail(std::string_view open_id, std::st
   return impl_->Run(Kind::kTransaction, [&](PgConnection& c) {
     LockAccount(c, open_id);
     if (!request_id.empty()) {
-      if (std::optional<KeptOutcome> kept = FindOutcome(c, open_id, request_id)) {
+      if (std::optional<PostgresOutcome> kept = FindPostgresOutcome(c, open_id, request_id)) {
         return kept->request == request ? MailUseOutcome::kUsed : MailUseOutcome::kRequestReused;
       }
     }
@@ -631,8 +631,8 @@ MailUseOutcome PostgresBackendStorage::UseMail(std::string_view open_id, std::st
     if (item.Int(0, 1) <= now) return MailUseOutcome::kExpired;
     c.Run("UPDATE mail SET used_at = $1 WHERE uid = $2", {now, id});
     if (!request_id.empty()) {
-      KeepOutcome(c, open_id, request_id,
-                  {request, item.Text(0, 2), static_cast<int32_t>(item.Int(0, 3))}, now);
+      KeepPostgresOutcome(c, open_id, request_id,
+                          {request, item.Text(0, 2), static_cast<int32_t>(item.Int(0, 3))}, now);
     }
     return MailUseOutcome::kUsed;
   });

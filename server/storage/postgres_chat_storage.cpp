@@ -24,7 +24,7 @@ constexpr size_t kConnections = 4;
 
 // Texts are bytea, byte for byte, as in the rest of the backend's tables. Every line takes
 // its number from chat_channel's one row, whose lock it holds until it commits.
-constexpr const char* kSchema = R"sql(
+constexpr const char* kChatSchema = R"sql(
 SET LOCAL client_min_messages = warning;
 SELECT pg_advisory_xact_lock(7402118);
 CREATE TABLE IF NOT EXISTS chat_channel(
@@ -128,7 +128,7 @@ PostgresChatStorage::PostgresChatStorage(PgConnection::Settings settings,
   PgConnectionPool::Lease c = pool_.Take();
   try {
     c->RunScript("BEGIN");
-    c->RunScript(kSchema);
+    c->RunScript(kChatSchema);
     c->RunScript("COMMIT");
   } catch (const StorageError& error) {
     if (!c->broken()) {

@@ -16,12 +16,12 @@ namespace {
 
 constexpr float rate = static_cast<float>(ClipSynthesizer::sampleRate);
 
-enum class Wave : int32_t { Sine, Triangle, Square, Saw, Bell, Noise, Hiss };
+enum class Waveform : int32_t { Sine, Triangle, Square, Saw, Bell, Noise, Hiss };
 
 // One enveloped voice of a sound. Tones glide exponentially from `from` to `to` Hz;
 // Noise is low-passed and Hiss high-passed white noise whose cutoff glides the same way.
 struct Layer {
-  Wave wave = Wave::Sine;
+  Waveform wave = Waveform::Sine;
   float start = 0.0f;
   float length = 0.1f;
   float from = 440.0f;
@@ -32,8 +32,8 @@ struct Layer {
   float tremolo = 0.0f;  // Hz of a gentle amplitude wobble; 0 for none
 };
 
-Layer L(Wave wave, float start, float length, float from, float to, float gain, float decay = 0.0f,
-        float attack = 0.004f, float tremolo = 0.0f) {
+Layer L(Waveform wave, float start, float length, float from, float to, float gain,
+        float decay = 0.0f, float attack = 0.004f, float tremolo = 0.0f) {
   return Layer{wave, start, length, from, to, gain, decay, attack, tremolo};
 }
 
@@ -61,13 +61,13 @@ struct Partials {
 
 // A few partials each: rich enough to tell the waves apart, band-limited so nothing
 // folds back as whistling; the bell's partials are inharmonic on purpose.
-Partials PartialsOf(Wave wave) {
+Partials PartialsOf(Waveform wave) {
   switch (wave) {
-    case Wave::Square:
+    case Waveform::Square:
       return {{1.0f, 3.0f, 5.0f}, {1.0f, 1.0f / 3.0f, 1.0f / 5.0f}};
-    case Wave::Saw:
+    case Waveform::Saw:
       return {{1.0f, 2.0f, 3.0f}, {1.0f, 1.0f / 2.0f, 1.0f / 3.0f}};
-    case Wave::Bell:
+    case Waveform::Bell:
       return {{1.0f, 2.76f, 5.4f}, {1.0f, 0.5f, 0.25f}};
     default:
       return {{1.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}};
@@ -91,7 +91,7 @@ class Noise final {
   uint32_t state_;
 };
 
-uint32_t Hash(std::string_view text) {
+uint32_t NameHash(std::string_view text) {
   uint32_t hash = 2166136261u;
   for (const char c : text) hash = (hash ^ static_cast<uint8_t>(c)) * 16777619u;
   return hash;
@@ -110,7 +110,7 @@ void Render(const Layer& layer, std::vector<float>& mix, bool wrap, uint32_t see
     length = std::min(length, total - at);
   }
   const Partials partials = PartialsOf(layer.wave);
-  const bool noisy = layer.wave == Wave::Noise || layer.wave == Wave::Hiss;
+  const bool noisy = layer.wave == Waveform::Noise || layer.wave == Waveform::Hiss;
   const float glide = std::pow(layer.to / layer.from, 1.0f / static_cast<float>(length));
   const float fall = std::exp(-layer.decay / rate);
   const float rise = 1.0f / std::max(layer.attack * rate, 1.0f);
@@ -143,9 +143,9 @@ void Render(const Layer& layer, std::vector<float>& mix, bool wrap, uint32_t see
     if (noisy) {
       const float white = noise.Next();
       lowPassed += (white - lowPassed) * (cutoff / (cutoff + 1.0f));
-      value = layer.wave == Wave::Noise ? lowPassed : white - lowPassed;
+      value = layer.wave == Waveform::Noise ? lowPassed : white - lowPassed;
       cutoff *= glide;
-    } else if (layer.wave == Wave::Triangle) {
+    } else if (layer.wave == Waveform::Triangle) {
       value = 4.0f * std::abs(phases[0] - 0.5f) - 1.0f;
       phases[0] += steps[0];
       if (phases[0] >= 1.0f) phases[0] -= 1.0f;
@@ -180,7 +180,7 @@ constexpr float C5 = 523.25f, E5 = 659.26f, G5 = 783.99f, C6 = 1046.5f, E6 = 131
                 C7 = 2093.0f;
 
 // Several quick notes, each a little after the one before: a rising arpeggio.
-void Arpeggio(std::vector<Layer>& layers, Wave wave, float start, float spacing,
+void Arpeggio(std::vector<Layer>& layers, Waveform wave, float start, float spacing,
               std::initializer_list<float> notes, float length, float gain, float decay) {
   float at = start;
   for (const float note : notes) {
@@ -191,7 +191,7 @@ void Arpeggio(std::vector<Layer>& layers, Wave wave, float start, float spacing,
 
 // The interface's sounds: buttons, popups, the boss's call, rewards, summons.
 std::vector<Layer> InterfaceLayers(SoundType type) {
-  using enum Wave;
+  using enum Waveform;
   std::vector<Layer> layers;
   switch (type) {
     case SoundType::button:
@@ -244,7 +244,7 @@ std::vector<Layer> InterfaceLayers(SoundType type) {
 
 // The heroes' attacks and hits; some scatter their crackles and bubbles at random.
 std::vector<Layer> BattleLayers(SoundType type, Noise& random) {
-  using enum Wave;
+  using enum Waveform;
   std::vector<Layer> layers;
   switch (type) {
     case SoundType::bowattack:
@@ -342,8 +342,8 @@ struct Tune {
   std::string_view kick;
   std::string_view snare;
   std::string_view hat;
-  Wave lead;
-  Wave bassWave;
+  Waveform lead;
+  Waveform bassWave;
 };
 
 constexpr std::array<Tune, 4> tunes{{
@@ -357,8 +357,8 @@ constexpr std::array<Tune, 4> tunes{{
      "x...x...",
      "..x...x.",
      "x.x.x.x.",
-     Wave::Triangle,
-     Wave::Triangle},
+     Waveform::Triangle,
+     Waveform::Triangle},
     {SoundType::stage20,
      69,
      &minor,
@@ -369,8 +369,8 @@ constexpr std::array<Tune, 4> tunes{{
      "x...x...",
      "..x...x.",
      "xxxxxxxo",
-     Wave::Square,
-     Wave::Square},
+     Waveform::Square,
+     Waveform::Square},
     {SoundType::stage50,
      74,
      &minor,
@@ -381,8 +381,8 @@ constexpr std::array<Tune, 4> tunes{{
      "x..xx...",
      "..x...x.",
      "xxxxxxxx",
-     Wave::Saw,
-     Wave::Saw},
+     Waveform::Saw,
+     Waveform::Saw},
     {SoundType::stage100,
      76,
      &harmonicMinor,
@@ -393,8 +393,8 @@ constexpr std::array<Tune, 4> tunes{{
      "x.x.x.x.",
      "..x...x.",
      "xxxxxxxo",
-     Wave::Bell,
-     Wave::Square},
+     Waveform::Bell,
+     Waveform::Square},
 }};
 
 float DegreeNote(const Tune& tune, int degree) {
@@ -435,7 +435,7 @@ std::vector<Layer> TuneLayers(const Tune& tune, float stepSeconds) {
     for (const int offset : {0, 2, 4}) {
       const float pitch = Midi(DegreeNote(tune, chord + offset) - 12.0f);
       layers.push_back(
-          L(Wave::Sine, barStart, barSeconds * 1.05f, pitch, pitch, 0.09f, 0.3f, 0.25f));
+          L(Waveform::Sine, barStart, barSeconds * 1.05f, pitch, pitch, 0.09f, 0.3f, 0.25f));
     }
     for (size_t step = 0; step < 8; ++step) {
       const float at = barStart + static_cast<float>(step) * stepSeconds;
@@ -447,14 +447,14 @@ std::vector<Layer> TuneLayers(const Tune& tune, float stepSeconds) {
         layers.push_back(L(tune.bassWave, at, length, Midi(note), Midi(note), 0.4f, 3, 0.006f));
       }
       if (tune.kick[step] == 'x')
-        layers.push_back(L(Wave::Sine, at, 0.2f, 140, 45, 0.8f, 14, 0.002f));
+        layers.push_back(L(Waveform::Sine, at, 0.2f, 140, 45, 0.8f, 14, 0.002f));
       if (tune.snare[step] == 'x') {
-        layers.push_back(L(Wave::Noise, at, 0.16f, 5000, 2500, 0.5f, 22, 0.001f));
-        layers.push_back(L(Wave::Triangle, at, 0.08f, 200, 170, 0.3f, 30, 0.001f));
+        layers.push_back(L(Waveform::Noise, at, 0.16f, 5000, 2500, 0.5f, 22, 0.001f));
+        layers.push_back(L(Waveform::Triangle, at, 0.08f, 200, 170, 0.3f, 30, 0.001f));
       }
       if (tune.hat[step] != '.') {
         const bool open = tune.hat[step] == 'o';
-        layers.push_back(L(Wave::Hiss, at, open ? 0.15f : 0.04f, 8000, 8000, 0.14f,
+        layers.push_back(L(Waveform::Hiss, at, open ? 0.15f : 0.04f, 8000, 8000, 0.14f,
                            open ? 20.0f : 70.0f, 0.001f));
       }
     }
@@ -489,7 +489,7 @@ ClipSynthesizer::Clip ClipSynthesizer::Synthesize(SoundType type) {
   clip.type = type;
   clip.name = std::string(ToString(type));
   if (type == SoundType::nothing || clip.name.empty()) return clip;
-  const uint32_t seed = Hash(clip.name);
+  const uint32_t seed = NameHash(clip.name);
   Noise random(seed);
   std::vector<Layer> layers;
   size_t total = 0;

@@ -10,26 +10,26 @@
 namespace vanguard {
 namespace {
 
-constexpr float kTau = 2.0f * std::numbers::pi_v<float>;
+constexpr float kFullTurn = 2.0f * std::numbers::pi_v<float>;
 
-float Smooth(float t) {
+float SmoothStep(float t) {
   t = std::clamp(t, 0.0f, 1.0f);
   return t * t * (3.0f - 2.0f * t);
 }
 
 FigurePose Idle(float t) {
   // Breathing: the chest rises while the figure narrows a little, once per state length.
-  const float breath = std::sin(kTau * t);
+  const float breath = std::sin(kFullTurn * t);
   FigurePose pose;
   pose.scaleY = 1.0f + 0.025f * breath;
   pose.scaleX = 1.0f - 0.012f * breath;
-  pose.up = 0.006f * (1.0f - std::cos(kTau * t));
+  pose.up = 0.006f * (1.0f - std::cos(kFullTurn * t));
   return pose;
 }
 
 // Two steps per cycle: a hop off each foot, squashed a little where the foot lands.
 FigurePose Stride(float t, float hop, float lean, float squash) {
-  const float step = std::abs(std::sin(kTau * t));
+  const float step = std::abs(std::sin(kFullTurn * t));
   FigurePose pose;
   pose.up = hop * step;
   pose.rotation = lean;
@@ -49,17 +49,17 @@ constexpr float kLungeTilt = 12.0f;
 FigurePose Attack(float t) {
   FigurePose pose;
   if (t < kWindUpEnd) {
-    const float k = Smooth(t / kWindUpEnd);
+    const float k = SmoothStep(t / kWindUpEnd);
     pose.forward = kWindUpBack * k;
     pose.rotation = -5.0f * k;
     pose.scaleY = 1.0f - 0.04f * k;
   } else if (t < kLungePeak) {
-    const float k = Smooth((t - kWindUpEnd) / (kLungePeak - kWindUpEnd));
+    const float k = SmoothStep((t - kWindUpEnd) / (kLungePeak - kWindUpEnd));
     pose.forward = kWindUpBack + (kLungeReach - kWindUpBack) * k;
     pose.rotation = -5.0f + (kLungeTilt + 5.0f) * k;
     pose.scaleY = 0.96f + 0.06f * k;
   } else {
-    const float k = 1.0f - Smooth((t - kLungePeak) / (1.0f - kLungePeak));
+    const float k = 1.0f - SmoothStep((t - kLungePeak) / (1.0f - kLungePeak));
     pose.forward = kLungeReach * k;
     pose.rotation = kLungeTilt * k;
     pose.scaleY = 1.0f + 0.02f * k;
@@ -72,7 +72,7 @@ FigurePose Skill(float t) {
   FigurePose pose;
   pose.scaleX = pose.scaleY = 1.0f + 0.22f * swell;
   pose.up = 0.08f * swell;
-  pose.rotation = 6.0f * std::sin(3.0f * kTau * t) * swell;
+  pose.rotation = 6.0f * std::sin(3.0f * kFullTurn * t) * swell;
   return pose;
 }
 
@@ -80,10 +80,10 @@ FigurePose Dead(float t) {
   // Knocked backward onto its back in the first half, then gone by the end.
   const float fall = std::min(t / 0.5f, 1.0f);
   FigurePose pose;
-  pose.rotation = -90.0f * Smooth(fall);
-  pose.forward = -0.12f * Smooth(fall);
+  pose.rotation = -90.0f * SmoothStep(fall);
+  pose.forward = -0.12f * SmoothStep(fall);
   pose.up = 0.08f * std::sin(std::numbers::pi_v<float> * fall);
-  pose.alpha = t < 0.4f ? 1.0f : 1.0f - Smooth((t - 0.4f) / 0.6f);
+  pose.alpha = t < 0.4f ? 1.0f : 1.0f - SmoothStep((t - 0.4f) / 0.6f);
   return pose;
 }
 

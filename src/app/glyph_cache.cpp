@@ -18,7 +18,7 @@ namespace {
 constexpr int kEmojiStrike = 109;
 // A texture not drawn for this many frames is freed: long enough that a panel flicking
 // between two texts keeps both, short enough that counting numbers do not pile up.
-constexpr uint64_t kIdleFrames = 90;
+constexpr uint64_t kGlyphIdleFrames = 90;
 
 struct CodePoint {
   char32_t value = 0;
@@ -434,7 +434,7 @@ void GlyphCache::EndFrame() {
   ++impl_->frame;
   auto& textures = impl_->textures;
   for (auto it = textures.begin(); it != textures.end();) {
-    if (impl_->frame - it->second.lastUsed > kIdleFrames) {
+    if (impl_->frame - it->second.lastUsed > kGlyphIdleFrames) {
       SDL_DestroyTexture(it->second.texture);
       it = textures.erase(it);
     } else {

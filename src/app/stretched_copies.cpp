@@ -11,7 +11,7 @@ namespace {
 
 // Copies not drawn for this many frames are freed: a box growing in a tween leaves a trail
 // of sizes behind it.
-constexpr uint64_t kIdleFrames = 120;
+constexpr uint64_t kCopyIdleFrames = 120;
 
 bool Inside(const SDL_Rect& inner, const SDL_Rect& outer) {
   return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
@@ -119,7 +119,7 @@ StretchedCopies::Entry StretchedCopies::Stretch(SDL_Texture* texture, const SDL_
 
 void StretchedCopies::EndFrame() {
   for (auto it = copies_.begin(); it != copies_.end();) {
-    if (frame_ - it->second.lastUsed > kIdleFrames) {
+    if (frame_ - it->second.lastUsed > kCopyIdleFrames) {
       SDL_DestroyTexture(it->second.texture);
       it = copies_.erase(it);
     } else {

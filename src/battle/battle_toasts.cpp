@@ -7,25 +7,25 @@
 namespace vanguard {
 namespace {
 
-BattleToasts* registered = nullptr;
+BattleToasts* registeredToasts = nullptr;
 
 }  // namespace
 
 void BattleToasts::Register(BattleToasts* presenter) {
-  registered = presenter;
+  registeredToasts = presenter;
 }
 
 BattleToasts* BattleToasts::Registered() {
-  return registered;
+  return registeredToasts;
 }
 
 void BattleToasts::Show(ColorType type, std::string_view message) {
-  if (registered == nullptr) {
+  if (registeredToasts == nullptr) {
     Debug::Log(std::string(type == ColorType::Red ? "Red toast: " : "Yellow toast: ") +
                std::string(message));
     return;
   }
-  registered->ShowColor(type, message);
+  registeredToasts->ShowColor(type, message);
 }
 
 }  // namespace vanguard

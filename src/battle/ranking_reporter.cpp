@@ -7,24 +7,24 @@
 namespace vanguard {
 namespace {
 
-RankingReporter* registered = nullptr;
+RankingReporter* registeredReporter = nullptr;
 
 }  // namespace
 
 void RankingReporter::Register(RankingReporter* reporter) {
-  registered = reporter;
+  registeredReporter = reporter;
 }
 
 RankingReporter* RankingReporter::Registered() {
-  return registered;
+  return registeredReporter;
 }
 
 void RankingReporter::Report(int32_t score) {
-  if (registered == nullptr) {
+  if (registeredReporter == nullptr) {
     Debug::Log("Ranking: no backend client, score " + std::to_string(score) + " not sent");
     return;
   }
-  registered->UpdateTotalRank(score, {});
+  registeredReporter->UpdateTotalRank(score, {});
 }
 
 }  // namespace vanguard

@@ -5,24 +5,24 @@
 namespace vanguard {
 namespace {
 
-ScreenSleep* registered = nullptr;
+ScreenSleep* registeredSleep = nullptr;
 
 }  // namespace
 
 void ScreenSleep::Register(ScreenSleep* screen) {
-  registered = screen;
+  registeredSleep = screen;
 }
 
 ScreenSleep* ScreenSleep::Registered() {
-  return registered;
+  return registeredSleep;
 }
 
 void ScreenSleep::NeverSleep() {
-  if (registered == nullptr) {
+  if (registeredSleep == nullptr) {
     Debug::Log("Screen: no device screen to keep awake");
     return;
   }
-  registered->SetNeverSleep();
+  registeredSleep->SetNeverSleep();
 }
 
 }  // namespace vanguard

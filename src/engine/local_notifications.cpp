@@ -5,17 +5,17 @@
 namespace vanguard {
 namespace {
 
-LocalNotifications* registered = nullptr;
+LocalNotifications* registeredNotifications = nullptr;
 
 }  // namespace
 
 LocalNotifications& LocalNotifications::Current() {
   static DesktopLocalNotifications desktop;
-  return registered != nullptr ? *registered : desktop;
+  return registeredNotifications != nullptr ? *registeredNotifications : desktop;
 }
 
 void LocalNotifications::Register(LocalNotifications* service) {
-  registered = service;
+  registeredNotifications = service;
 }
 
 }  // namespace vanguard

@@ -14,7 +14,7 @@ using nlohmann::json;
 
 constexpr std::string_view kFormat = "endless-vanguard-save";
 constexpr int kVersion = 1;
-enum Kind : int { kInteger = 0, kFloat = 1, kText = 2 };
+enum RowKind : int { kIntegerRow = 0, kFloatRow = 1, kTextRow = 2 };
 
 json FloatValue(float value) {
   if (std::isnan(value)) return "nan";
@@ -51,7 +51,7 @@ PreferenceRow RowOf(const json& entry) {
   PreferenceRow row{entry["key"].get<std::string>(), 0};
   const json& value = entry["value"];
   switch (entry["kind"].get<int64_t>()) {
-    case kInteger:
+    case kIntegerRow:
       if (!value.is_number_integer() ||
           (value.is_number_unsigned() &&
            value.get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<int32_t>::max())) ||
@@ -61,10 +61,10 @@ PreferenceRow RowOf(const json& entry) {
       }
       row.value = static_cast<int32_t>(value.get<int64_t>());
       return row;
-    case kFloat:
+    case kFloatRow:
       row.value = FloatOf(value, row.key);
       return row;
-    case kText:
+    case kTextRow:
       if (!value.is_string()) Refuse("the value of \"" + row.key + "\" is not a text");
       row.value = value.get<std::string>();
       return row;

@@ -13,7 +13,7 @@ std::unique_ptr<RandomSource> ClockSeeded() {
   return std::make_unique<SeededRandom>(static_cast<uint32_t>(now ^ (now >> 32)));
 }
 
-std::unique_ptr<RandomSource>& Current() {
+std::unique_ptr<RandomSource>& CurrentSource() {
   static std::unique_ptr<RandomSource> source = ClockSeeded();
   return source;
 }
@@ -21,15 +21,15 @@ std::unique_ptr<RandomSource>& Current() {
 }  // namespace
 
 int32_t Random::Range(int32_t minInclusive, int32_t maxExclusive) {
-  return Current()->Range(minInclusive, maxExclusive);
+  return CurrentSource()->Range(minInclusive, maxExclusive);
 }
 
 float Random::Range(float minInclusive, float maxInclusive) {
-  return Current()->Range(minInclusive, maxInclusive);
+  return CurrentSource()->Range(minInclusive, maxInclusive);
 }
 
 std::unique_ptr<RandomSource> Random::SetSource(std::unique_ptr<RandomSource> source) {
-  return std::exchange(Current(), source ? std::move(source) : ClockSeeded());
+  return std::exchange(CurrentSource(), source ? std::move(source) : ClockSeeded());
 }
 
 }  // namespace vanguard

@@ -5,17 +5,17 @@
 namespace vanguard {
 namespace {
 
-ReviewPrompt* registered = nullptr;
+ReviewPrompt* registeredPrompt = nullptr;
 
 }  // namespace
 
 ReviewPrompt& ReviewPrompt::Current() {
   static DesktopReviewPrompt desktop;
-  return registered != nullptr ? *registered : desktop;
+  return registeredPrompt != nullptr ? *registeredPrompt : desktop;
 }
 
 void ReviewPrompt::Register(ReviewPrompt* prompt) {
-  registered = prompt;
+  registeredPrompt = prompt;
 }
 
 }  // namespace vanguard

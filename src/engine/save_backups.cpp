@@ -10,7 +10,7 @@ namespace {
 
 // "save-20261225T223500Z-daily.db": the moment first, so names sort oldest first.
 constexpr std::string_view kPrefix = "save-";
-constexpr std::string_view kExtension = ".db";
+constexpr std::string_view kBackupExtension = ".db";
 constexpr std::string_view kDaily = "daily";
 
 std::string Stamp(DateTime now) {
@@ -21,8 +21,9 @@ std::string Stamp(DateTime now) {
 }
 
 bool IsBackup(const std::string& name) {
-  return name.starts_with(kPrefix) && name.ends_with(kExtension) &&
-         name.size() > kPrefix.size() + 17 + kExtension.size() && name[kPrefix.size() + 8] == 'T';
+  return name.starts_with(kPrefix) && name.ends_with(kBackupExtension) &&
+         name.size() > kPrefix.size() + 17 + kBackupExtension.size() &&
+         name[kPrefix.size() + 8] == 'T';
 }
 
 }  // namespace
@@ -46,7 +47,8 @@ std::optional<std::filesystem::path> SaveBackups::MakeDaily(const SqlitePreferen
   const std::string day = std::string(kPrefix) + Stamp(now).substr(0, 8);
   for (const auto& file : List()) {
     const std::string name = file.filename().string();
-    if (name.starts_with(day) && name.ends_with(std::string(kDaily) + std::string(kExtension))) {
+    if (name.starts_with(day) &&
+        name.ends_with(std::string(kDaily) + std::string(kBackupExtension))) {
       return std::nullopt;
     }
   }
@@ -62,10 +64,10 @@ std::filesystem::path SaveBackups::Make(const SqlitePreferencesStore& save, Date
                                         std::string_view kind) {
   std::filesystem::create_directories(folder_);
   const std::string base = std::string(kPrefix) + Stamp(now) + "-" + std::string(kind);
-  std::filesystem::path file = folder_ / (base + std::string(kExtension));
+  std::filesystem::path file = folder_ / (base + std::string(kBackupExtension));
   // Two in the same second (imports in a row) each keep their own file.
   for (int n = 2; std::filesystem::exists(file); ++n) {
-    file = folder_ / (base + "-" + std::to_string(n) + std::string(kExtension));
+    file = folder_ / (base + "-" + std::to_string(n) + std::string(kBackupExtension));
   }
   save.CopyTo(file);
   std::vector<std::filesystem::path> files = List();

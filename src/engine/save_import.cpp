@@ -7,7 +7,7 @@
 namespace vanguard {
 namespace {
 
-SaveImport* registered = nullptr;
+SaveImport* registeredImport = nullptr;
 
 }  // namespace
 
@@ -21,11 +21,11 @@ std::filesystem::path SaveImport::Replace(const std::vector<PreferenceRow>& rows
 }
 
 void SaveImport::Register(SaveImport* import) {
-  registered = import;
+  registeredImport = import;
 }
 
 SaveImport* SaveImport::Current() {
-  return registered;
+  return registeredImport;
 }
 
 }  // namespace vanguard

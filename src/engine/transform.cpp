@@ -78,12 +78,12 @@ Rotation WorldRotation(const Transform& t) {
 }
 
 // A zero scale cannot be undone; the axis collapses to 0 instead of producing infinities.
-float SafeDivide(float value, float by) {
+float SafeRatio(float value, float by) {
   return by == 0.0f ? 0.0f : value / by;
 }
 
-Vector3 SafeDivide(Vector3 value, Vector3 by) {
-  return {SafeDivide(value.x, by.x), SafeDivide(value.y, by.y), SafeDivide(value.z, by.z)};
+Vector3 SafeRatio(Vector3 value, Vector3 by) {
+  return {SafeRatio(value.x, by.x), SafeRatio(value.y, by.y), SafeRatio(value.z, by.z)};
 }
 
 }  // namespace
@@ -139,7 +139,7 @@ Vector3 Transform::InverseTransformPoint(Vector3 worldPoint) const {
   const Vector3 unrotated = localRotation_ == Vector3::zero()
                                 ? offset
                                 : Rotation::FromEuler(localRotation_).Transposed() * offset;
-  return SafeDivide(unrotated, localScale_);
+  return SafeRatio(unrotated, localScale_);
 }
 
 void Transform::ResetLocal() {

@@ -99,7 +99,7 @@ void RemoveAll(std::string& text, std::string_view part) {
   }
 }
 
-ServerMaster::ClientFactory& RegisteredFactory() {
+ServerMaster::ClientFactory& RegisteredClientFactory() {
   static ServerMaster::ClientFactory factory;
   return factory;
 }
@@ -141,7 +141,7 @@ void ServerMaster::StopReportingTheRanking() {
 }
 
 void ServerMaster::SetClientFactory(ClientFactory factory) {
-  RegisteredFactory() = std::move(factory);
+  RegisteredClientFactory() = std::move(factory);
 }
 
 void ServerMaster::Initialize(std::unique_ptr<BackendClient> client) {
@@ -157,12 +157,12 @@ void ServerMaster::Initialize() {
   // Every start of the title scene asks again; a second client would drop the first
   // one's answers, and their callers would wait for ever.
   if (client_) return;
-  if (!RegisteredFactory()) {
+  if (!RegisteredClientFactory()) {
     Debug::LogWarning("no backend client is configured; the game stays offline");
     return;
   }
   try {
-    Initialize(RegisteredFactory()());
+    Initialize(RegisteredClientFactory()());
   } catch (const std::exception& error) {
     // A backend that cannot start (its file unreadable, say) leaves the game offline:
     // every request then fails through its completion, as without a network.

@@ -7,24 +7,24 @@
 namespace vanguard {
 namespace {
 
-Toasts* registered = nullptr;
+Toasts* registeredToasts = nullptr;
 
 }  // namespace
 
 void Toasts::Normal(std::string_view text) {
-  if (registered != nullptr) {
-    registered->ShowNormal(text);
+  if (registeredToasts != nullptr) {
+    registeredToasts->ShowNormal(text);
   } else {
     Debug::Log("toast (no presenter registered): " + std::string(text));
   }
 }
 
 void Toasts::Register(Toasts* presenter) {
-  registered = presenter;
+  registeredToasts = presenter;
 }
 
 Toasts* Toasts::Registered() {
-  return registered;
+  return registeredToasts;
 }
 
 }  // namespace vanguard

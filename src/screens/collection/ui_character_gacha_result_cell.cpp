@@ -27,7 +27,7 @@
 namespace vanguard {
 namespace {
 
-constexpr float modelSize = 150.0f;
+constexpr float cellModelSize = 150.0f;
 constexpr float classTypeSize = 130.0f;
 constexpr Vector3 coverPosition{0.0f, 0.0f, -30.0f};
 
@@ -71,7 +71,7 @@ UICharacterGachaResultCell& UICharacterGachaResultCell::Create(GameObject& paren
   cell.imageClassType = &AddIcon(grade, "ImageClassType", {0.0f, 36.0f}, classTypeSize);
   cell.imageClassType->SetColor(kTheme.surface.watermark);
   cell.parent =
-      &ScreenLayout::CreateElement("Parent", grade, {0.0f, 36.0f}, {modelSize, modelSize});
+      &ScreenLayout::CreateElement("Parent", grade, {0.0f, 36.0f}, {cellModelSize, cellModelSize});
   cell.imageClass = &AddIcon(grade, "ImageClass", {-88.0f, 130.0f}, 48.0f);
   cell.gradeMark = &GradeMark::Create(grade, {0.0f, -62.0f}, 24.0f);
   GameObject& name =
@@ -100,11 +100,12 @@ UICharacterGachaResultCell& UICharacterGachaResultCell::Create(GameObject& paren
 void UICharacterGachaResultCell::SetCell(const CharacterData& characterData) {
   data = &characterData;
   DestroyModel();
-  model = &ScreenLayout::CreateElement("Model", *parent, {0.0f, 0.0f}, {modelSize, modelSize});
+  model =
+      &ScreenLayout::CreateElement("Model", *parent, {0.0f, 0.0f}, {cellModelSize, cellModelSize});
   Image& face = model->AddComponent<Image>();
   face.SetRaycastTarget(false);
   SpriteMaster::SetImageSprite(
-      face, data->model != nullptr ? data->model->assetName : data->faceSprite, modelSize);
+      face, data->model != nullptr ? data->model->assetName : data->faceSprite, cellModelSize);
   CommonLogic::ChangeLayersRecursively(*model, parent->layer());
   model->transform().SetLocalPosition(Vector3::zero());
 

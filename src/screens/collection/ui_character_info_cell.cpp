@@ -32,12 +32,12 @@ namespace {
 
 constexpr float kRowGap = 8.0f;
 
-std::string Grouped(double value) {
+std::string GroupedDigits(double value) {
   return TextFormat::FormatNumber(value, "n0", TextFormat::CurrentCulture());
 }
 
-Image& Icon(GameObject& parent, std::string name, std::string sprite, Vector2 position,
-            float size) {
+Image& CellIcon(GameObject& parent, std::string name, std::string sprite, Vector2 position,
+                float size) {
   GameObject& object = ScreenLayout::CreateElement(std::move(name), parent, position, {size, size});
   Image& image = object.AddComponent<Image>(std::move(sprite));
   image.SetRaycastTarget(false);
@@ -55,9 +55,9 @@ void CreateFace(UICharacterInfoCell& cell, GameObject& row) {
   GameObject& frame =
       ScreenLayout::CreateElement("ImageBackground", row, {-272.0f, 0.0f}, {140.0f, 140.0f});
   cell.imageBackground = &ScreenLayout::AddPanel(frame, Color::white(), false);
-  cell.imageFace = &Icon(frame, "ImageFace", "", {0.0f, 8.0f}, UICharacterInfoCell::faceSize);
+  cell.imageFace = &CellIcon(frame, "ImageFace", "", {0.0f, 8.0f}, UICharacterInfoCell::faceSize);
   cell.parent = &ScreenLayout::CreateElement("ModelAnchor", frame, {0.0f, -40.0f}, {1.0f, 1.0f});
-  cell.imageGrade = &Icon(frame, "ImageGrade", "", {-50.0f, 50.0f}, 38.0f);
+  cell.imageGrade = &CellIcon(frame, "ImageGrade", "", {-50.0f, 50.0f}, 38.0f);
   cell.gradeMark = &GradeMark::Create(frame, {26.0f, 54.0f}, 24.0f);
   GameObject& strip =
       ScreenLayout::CreateElement("LevelStrip", frame, {0.0f, -54.0f}, {140.0f, 32.0f});
@@ -67,7 +67,7 @@ void CreateFace(UICharacterInfoCell& cell, GameObject& row) {
 
 // Who the hero is and what it does.
 void CreateIdentity(UICharacterInfoCell& cell, GameObject& row) {
-  cell.imageClass = &Icon(row, "ImageClass", "", {-172.0f, 52.0f}, 36.0f);
+  cell.imageClass = &CellIcon(row, "ImageClass", "", {-172.0f, 52.0f}, 36.0f);
   // Sized so that the longest authored titles ("Gorrim, Mountain Breaker") keep to one line
   // between the class icon and the level-up button.
   cell.textName = &CollectionWidgets::CreateLabel(row, "TextName", {-2.0f, 52.0f}, {296.0f, 40.0f},
@@ -78,21 +78,21 @@ void CreateIdentity(UICharacterInfoCell& cell, GameObject& row) {
   cell.textPassiveSkill =
       &CollectionWidgets::CreateLabel(row, "TextPassiveSkill", {10.0f, 14.0f}, {140.0f, 30.0f}, 20,
                                       kTheme.text.muted, TextAnchor::MiddleLeft);
-  Icon(row, "IconAttackPower", "⚔️", {-172.0f, -22.0f}, 28.0f);
+  CellIcon(row, "IconAttackPower", "⚔️", {-172.0f, -22.0f}, 28.0f);
   cell.textAttackPower =
       &CollectionWidgets::CreateLabel(row, "TextAttackPower", {-96.0f, -22.0f}, {116.0f, 30.0f}, 22,
                                       kTheme.text.normal, TextAnchor::MiddleLeft);
-  Icon(row, "IconAttackSpeed", "⚡", {-16.0f, -22.0f}, 28.0f);
+  CellIcon(row, "IconAttackSpeed", "⚡", {-16.0f, -22.0f}, 28.0f);
   cell.textAttackSpeed =
       &CollectionWidgets::CreateLabel(row, "TextAttackSpeed", {56.0f, -22.0f}, {110.0f, 30.0f}, 22,
                                       kTheme.text.normal, TextAnchor::MiddleLeft);
 }
 
 // The copies towards the next awakening; a hero not owned shows its label instead.
-void CreateAwakening(UICharacterInfoCell& cell, GameObject& row) {
+void CreateCellAwakening(UICharacterInfoCell& cell, GameObject& row) {
   GameObject& awaken =
       ScreenLayout::CreateElement("ObjectAwaken", row, {-2.0f, -60.0f}, {296.0f, 34.0f});
-  Icon(awaken, "IconAwaken", "⭐", {-133.0f, 0.0f}, 28.0f);
+  CellIcon(awaken, "IconAwaken", "⭐", {-133.0f, 0.0f}, 28.0f);
   cell.textAwakenLevel = &CollectionWidgets::CreateLabel(
       awaken, "TextAwakenLevel", {-103.0f, 0.0f}, {30.0f, 30.0f}, 22, kTheme.accent.highlight);
   GameObject& bar = ScreenLayout::CreateElement("Bar", awaken, {10.0f, 0.0f}, {186.0f, 26.0f});
@@ -120,7 +120,7 @@ void CreateButtons(UICharacterInfoCell& cell, GameObject& row) {
   GameObject& levelUp = cell.buttonLevelUp->gameObject();
   CollectionWidgets::CreateLabel(levelUp, "Caption", {0.0f, 18.0f}, {180.0f, 26.0f}, 18)
       .SetText(Localize("ui.characterinfo.levelup"));
-  Icon(levelUp, "IconGold", "cost_gold", {-56.0f, -12.0f}, 28.0f);
+  CellIcon(levelUp, "IconGold", "cost_gold", {-56.0f, -12.0f}, 28.0f);
   cell.textLevelCost = &CollectionWidgets::CreateLabel(
       levelUp, "TextLevelCost", {14.0f, -12.0f}, {120.0f, 32.0f}, 24, kTheme.accent.highlight);
   cell.buttonJoin =
@@ -153,7 +153,7 @@ UICharacterInfoCell& UICharacterInfoCell::Create(GameObject& content) {
 
   CreateFace(cell, row);
   CreateIdentity(cell, row);
-  CreateAwakening(cell, row);
+  CreateCellAwakening(cell, row);
   CreateButtons(cell, row);
 
   cell.clicks_.push_back(cell.buttonJoin->onClick.Subscribe([&cell] { cell.OnClickJoin(); }));
@@ -191,7 +191,7 @@ void UICharacterInfoCell::SetCharacter(CharacterInfo& characterInfo, int32_t sor
     textGrade->SetColor(SpriteMaster::instance->GetGradeColor(grade));
   }
 
-  textAwakenLevel->SetText(Grouped(info->awaken));
+  textAwakenLevel->SetText(GroupedDigits(info->awaken));
   if (info->awaken < UserData::characterMaxiumAwaken) {
     const int32_t available = CharacterData::GetCurrentCount(grade, info->awaken, info->count);
     const int32_t needed = CharacterData::AwakenRequiredCount(grade, info->awaken);
@@ -216,9 +216,9 @@ void UICharacterInfoCell::SetCharacter(CharacterInfo& characterInfo, int32_t sor
   }
   if (data->model != nullptr) textName->SetText(Localize(data->model->assetName));
 
-  textAttackPower->SetText(Grouped(data->GetBaseAttack(info->level)));
+  textAttackPower->SetText(GroupedDigits(data->GetBaseAttack(info->level)));
   const float delay = data->model != nullptr ? data->model->attackDelay : 0.0f;
-  textAttackSpeed->SetText(delay > 0.0f ? Grouped(100.0 / delay) : "-");
+  textAttackSpeed->SetText(delay > 0.0f ? GroupedDigits(100.0 / delay) : "-");
 
   textLevelCost->SetText(std::to_string(CharacterData::GetLevelUpCost(info->level)));
   textLevel->SetText(TextFormat::Format("Lv.{0}", {int64_t{info->level}}));

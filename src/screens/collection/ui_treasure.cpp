@@ -34,7 +34,7 @@
 namespace vanguard {
 namespace {
 
-constexpr Vector2 kBoxSize{730.0f, 1300.0f};
+constexpr Vector2 kTreasureBoxSize{730.0f, 1300.0f};
 constexpr Vector2 kOfferSize{400.0f, 110.0f};
 constexpr float kGridTop = 20.0f;
 constexpr float kGridBottom = -640.0f;
@@ -202,7 +202,7 @@ UITreasure& UITreasure::Create(GameObject& parent) {
     screen.buttonClicks_.push_back(button.onClick.Subscribe(std::move(handler)));
   };
 
-  GameObject& box = ScreenLayout::CreateElement("Box", root, {0.0f, 0.0f}, kBoxSize);
+  GameObject& box = ScreenLayout::CreateElement("Box", root, {0.0f, 0.0f}, kTreasureBoxSize);
   ScreenLayout::AddPanel(box, kTheme.surface.box, true);
   CollectionWidgets::CreateLabel(box, "Title", {0.0f, 605.0f}, {500.0f, 70.0f}, 42,
                                  kTheme.text.title)

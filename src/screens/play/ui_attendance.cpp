@@ -23,7 +23,7 @@ namespace {
 
 constexpr float boxWidth = 720.0f;
 constexpr float cellGap = 6.0f;
-constexpr float headerHeight = 70.0f;
+constexpr float attendanceHeaderHeight = 70.0f;
 constexpr float footerHeight = 120.0f;
 
 }  // namespace
@@ -37,12 +37,12 @@ UIAttendance& UIAttendance::Create(GameObject& parent, int32_t cellCount) {
   const Vector2 pitch{UIAttendanceCell::cellSize.x + cellGap,
                       UIAttendanceCell::cellSize.y + cellGap};
   const float gridHeight = static_cast<float>(rows) * pitch.y;
-  const float boxHeight = headerHeight + gridHeight + footerHeight;
+  const float boxHeight = attendanceHeaderHeight + gridHeight + footerHeight;
   GameObject& box = ScreenLayout::CreateElement("Box", root, {0.0f, 0.0f}, {boxWidth, boxHeight});
   ScreenLayout::AddPanel(box, kTheme.surface.box, true);
 
   // Rows from the top, days left to right.
-  const float top = boxHeight / 2.0f - headerHeight - pitch.y / 2.0f;
+  const float top = boxHeight / 2.0f - attendanceHeaderHeight - pitch.y / 2.0f;
   const float left = -static_cast<float>(columnCount - 1) * pitch.x / 2.0f;
   for (int32_t i = 0; i < cellCount; ++i) {
     const Vector2 position{left + static_cast<float>(i % columnCount) * pitch.x,

@@ -27,7 +27,7 @@
 namespace vanguard {
 namespace {
 
-constexpr Vector2 boxSize{640.0f, 720.0f};
+constexpr Vector2 offlineBoxSize{640.0f, 720.0f};
 constexpr Vector2 barSize{520.0f, 36.0f};
 // Gold sums of a long absence with a high stage leave 32 bits; the player gets the most
 // a balance can hold rather than a wrapped, negative amount.
@@ -68,7 +68,7 @@ UIOffline& UIOffline::Create(GameObject& parent) {
   ScreenLayout::AddPanel(root, kTheme.surface.shade, true);
   UIOffline& popup = root.AddComponent<UIOffline>();
 
-  GameObject& box = ScreenLayout::CreateElement("Box", root, {0.0f, 0.0f}, boxSize);
+  GameObject& box = ScreenLayout::CreateElement("Box", root, {0.0f, 0.0f}, offlineBoxSize);
   ScreenLayout::AddPanel(box, kTheme.surface.box, true);
   popup.textAway = &Label("TextAway", box, {0.0f, 300.0f}, {580.0f, 50.0f}, 30, kTheme.text.title);
   popup.textDesc = &Label("TextDesc", box, {0.0f, 210.0f}, {580.0f, 90.0f}, 28);

@@ -33,8 +33,8 @@
 namespace vanguard {
 namespace {
 
-constexpr Vector2 boxSize{600.0f, 700.0f};
-constexpr Vector2 buttonSize{240.0f, 92.0f};
+constexpr Vector2 rewardBoxSize{600.0f, 700.0f};
+constexpr Vector2 rewardButtonSize{240.0f, 92.0f};
 
 bool IsCoupon(RewardType type) {
   return type == RewardType::NCoupon || type == RewardType::PCoupon;
@@ -47,7 +47,7 @@ UIStageBossReward& UIStageBossReward::Create(GameObject& parent) {
   ScreenLayout::AddPanel(root, kTheme.surface.shade, true);
   UIStageBossReward& popup = root.AddComponent<UIStageBossReward>();
 
-  GameObject& box = ScreenLayout::CreateElement("Box", root, {0.0f, 0.0f}, boxSize);
+  GameObject& box = ScreenLayout::CreateElement("Box", root, {0.0f, 0.0f}, rewardBoxSize);
   ScreenLayout::AddPanel(box, kTheme.surface.box, true);
   GameObject& title = ScreenLayout::CreateElement("Title", box, {0.0f, 290.0f}, {540.0f, 70.0f});
   popup.textTitle = &ScreenLayout::AddLabel(title, 40, kTheme.text.title);
@@ -62,9 +62,10 @@ UIStageBossReward& UIStageBossReward::Create(GameObject& parent) {
   popup.textTreasureLevel = &ScreenLayout::CreateLabel(box, "TreasureLevel", {0.0f, -12.0f},
                                                        {540.0f, 36.0f}, 30, kTheme.text.title);
 
-  Button& close = ScreenLayout::CreateButton(box, "CloseButton", {-135.0f, -260.0f}, buttonSize,
-                                             kTheme.button.neutral, Localize("ui.okay"), 32);
-  Button& video = ScreenLayout::CreateButton(box, "ADButton", {135.0f, -260.0f}, buttonSize,
+  Button& close =
+      ScreenLayout::CreateButton(box, "CloseButton", {-135.0f, -260.0f}, rewardButtonSize,
+                                 kTheme.button.neutral, Localize("ui.okay"), 32);
+  Button& video = ScreenLayout::CreateButton(box, "ADButton", {135.0f, -260.0f}, rewardButtonSize,
                                              kTheme.button.video, Localize("ui.ad"), 32);
   popup.objectADButton = &video.gameObject();
   popup.closeClicked_ = close.onClick.Subscribe([&popup] { popup.OnClickCloseButton(); });

@@ -35,9 +35,9 @@
 namespace vanguard {
 namespace {
 
-constexpr Vector2 boxSize{640.0f, 760.0f};
-constexpr Vector2 buttonSize{260.0f, 96.0f};
-std::string Amount(int32_t value) {
+constexpr Vector2 resetBoxSize{640.0f, 760.0f};
+constexpr Vector2 resetButtonSize{260.0f, 96.0f};
+std::string ResetAmount(int32_t value) {
   return TextFormat::Format("{0:n0}", {static_cast<int64_t>(value)});
 }
 
@@ -69,7 +69,7 @@ UIStageReset& UIStageReset::Create(GameObject& parent) {
   ScreenLayout::AddPanel(root, kTheme.surface.shade, true);
   UIStageReset& popup = root.AddComponent<UIStageReset>();
 
-  GameObject& box = ScreenLayout::CreateElement("Box", root, {0.0f, 0.0f}, boxSize);
+  GameObject& box = ScreenLayout::CreateElement("Box", root, {0.0f, 0.0f}, resetBoxSize);
   ScreenLayout::AddPanel(box, kTheme.surface.box, true);
   ScreenLayout::CreateLabel(box, "Title", {0.0f, 320.0f}, {560.0f, 70.0f}, 42, kTheme.text.title)
       .SetText(Localize("ui.resetpoint"));
@@ -87,13 +87,15 @@ UIStageReset& UIStageReset::Create(GameObject& parent) {
   popup.textDailyResetCount =
       &ScreenLayout::CreateLabel(box, "DailyResetCount", {0.0f, -80.0f}, {560.0f, 60.0f}, 28);
 
-  GameObject& enable =
-      ScreenLayout::CreateElement("EnableButtons", box, {0.0f, -210.0f}, {600.0f, buttonSize.y});
+  GameObject& enable = ScreenLayout::CreateElement("EnableButtons", box, {0.0f, -210.0f},
+                                                   {600.0f, resetButtonSize.y});
   popup.objectEnableButtons = &enable;
-  Button& reset = ScreenLayout::CreateButton(enable, "ResetButton", {-145.0f, 0.0f}, buttonSize,
-                                             kTheme.button.primary, Localize("ui.okay"));
-  Button& adReset = ScreenLayout::CreateButton(enable, "ADResetButton", {145.0f, 0.0f}, buttonSize,
-                                               kTheme.button.video, Localize("ui.ad"));
+  Button& reset =
+      ScreenLayout::CreateButton(enable, "ResetButton", {-145.0f, 0.0f}, resetButtonSize,
+                                 kTheme.button.primary, Localize("ui.okay"));
+  Button& adReset =
+      ScreenLayout::CreateButton(enable, "ADResetButton", {145.0f, 0.0f}, resetButtonSize,
+                                 kTheme.button.video, Localize("ui.ad"));
 
   GameObject& disable =
       ScreenLayout::CreateElement("DisableButton", box, {0.0f, -210.0f}, {600.0f, 120.0f});
@@ -179,8 +181,8 @@ void UIStageReset::UpdateRewards() {
   }
   rewardGold = static_cast<int32_t>(std::min<int64_t>(gold, INT32_MAX));
   rewardRP = data.GetResetPoint(current);
-  textReward1->SetText(Amount(rewardGold));
-  textReward2->SetText(Amount(rewardRP));
+  textReward1->SetText(ResetAmount(rewardGold));
+  textReward2->SetText(ResetAmount(rewardRP));
 }
 
 const StageData* UIStageReset::GetCurrentData(int32_t stage) {

@@ -27,7 +27,7 @@
 namespace vanguard {
 namespace {
 
-constexpr Vector2 kBoxSize{700.0f, 1160.0f};
+constexpr Vector2 kChatBoxSize{700.0f, 1160.0f};
 constexpr float kListWidth = 660.0f;
 constexpr float kListHeight = 900.0f;
 constexpr float kRowGap = 8.0f;
@@ -62,13 +62,13 @@ UIChat& UIChat::Create(GameObject& parent) {
     popup.clicks_.push_back(button.onClick.Subscribe([&popup, handler] { (popup.*handler)(); }));
   };
 
-  GameObject& box = ScreenLayout::CreateElement("Box", root, {0.0f, 0.0f}, kBoxSize);
+  GameObject& box = ScreenLayout::CreateElement("Box", root, {0.0f, 0.0f}, kChatBoxSize);
   ScreenLayout::AddPanel(box, kTheme.surface.box, true);
-  const float top = kBoxSize.y / 2.0f;
+  const float top = kChatBoxSize.y / 2.0f;
   GameObject& title =
       ScreenLayout::CreateElement("Title", box, {0.0f, top - 55.0f}, {480.0f, 70.0f});
   ScreenLayout::AddLabel(title, 42, kTheme.text.title).SetText(Localize("ui.chat.title"));
-  on(ScreenLayout::CreateButton(box, "CloseButton", {kBoxSize.x / 2.0f - 60.0f, top - 55.0f},
+  on(ScreenLayout::CreateButton(box, "CloseButton", {kChatBoxSize.x / 2.0f - 60.0f, top - 55.0f},
                                 {80.0f, 80.0f}, kTheme.button.neutral, "X", 30),
      &UIChat::OnClickClose);
 
@@ -93,7 +93,7 @@ UIChat& UIChat::Create(GameObject& parent) {
   }
 
   // The entry: what is typed shows as plain text, and stops at the length a line may have.
-  const float bottom = -kBoxSize.y / 2.0f + 70.0f;
+  const float bottom = -kChatBoxSize.y / 2.0f + 70.0f;
   GameObject& field =
       ScreenLayout::CreateElement("InputField", box, {-95.0f, bottom}, {470.0f, 90.0f});
   Image& fieldBackground = ScreenLayout::AddPanel(field, kTheme.surface.chatWell, true);

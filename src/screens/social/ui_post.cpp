@@ -23,11 +23,11 @@
 namespace vanguard {
 namespace {
 
-constexpr Vector2 kBoxSize{710.0f, 1180.0f};
-constexpr float kTitleY = 535.0f;
-constexpr float kListTop = 475.0f;
-constexpr float kListBottom = -560.0f;
-constexpr float kPitch = UIPostCell::cellSize.y + 10.0f;
+constexpr Vector2 kPostBoxSize{710.0f, 1180.0f};
+constexpr float kPostTitleY = 535.0f;
+constexpr float kPostListTop = 475.0f;
+constexpr float kPostListBottom = -560.0f;
+constexpr float kPostPitch = UIPostCell::cellSize.y + 10.0f;
 
 }  // namespace
 
@@ -37,17 +37,18 @@ UIPost& UIPost::Create(GameObject& parent) {
   root.SetActive(false);
   UIPost& popup = root.AddComponent<UIPost>();
 
-  GameObject& box = ScreenLayout::CreateElement("Box", root, {0.0f, 0.0f}, kBoxSize);
+  GameObject& box = ScreenLayout::CreateElement("Box", root, {0.0f, 0.0f}, kPostBoxSize);
   ScreenLayout::AddPanel(box, kTheme.surface.box, true);
-  CollectionWidgets::CreateLabel(box, "Title", {0.0f, kTitleY}, {480.0f, 70.0f}, 40,
+  CollectionWidgets::CreateLabel(box, "Title", {0.0f, kPostTitleY}, {480.0f, 70.0f}, 40,
                                  kTheme.text.title)
       .SetText(Localize("ui.post"));
-  Button& close = CollectionWidgets::CreateButton(box, "ButtonClose", {300.0f, kTitleY},
+  Button& close = CollectionWidgets::CreateButton(box, "ButtonClose", {300.0f, kPostTitleY},
                                                   {80.0f, 80.0f}, kTheme.button.neutral, "X", 36);
   popup.closeClicked_ = close.onClick.Subscribe([&popup] { popup.OnClickClose(); });
 
-  popup.scrollView = &ScrollList::Create(box, "ScrollView", {0.0f, (kListTop + kListBottom) / 2.0f},
-                                         {690.0f, kListTop - kListBottom}, kTheme.surface.panel);
+  popup.scrollView =
+      &ScrollList::Create(box, "ScrollView", {0.0f, (kPostListTop + kPostListBottom) / 2.0f},
+                          {690.0f, kPostListTop - kPostListBottom}, kTheme.surface.panel);
   popup.textEmpty =
       &CollectionWidgets::CreateLabel(popup.scrollView->gameObject(), "TextEmpty", {0.0f, 0.0f},
                                       {600.0f, 80.0f}, 30, kTheme.text.note);
@@ -60,10 +61,10 @@ UIPost& UIPost::Create(GameObject& parent) {
 void UIPost::EnsureCells(std::size_t count) {
   while (cells.size() < count) {
     UIPostCell& cell = UIPostCell::Create(scrollView->content()->gameObject(), {0.0f, 0.0f});
-    ScrollList::PlaceRow(cell.gameObject(), cells.size(), kPitch);
+    ScrollList::PlaceRow(cell.gameObject(), cells.size(), kPostPitch);
     cells.push_back(&cell);
   }
-  ScrollList::Fit(*scrollView, count, kPitch);
+  ScrollList::Fit(*scrollView, count, kPostPitch);
 }
 
 void UIPost::Show() {
