@@ -172,7 +172,7 @@ TEST_P(EveryScreenTest, DrawsItsOwnPictureWithEveryGlyphAndNoRawKeys) {
           screen == "main" ? main : Render(screen, language, size.width, size.height);
       ASSERT_EQ(frame.pixels.size(), static_cast<size_t>(size.width * size.height));
       // A blank or nearly flat image means nothing was drawn.
-      EXPECT_GT(RenderedGame::DistinctColours(frame.pixels), 50u);
+      EXPECT_GT(RenderedGame::DistinctColours(frame.pixels, 51), 50u);
       if (screen != "main") {
         EXPECT_GT(ShareDiffering(frame.pixels, main.pixels), 0.02);
       }

@@ -43,7 +43,7 @@ std::vector<std::string> RenderedGame::DrawAndCheck(const std::string& pngFile) 
   SceneRenderer scene(target.renderer(), glyphs, target.surface());
   scene.Draw(width, height);
   const std::vector<uint32_t> pixels = target.ReadPixels();
-  EXPECT_GT(DistinctColours(pixels), 50u) << "a blank picture";
+  EXPECT_GT(DistinctColours(pixels, 51), 50u) << "a blank picture";
   EXPECT_TRUE(scene.MissingGlyphs().empty()) << ::testing::PrintToString(scene.MissingGlyphs());
   std::vector<std::string> texts = scene.DrawnTexts();
   for (const std::string& text : texts)
@@ -61,11 +61,17 @@ bool RenderedGame::LooksLikeKey(const std::string& text) {
   return std::regex_match(text, key);
 }
 
-size_t RenderedGame::DistinctColours(std::vector<uint32_t> pixels) {
-  // Sorted in place rather than gathered in a set: a node for each of half a million pixels
-  // made the count most of a screen test's time under the sanitizers.
-  std::sort(pixels.begin(), pixels.end());
-  return static_cast<size_t>(std::unique(pixels.begin(), pixels.end()) - pixels.begin());
+size_t RenderedGame::DistinctColours(const std::vector<uint32_t>& pixels, size_t enough) {
+  // A few colours kept and looked up: sorting every pixel to count them all was most of a
+  // screen test's time under the sanitizers, and a drawn picture reaches `enough` early.
+  std::vector<uint32_t> seen;
+  for (const uint32_t pixel : pixels) {
+    if (!seen.empty() && seen.back() == pixel) continue;
+    if (std::find(seen.begin(), seen.end(), pixel) != seen.end()) continue;
+    seen.push_back(pixel);
+    if (seen.size() >= enough) break;
+  }
+  return seen.size();
 }
 
 std::string RenderedGame::PngFile(const char* variable, const std::string& name) {

@@ -27,8 +27,9 @@ class RenderedGame final {
   std::vector<std::string> DrawAndCheck(const std::string& pngFile = "");
 
   static bool Drawn(const std::vector<std::string>& texts, const std::string& text);
-  // How many colours a picture holds; a blank or nearly flat one holds only a few.
-  static size_t DistinctColours(std::vector<uint32_t> pixels);
+  // How many colours a picture holds, counted no further than `enough`: a blank or nearly
+  // flat one holds only a few, and telling it from a drawn one needs no full count.
+  static size_t DistinctColours(const std::vector<uint32_t>& pixels, size_t enough);
   // A text key looks like "ui.tryboss" or "message.networkerror": lower case, dotted.
   static bool LooksLikeKey(const std::string& text);
   // "<prefix>-<name>.png" when the environment variable holds a prefix, else empty: set it
