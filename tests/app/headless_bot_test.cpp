@@ -85,6 +85,24 @@ class HeadlessBotTest : public ::testing::Test {
     return std::find(toasts.begin(), toasts.end(), notEnoughGold) != toasts.end();
   }
 
+  // Every stage in one band whose normal monster falls at the first blow; its boss has
+  // `bossHealthRate` times that health. The band stays the fixture's, so a test may change it.
+  StageData& UseOneBand(float bossHealthRate) {
+    StageMaster& stage = *StageMaster::instance;
+    band_ = *stage.dataList.front();
+    band_.minStage = 1;
+    band_.maxStage = 1'000'000;
+    band_.normalMonsterCount = 1;
+    band_.defaultHealPoint = 1.0f;
+    band_.healthPoint_Add = 0.0f;
+    band_.bossHealthPointRate = bossHealthRate;
+    band_.Reset_DefaultRP = 5;
+    stage.dataList = {&band_};
+    stage.cData = nullptr;
+    return band_;
+  }
+
+  StageData band_;
   TestDevice device_;
   TestWorld test_;
   HeadlessBot bot_;
@@ -130,17 +148,7 @@ TEST_F(HeadlessBotTest, StuckOnABossItRebirthsThroughThePopupAndTheRebirthIsWhol
   StageMaster& stage = *StageMaster::instance;
   // One band for every stage: a normal monster falls at the first blow, the boss never
   // does within its three seconds.
-  StageData band = *stage.dataList.front();
-  band.minStage = 1;
-  band.maxStage = 1'000'000;
-  band.normalMonsterCount = 1;
-  band.defaultHealPoint = 1.0f;
-  band.healthPoint_Add = 0.0f;
-  band.bossHealthPointRate = 1e9f;
-  band.bossTime = 3.0f;
-  band.Reset_DefaultRP = 5;
-  stage.dataList = {&band};
-  stage.cData = nullptr;
+  UseOneBand(1e9f).bossTime = 3.0f;
   UserData& user = UserData::Instance();
   user.SetResetCount(2);
   stage.StartStage(20);
@@ -164,17 +172,7 @@ TEST_F(HeadlessBotTest, StuckOnABossItRebirthsThroughThePopupAndTheRebirthIsWhol
 // the highest one in the popup's list, as a player would: a best of 310 restarts at 100.
 TEST_F(HeadlessBotTest, ItRebirthsFromTheHighestRestartStageItsBestHasEarned) {
   StageMaster& stage = *StageMaster::instance;
-  StageData band = *stage.dataList.front();
-  band.minStage = 1;
-  band.maxStage = 1'000'000;
-  band.normalMonsterCount = 1;
-  band.defaultHealPoint = 1.0f;
-  band.healthPoint_Add = 0.0f;
-  band.bossHealthPointRate = 1e9f;
-  band.bossTime = 3.0f;
-  band.Reset_DefaultRP = 5;
-  stage.dataList = {&band};
-  stage.cData = nullptr;
+  UseOneBand(1e9f).bossTime = 3.0f;
   UserData::Instance().SetLastClearedStage(310);
   stage.StartStage(320);
 
@@ -196,16 +194,7 @@ TEST_F(HeadlessBotTest, RebirthsOnceItsClimbStopsSweepingWellPastTheOldBest) {
     HeadlessBot bot;
     StageMaster& stage = *StageMaster::instance;
     // Every monster and boss falls at the first blow: the bot is never stuck.
-    StageData band = *stage.dataList.front();
-    band.minStage = 1;
-    band.maxStage = 1'000'000;
-    band.normalMonsterCount = 1;
-    band.defaultHealPoint = 1.0f;
-    band.healthPoint_Add = 0.0f;
-    band.bossHealthPointRate = 1.0f;
-    band.Reset_DefaultRP = 5;
-    stage.dataList = {&band};
-    stage.cData = nullptr;
+    UseOneBand(1.0f);
     UserData& user = UserData::Instance();
     user.SetResetCount(1);
     user.SetTodayResetCount(0);
@@ -236,17 +225,7 @@ TEST_F(HeadlessBotTest, RebirthsOnceItsClimbStopsSweepingWellPastTheOldBest) {
 // every button of the main screen while the buffs run out.
 TEST_F(HeadlessBotTest, ClosesTheRebirthPopupAgainWhenABossFallsBeneathIt) {
   StageMaster& stage = *StageMaster::instance;
-  StageData band = *stage.dataList.front();
-  band.minStage = 1;
-  band.maxStage = 1'000'000;
-  band.normalMonsterCount = 1;
-  band.defaultHealPoint = 1.0f;
-  band.healthPoint_Add = 0.0f;
-  band.bossHealthPointRate = 1e9f;
-  band.bossTime = 3.0f;
-  band.Reset_DefaultRP = 5;
-  stage.dataList = {&band};
-  stage.cData = nullptr;
+  UseOneBand(1e9f).bossTime = 3.0f;
   // Held by a pass, the automatic boss call goes on with no video and no tap.
   UserData& user = UserData::Instance();
   user.SetAutoBossPass(true);
@@ -258,7 +237,7 @@ TEST_F(HeadlessBotTest, ClosesTheRebirthPopupAgainWhenABossFallsBeneathIt) {
   ASSERT_TRUE(RunUntil(shown, 300.0f)) << "three lost fights did not bring up the popup";
 
   // Before the bot looks again, the next boss falls at the first blow.
-  band.bossHealthPointRate = 1.0f;
+  band_.bossHealthPointRate = 1.0f;
   for (int frame = 0; frame < 600 && stage.stageNumber == 20; ++frame) {
     test_.world().Step(kFrame);
     test_.clock().Advance(static_cast<double>(kFrame));
