@@ -61,13 +61,7 @@ int Diamonds(std::string_view text) {
 
 class GradeMarksTest : public GameSceneTest {
  protected:
-  void StartMain() {
-    GameScene::Register(test().world().sceneManager());
-    ASSERT_TRUE(test().world().sceneManager().LoadScene(GameScene::sceneName));
-    test().Step(1);
-    ASSERT_NE(UIMain::instance, nullptr);
-    ASSERT_TRUE(WaitForPlacement(false));
-  }
+  void StartMain() { StartWithMainScreen(); }
   GameObject& hub() { return UIMain::instance->gameObject(); }
   bool Tap(Button* button) { return button != nullptr && EventSystem::Current().Click(*button); }
   bool Tap(GameObject* object) { return object != nullptr && Tap(object->GetComponent<Button>()); }

@@ -49,12 +49,8 @@ bool Overlap(const CanvasRect& a, const CanvasRect& b) {
 class GuideFlowTest : public GameSceneTest {
  protected:
   void StartMain() {
-    GameScene::Register(test().world().sceneManager());
-    ASSERT_TRUE(test().world().sceneManager().LoadScene(GameScene::sceneName));
-    test().Step(1);
-    ASSERT_NE(UIMain::instance, nullptr);
+    StartWithMainScreen();
     ASSERT_NE(UIGuide::instance, nullptr);
-    ASSERT_TRUE(WaitForPlacement(false));
     Toasts::Register(&test().toasts());
     Look();
   }

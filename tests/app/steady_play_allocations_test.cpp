@@ -27,13 +27,7 @@ namespace {
 
 class SteadyPlayAllocationsTest : public GameSceneTest {
  protected:
-  void StartMain() {
-    GameScene::Register(test().world().sceneManager());
-    ASSERT_TRUE(test().world().sceneManager().LoadScene(GameScene::sceneName));
-    test().Step(1);
-    ASSERT_NE(UIMain::instance, nullptr);
-    ASSERT_TRUE(WaitForPlacement(false));
-  }
+  void StartMain() { StartWithMainScreen(); }
 
   static bool Tap(Button* button) {
     return button != nullptr && button->interactable() &&

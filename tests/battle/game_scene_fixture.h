@@ -18,6 +18,7 @@
 #include "engine/subscription.h"
 #include "online/ad_master.h"
 #include "online/house_advert_network.h"
+#include "screens/play/ui_main.h"
 #include "support/test_world.h"
 
 namespace vanguard {
@@ -72,6 +73,17 @@ class GameSceneTest : public ::testing::Test {
     test_->Step(1);
     ASSERT_NE(StageMaster::instance, nullptr);
     stage().uiMain = &rewards_;
+    ASSERT_TRUE(WaitForPlacement(false));
+  }
+
+  // Builds the scene with its own main screen (boss rewards go to it, not to a recorder) and
+  // runs to the first placement.
+  void StartWithMainScreen() {
+    GameScene::Register(test_->world().sceneManager());
+    ASSERT_TRUE(test_->world().sceneManager().LoadScene(GameScene::sceneName));
+    test_->Step(1);
+    ASSERT_NE(UIMain::instance, nullptr);
+    ASSERT_NE(StageMaster::instance, nullptr);
     ASSERT_TRUE(WaitForPlacement(false));
   }
 

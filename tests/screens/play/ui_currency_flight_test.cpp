@@ -39,11 +39,7 @@ struct Landing {
 class UICurrencyFlightTest : public GameSceneTest {
  protected:
   void StartMain() {
-    GameScene::Register(test().world().sceneManager());
-    ASSERT_TRUE(test().world().sceneManager().LoadScene(GameScene::sceneName));
-    test().Step(1);
-    ASSERT_NE(UIMain::instance, nullptr);
-    ASSERT_TRUE(WaitForPlacement(false));
+    StartWithMainScreen();
     // No battle income: every balance is the test's.
     stage().StopStage();
   }

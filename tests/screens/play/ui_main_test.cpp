@@ -66,12 +66,7 @@ class UIMainTest : public GameSceneTest {
  protected:
   // The real scene with its own main screen; toasts are recorded from here on.
   void StartMain() {
-    GameScene::Register(test().world().sceneManager());
-    ASSERT_TRUE(test().world().sceneManager().LoadScene(GameScene::sceneName));
-    test().Step(1);
-    ASSERT_NE(UIMain::instance, nullptr);
-    ASSERT_NE(StageMaster::instance, nullptr);
-    ASSERT_TRUE(WaitForPlacement(false));
+    StartWithMainScreen();
     Toasts::Register(&test().toasts());
   }
 
